@@ -1,0 +1,13 @@
+# Sanitizer flags for every target of the build, chosen by ZYN_SANITIZERS.
+add_library(project_sanitizers INTERFACE)
+if(ZYN_SANITIZERS STREQUAL "address")
+  set(_zyn_san -fsanitize=address,undefined,leak -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(ZYN_SANITIZERS STREQUAL "thread")
+  set(_zyn_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT ZYN_SANITIZERS STREQUAL "")
+  message(FATAL_ERROR "ZYN_SANITIZERS: unknown value '${ZYN_SANITIZERS}'")
+endif()
+if(_zyn_san)
+  target_compile_options(project_sanitizers INTERFACE ${_zyn_san})
+  target_link_options(project_sanitizers INTERFACE ${_zyn_san})
+endif()

@@ -1,0 +1,247 @@
+// host/base_unknown.cpp - reference counting, components and the class allocator.
+//
+// A component's count lives on its implementation object; extensions forward
+// AddRef and Release to it. The count reaching zero destroys the extensions,
+// then the implementation. Misuse aborts, naming the class and serial: an
+// AddRef on an object with no reference left (during or after destruction),
+// and a Release with no reference left. To make the after-destruction case
+// reliable, freed memory of base objects is held in a short quarantine before
+// it goes back to the system, so that a late Release still reads our
+// tombstone instead of someone else's object.
+#include "platform/base_unknown.h"
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "host/faults.h"
+#include "host/interface_names.h"
+#include "host/journal.h"
+#include "host/live_registry.h"
+#include "host/object_access.h"
+
+ZYNHOST_DEFINE_IID(IID_ZYNBaseUnknown, 0x00000000U, 0x0000U, 0x0000U, 0xC0, 0x00, 0x00, 0x00, 0x00,
+                   0x00, 0x00, 0x46);
+
+namespace {
+
+// The count an object holds from the start of its destruction on.
+constexpr int kDead = -(1 << 28);
+
+const ZYNMetaClass kBaseUnknownMeta("ZYNBaseUnknown", nullptr);
+
+// Freed blocks wait here before going back to the system.
+class Quarantine {
+ public:
+  void Hold(void* memory) {
+    void* release = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blocks_.push_back(memory);
+      if (blocks_.size() <= kCapacity) return;
+      release = blocks_.front();
+      blocks_.pop_front();
+    }
+    ::operator delete(release);
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 4096;
+  std::mutex mutex_;
+  std::deque<void*> blocks_;
+};
+
+Quarantine& TheQuarantine() {
+  static auto* quarantine = new Quarantine;  // never destroyed: objects may die after exit begins
+  return *quarantine;
+}
+
+// "Class #serial" of a live object, or what was noted of it when it died.
+std::string Describe(const ZYNBaseUnknown& object) {
+  const zynhost::ObjectRecord* record = zynhost::ObjectAccess::Record(object);
+  if (record == nullptr) return zynhost::Epitaph(&object);
+  return zynhost::ClassNameOf(object) + " #" + std::to_string(record->serial);
+}
+
+}  // namespace
+
+namespace zynhost {
+
+void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
+  implementation->references_.store(kDead, std::memory_order_release);
+  // Extensions go first: they may still refer to their implementation.
+  std::vector<ZYNBaseUnknown*> extensions;
+  extensions.swap(implementation->record_->extensions);
+  for (ZYNBaseUnknown* extension : extensions) {
+    extension->references_.store(kDead, std::memory_order_release);
+    Bury(extension, Describe(*extension));
+    delete extension;
+  }
+  Bury(implementation, Describe(*implementation));
+  delete implementation;
+}
+
+void ObjectAccess::Expose(ZYNBaseUnknown& object, const IID& iid, void* itf) {
+  object.record_->interfaces.push_back(ExposedInterface{iid, itf});
+}
+
+}  // namespace zynhost
+
+ZYNBaseUnknown::ZYNBaseUnknown() noexcept
+    : references_(1), implementation_(nullptr), record_(new (std::nothrow) zynhost::ObjectRecord) {
+  if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
+  record_->serial = zynhost::RegisterObject(this);
+  if (zynhost::JournalOn()) {
+    record_->createdBy = zynhost::JournalNextIndex();
+    record_->journalled = record_->createdBy > 0;
+    if (record_->journalled) --record_->createdBy;
+  }
+}
+
+ZYNBaseUnknown::~ZYNBaseUnknown() {
+  zynhost::UnregisterObject(this);
+  references_.store(kDead, std::memory_order_release);
+  delete record_;
+  record_ = nullptr;
+}
+
+void* ZYNBaseUnknown::operator new(std::size_t size) noexcept {
+  if (zynhost::AllocationMustFail()) return nullptr;
+  return ::operator new(size, std::nothrow);
+}
+
+void ZYNBaseUnknown::operator delete(void* memory) noexcept {
+  if (memory == nullptr) return;
+  TheQuarantine().Hold(memory);
+}
+
+HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
+  if (object == nullptr) return E_INVALIDARG;
+  *object = nullptr;
+  ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
+                        {zynhost::ClassNameOf(*implementation), zynhost::InterfaceName(iid)});
+  }
+  if (iid == IID_ZYNBaseUnknown) {
+    implementation->AddRef();
+    *object = implementation;
+    return S_OK;
+  }
+  auto answer = [&](const ZYNBaseUnknown& member) -> bool {
+    for (const zynhost::ExposedInterface& exposed : zynhost::ObjectAccess::Record(member)->interfaces) {
+      if (exposed.iid == iid) {
+        implementation->AddRef();
+        *object = exposed.itf;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (answer(*implementation)) return S_OK;
+  for (const ZYNBaseUnknown* extension : zynhost::ObjectAccess::Record(*implementation)->extensions) {
+    if (answer(*extension)) return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+HRESULT ZYNBaseUnknown::QueryInterface(const char* interfaceName, void** object) const {
+  if (interfaceName == nullptr || object == nullptr) return E_INVALIDARG;
+  const IID* iid = zynhost::InterfaceByName(interfaceName);
+  if (iid == nullptr) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  return const_cast<ZYNBaseUnknown*>(this)->QueryInterface(*iid, object);
+}
+
+unsigned int ZYNBaseUnknown::AddRef() {
+  if (references_.load(std::memory_order_acquire) == kDead) {
+    zynhost::Misuse("AddRef on a destroyed " + Describe(*this));
+  }
+  ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
+  const int previous = implementation->references_.fetch_add(1, std::memory_order_relaxed);
+  if (previous <= 0) {
+    zynhost::Misuse("AddRef on " + Describe(*implementation) + " with no reference left");
+  }
+  return static_cast<unsigned int>(previous + 1);
+}
+
+unsigned int ZYNBaseUnknown::Release() {
+  if (references_.load(std::memory_order_acquire) == kDead) {
+    zynhost::Misuse("Release of " + Describe(*this) + " with no reference left (already destroyed)");
+  }
+  ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
+  const int previous = implementation->references_.fetch_sub(1, std::memory_order_acq_rel);
+  if (previous <= 0) {
+    zynhost::Misuse("Release of " + Describe(*implementation) + " with no reference left");
+  }
+  if (previous == 1) zynhost::ObjectAccess::DestroyComponent(implementation);
+  return static_cast<unsigned int>(previous - 1);
+}
+
+HRESULT ZYNBaseUnknown::GetTypeInfoCount(unsigned int* count) {
+  if (count == nullptr) return E_INVALIDARG;
+  *count = 0;
+  return S_OK;
+}
+
+HRESULT ZYNBaseUnknown::GetTypeInfo(unsigned int /*index*/, unsigned int /*locale*/,
+                                    void** typeInfo) {
+  if (typeInfo != nullptr) *typeInfo = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT ZYNBaseUnknown::GetIDsOfNames(const IID& /*iid*/, wchar_t** /*names*/,
+                                      unsigned int /*count*/, unsigned int /*locale*/,
+                                      int* /*dispatchIds*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT ZYNBaseUnknown::Invoke(int /*dispatchId*/, const IID& /*iid*/, unsigned int /*locale*/,
+                               unsigned short /*flags*/, void* /*parameters*/,
+                               tagVARIANT* /*result*/, void* /*exceptionInfo*/,
+                               unsigned int* /*argumentError*/) {
+  return E_NOTIMPL;
+}
+
+const ZYNMetaClass* ZYNBaseUnknown::MetaObject() { return &kBaseUnknownMeta; }
+
+const ZYNMetaClass* ZYNBaseUnknown::GetMetaObject() const { return MetaObject(); }
+
+const char* ZYNBaseUnknown::IsA() const { return GetMetaObject()->GetName(); }
+
+int ZYNBaseUnknown::IsAKindOf(const char* className) const {
+  return GetMetaObject()->IsAKindOf(className);
+}
+
+ZYNBaseUnknown* ZYNBaseUnknown::GetImpl(int /*flag*/) const {
+  return zynhost::ObjectAccess::Implementation(*this);
+}
+
+int ZYNBaseUnknown::SetImpl(ZYNBaseUnknown* implementation) {
+  if (implementation == nullptr || implementation == this) return 0;
+  if (implementation_ != nullptr || !record_->extensions.empty()) return 0;
+  ZYNBaseUnknown* root = zynhost::ObjectAccess::Implementation(*implementation);
+  if (root == this) return 0;
+  const int held = references_.exchange(0, std::memory_order_acq_rel);
+  root->references_.fetch_add(held, std::memory_order_acq_rel);
+  implementation_ = root;
+  root->record_->extensions.push_back(this);
+  return 1;
+}
+
+int ZYNBaseUnknown::IsNull() const { return 0; }
+
+int ZYNBaseUnknown::IsEqual(const ZYNBaseUnknown* other) const {
+  if (other == nullptr) return 0;
+  return zynhost::ObjectAccess::Implementation(*this) ==
+                 zynhost::ObjectAccess::Implementation(*other)
+             ? 1
+             : 0;
+}
+
+void ZYNBaseUnknown::ChangeComponentState(int /*fromState*/, int /*toState*/,
+                                          const void* /*data*/) {}

@@ -1,0 +1,124 @@
+// host/callbacks.cpp - callback registrations and the dispatch of notifications.
+//
+// Registrations are kept in the order they were made. Dispatch works on a copy
+// of the matching registrations, so a method may add or remove registrations
+// (its own included) while it runs; a registration removed during a dispatch
+// is not called afterwards in that dispatch.
+#include "platform/callbacks.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+#include "host/faults.h"
+#include "host/journal.h"
+
+namespace zynhost {
+
+namespace {
+
+struct Registration {
+  int id;
+  ZYNBaseUnknown* publisher;
+  ZYNBaseUnknown* subscriber;
+  std::string notification;
+  ZYNCallbackMethod method;
+  void* data;
+};
+
+struct Callbacks {
+  std::mutex mutex;
+  int lastId = 0;
+  std::vector<Registration> registrations;
+};
+
+Callbacks& TheCallbacks() {
+  static auto* callbacks = new Callbacks;  // never destroyed: calls may come during exit
+  return *callbacks;
+}
+
+bool StillRegistered(int id) {
+  Callbacks& callbacks = TheCallbacks();
+  const std::lock_guard<std::mutex> lock(callbacks.mutex);
+  for (const Registration& registration : callbacks.registrations) {
+    if (registration.id == id) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ResetCallbacks() {
+  Callbacks& callbacks = TheCallbacks();
+  const std::lock_guard<std::mutex> lock(callbacks.mutex);
+  callbacks.registrations.clear();
+}
+
+}  // namespace zynhost
+
+ZYNNotification::ZYNNotification(const char* name) : name_(name) {}
+ZYNNotification::~ZYNNotification() = default;
+
+int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
+                      const char* notification, ZYNCallbackMethod method, void* data) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("AddCallback",
+                        {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
+                         zynhost::JournalText(notification)});
+  }
+  if (const std::optional<int> injected = zynhost::InjectedResult("AddCallback")) return *injected;
+  if (publisher == nullptr || notification == nullptr || !method) return 0;
+  zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
+  const std::lock_guard<std::mutex> lock(callbacks.mutex);
+  const int id = ++callbacks.lastId;
+  callbacks.registrations.push_back(
+      zynhost::Registration{id, publisher, subscriber, notification, std::move(method), data});
+  return id;
+}
+
+void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, int callbackId) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("RemoveCallback",
+                        {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
+                         std::to_string(callbackId)});
+  }
+  zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
+  const std::lock_guard<std::mutex> lock(callbacks.mutex);
+  std::erase_if(callbacks.registrations, [&](const zynhost::Registration& registration) {
+    return registration.id == callbackId && registration.publisher == publisher;
+  });
+}
+
+namespace zynhost::control {
+
+int Publish(ZYNBaseUnknown* publisher, const char* notification) {
+  if (publisher == nullptr || notification == nullptr) return 0;
+  std::vector<Registration> matching;
+  {
+    Callbacks& callbacks = TheCallbacks();
+    const std::lock_guard<std::mutex> lock(callbacks.mutex);
+    for (const Registration& registration : callbacks.registrations) {
+      if (registration.publisher == publisher && registration.notification == notification) {
+        matching.push_back(registration);
+      }
+    }
+  }
+  ZYNNotification sent(notification);
+  int called = 0;
+  for (const Registration& registration : matching) {
+    if (!StillRegistered(registration.id)) continue;
+    registration.method(registration.subscriber, notification, static_cast<void*>(publisher),
+                        &sent, registration.data, registration.id);
+    ++called;
+  }
+  return called;
+}
+
+std::size_t CallbackCount() {
+  Callbacks& callbacks = TheCallbacks();
+  const std::lock_guard<std::mutex> lock(callbacks.mutex);
+  return callbacks.registrations.size();
+}
+
+}  // namespace zynhost::control

@@ -1,0 +1,87 @@
+// host/components.cpp - interface exposure, extension binding and component instantiation.
+//
+// Component classes are registered by name (by the host's own services and by
+// applications and tests through the control side); ZYNInstantiateComponent
+// creates one through its factory.
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "host/control.h"
+#include "host/faults.h"
+#include "host/interface_names.h"
+#include "host/journal.h"
+#include "host/live_registry.h"
+#include "host/object_access.h"
+#include "platform/system_services.h"
+
+namespace zynhost {
+
+namespace {
+
+struct ComponentClasses {
+  std::mutex mutex;
+  std::map<std::string, control::ComponentFactory, std::less<>> factories;
+};
+
+ComponentClasses& TheClasses() {
+  static auto* classes = new ComponentClasses;  // registered into by static initialisers
+  return *classes;
+}
+
+}  // namespace
+
+}  // namespace zynhost
+
+namespace zynhost::control {
+
+void ExposeInterface(ZYNBaseUnknown* object, const IID& iid, void* itf) {
+  if (object == nullptr || itf == nullptr) Misuse("ExposeInterface: null object or interface");
+  ObjectAccess::Expose(*object, iid, itf);
+}
+
+void BindExtension(ZYNBaseUnknown* implementation, ZYNBaseUnknown* extension, const IID& iid,
+                   void* itf) {
+  if (implementation == nullptr || extension == nullptr || itf == nullptr) {
+    Misuse("BindExtension: null implementation, extension or interface");
+  }
+  if (extension->SetImpl(implementation) == 0) {
+    Misuse("BindExtension: " + ClassNameOf(*extension) + " cannot be bound to " +
+           ClassNameOf(*implementation));
+  }
+  ObjectAccess::Expose(*extension, iid, itf);
+}
+
+void RegisterComponentClass(const std::string& className, ComponentFactory factory) {
+  ComponentClasses& classes = TheClasses();
+  const std::lock_guard<std::mutex> lock(classes.mutex);
+  classes.factories.insert_or_assign(className, factory);
+}
+
+void UnregisterComponentClass(const std::string& className) {
+  ComponentClasses& classes = TheClasses();
+  const std::lock_guard<std::mutex> lock(classes.mutex);
+  classes.factories.erase(className);
+}
+
+}  // namespace zynhost::control
+
+HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** object) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNInstantiateComponent",
+                        {zynhost::JournalText(className), zynhost::InterfaceName(iid)});
+  }
+  if (className == nullptr || object == nullptr) return E_INVALIDARG;
+  if (const std::optional<int> injected = zynhost::InjectedResult("ZYNInstantiateComponent")) {
+    return *injected;
+  }
+  zynhost::control::ComponentFactory factory = nullptr;
+  {
+    zynhost::ComponentClasses& classes = zynhost::TheClasses();
+    const std::lock_guard<std::mutex> lock(classes.mutex);
+    const auto found = classes.factories.find(std::string_view(className));
+    if (found != classes.factories.end()) factory = found->second;
+  }
+  if (factory == nullptr) return REGDB_E_CLASSNOTREG;
+  return factory(iid, object);
+}

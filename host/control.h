@@ -1,0 +1,115 @@
+// host/control.h - the host's control side: what tests and tools use to drive the platform.
+//
+// Through it a caller resets the host, builds scenes, injects faults, reads the
+// journal of platform calls, the trace and the attribute hash, and checks that
+// no reference or BSTR was leaked. Scene builders of the frame and the product
+// structure live in headers of their own beside this one.
+//
+// Not thread-safe against itself: the control side is driven from one thread,
+// while the platform it controls may be called from several.
+#ifndef HOST_CONTROL_H
+#define HOST_CONTROL_H
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_export.h"
+#include "platform/base_unknown.h"
+
+namespace zynhost::control {
+
+// --- Whole host -----------------------------------------------------------
+
+// Forgets every fault, journal entry, trace line, hash entry, callback
+// registration and repository held in memory, and re-reads the host's
+// environment (settings folder, separator, record, trace). Live objects are
+// not touched: check for leaks first.
+ZYNHOST_API void Reset();
+
+// --- Journal ---------------------------------------------------------------
+
+struct JournalEntry {
+  std::string call;
+  std::vector<std::string> arguments;
+};
+
+ZYNHOST_API void SetJournalOn(bool on);
+ZYNHOST_API std::vector<JournalEntry> Journal();
+ZYNHOST_API void ClearJournal();
+// The number of entries whose call is `call`.
+ZYNHOST_API std::size_t JournalCount(const std::string& call);
+
+// --- Faults ----------------------------------------------------------------
+
+// From now on, `operation` gives `result` instead of doing its work, for the
+// next `times` calls (every call when `times` is negative).
+ZYNHOST_API void InjectResult(const std::string& operation, int result, int times = -1);
+// The `nth` base-object allocation from now on (1 for the next one) fails.
+ZYNHOST_API void FailAllocation(int nth);
+// The number of base-object allocations made since the last Reset.
+ZYNHOST_API std::size_t AllocationCount();
+ZYNHOST_API void ClearFaults();
+
+// --- Leak check -----------------------------------------------------------
+
+struct LiveObject {
+  std::string className;
+  unsigned long long serial;
+  int references;
+  std::string createdBy;  // the journal entry current when it was created, or ""
+};
+
+ZYNHOST_API std::vector<LiveObject> LiveObjects();
+ZYNHOST_API std::size_t LiveBSTRCount();
+// An empty text when no base object and no BSTR is alive; otherwise one line
+// per survivor, with its class, serial, references and creating call.
+ZYNHOST_API std::string LeakReport();
+// The number of references held on the component of `object`.
+ZYNHOST_API int ReferenceCount(const ZYNBaseUnknown* object);
+
+// --- Components ------------------------------------------------------------
+
+// Binds `extension` to the component of `implementation` and exposes it as the
+// component's interface `iid` (`itf` is the extension seen as that interface).
+ZYNHOST_API void BindExtension(ZYNBaseUnknown* implementation, ZYNBaseUnknown* extension,
+                               const IID& iid, void* itf);
+// Exposes `itf` as the interface `iid` of the component `object` belongs to.
+ZYNHOST_API void ExposeInterface(ZYNBaseUnknown* object, const IID& iid, void* itf);
+
+// A factory of a component class: a new component's interface `iid` with one
+// reference, or a status and null.
+using ComponentFactory = HRESULT (*)(const IID& iid, void** object);
+ZYNHOST_API void RegisterComponentClass(const std::string& className, ComponentFactory factory);
+ZYNHOST_API void UnregisterComponentClass(const std::string& className);
+
+// --- Callbacks -------------------------------------------------------------
+
+// Sends `notification` from `publisher` to every registration for it, in the
+// order of registration. Returns the number of methods called.
+ZYNHOST_API int Publish(ZYNBaseUnknown* publisher, const char* notification);
+ZYNHOST_API std::size_t CallbackCount();
+
+// --- Trace, hash, separator ------------------------------------------------
+
+// While capture is on, every trace call is kept in memory (whether or not
+// ZYNHOST_TRACE sends it anywhere) until ClearTrace or Reset.
+ZYNHOST_API void SetTraceCapture(bool on);
+ZYNHOST_API std::vector<std::string> TraceLines();
+ZYNHOST_API void ClearTrace();
+ZYNHOST_API std::map<std::string, std::string> AttributeHash();
+// Sets ZYNPLMSettingsBis::Separator and SeparatorAsStr to `separator`.
+ZYNHOST_API void SetListSeparator(const std::string& separator);
+
+// --- Settings --------------------------------------------------------------
+
+// The folder that holds settings/ and preferences/.
+ZYNHOST_API std::string SettingsFolder();
+// Makes the repository of that name (and kind) missing: its lookup gives null
+// until Reset. `preference` chooses the preference repositories.
+ZYNHOST_API void HideRepository(const std::string& name, bool preference = false);
+
+}  // namespace zynhost::control
+
+#endif  // HOST_CONTROL_H

@@ -1,0 +1,10 @@
+// host/host_export.h - the export macro of the host library for its control side.
+//
+// The same macro as the platform declarations use: the host is one shared
+// library, with one export macro.
+#ifndef HOST_HOST_EXPORT_H
+#define HOST_HOST_EXPORT_H
+
+#include "platform/host_export.h"
+
+#endif  // HOST_HOST_EXPORT_H

@@ -1,0 +1,34 @@
+// host/journal.h - the journal of platform calls, as the host's own code writes it.
+//
+// Each platform operation that the library may call adds one entry: the
+// operation's name ("Class::Operation") and its arguments as text. Recording is
+// off until the control side turns it on, and then costs one flag test per
+// call; callers build the argument texts only behind JournalOn().
+#ifndef HOST_JOURNAL_H
+#define HOST_JOURNAL_H
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace zynhost {
+
+bool JournalOn();
+void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments = {});
+
+// Text forms used for arguments, so that entries read alike across the host.
+std::string JournalText(const char* text);   // "null" for null, else the text
+std::string JournalPointer(const void* pointer);  // "null" or "0x..."
+
+// The index (0-based) the next entry will get; a new object remembers it as its
+// creating entry.
+std::size_t JournalNextIndex();
+// "call(argument, ...)" of the entry at `index`, or "" when there is none.
+std::string JournalEntryText(std::size_t index);
+// Forgets every entry and turns recording off (the control side's Reset).
+void JournalReset();
+
+}  // namespace zynhost
+
+#endif  // HOST_JOURNAL_H

@@ -1,0 +1,46 @@
+// host/object_access.h - the host's access to the bookkeeping inside every base object.
+//
+// ZYNBaseUnknown keeps its reference count, its component link and a pointer
+// to an ObjectRecord; only the host reads or changes them, through
+// ObjectAccess. A record is created with the object and freed with it.
+#ifndef HOST_OBJECT_ACCESS_H
+#define HOST_OBJECT_ACCESS_H
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/base_unknown.h"
+
+namespace zynhost {
+
+struct ExposedInterface {
+  IID iid;
+  void* itf;
+};
+
+struct ObjectRecord {
+  unsigned long long serial = 0;
+  std::size_t createdBy = 0;  // journal index current at creation
+  bool journalled = false;    // whether createdBy names an entry
+  std::vector<ExposedInterface> interfaces;  // what this object answers for its component
+  std::vector<ZYNBaseUnknown*> extensions;   // on an implementation: its bound extensions
+};
+
+struct ObjectAccess {
+  static ObjectRecord* Record(const ZYNBaseUnknown& object) { return object.record_; }
+  // The component's implementation object.
+  static ZYNBaseUnknown* Implementation(const ZYNBaseUnknown& object) {
+    return object.implementation_ != nullptr ? object.implementation_
+                                             : const_cast<ZYNBaseUnknown*>(&object);
+  }
+  static int References(const ZYNBaseUnknown& object) {
+    return Implementation(object)->references_.load(std::memory_order_acquire);
+  }
+  // Destroys a whole component: its extensions, then its implementation.
+  static void DestroyComponent(ZYNBaseUnknown* implementation);
+  static void Expose(ZYNBaseUnknown& object, const IID& iid, void* itf);
+};
+
+}  // namespace zynhost
+
+#endif  // HOST_OBJECT_ACCESS_H

@@ -1,0 +1,86 @@
+// host/plm_settings_bis.cpp - the list separator, the attribute hash and the metadata switch.
+#include "platform/plm_settings_bis.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "host/control.h"
+#include "host/faults.h"
+#include "host/journal.h"
+#include "host/os/os.h"
+#include "host/resets.h"
+
+namespace zynhost {
+
+namespace {
+
+constexpr const char* kDefaultSeparator = "|";
+
+std::string SeparatorFromEnvironment() {
+  const char* text = os::EnvironmentValue("ZYNHOST_LIST_SEPARATOR");
+  return text == nullptr ? kDefaultSeparator : text;
+}
+
+struct AttributeHash {
+  std::mutex mutex;
+  std::map<std::string, std::string> values;
+};
+
+AttributeHash& TheHash() {
+  static auto* hash = new AttributeHash;  // never destroyed: calls may come during exit
+  return *hash;
+}
+
+}  // namespace
+
+void ResetSettingsBis() {
+  control::SetListSeparator(SeparatorFromEnvironment());
+  AttributeHash& hash = TheHash();
+  const std::lock_guard<std::mutex> lock(hash.mutex);
+  hash.values.clear();
+}
+
+}  // namespace zynhost
+
+// The host's one static initialisation of platform data: the separator as the
+// environment gives it when the platform loads.
+ZYNUnicodeString ZYNPLMSettingsBis::Separator(zynhost::SeparatorFromEnvironment().c_str());
+ZYNString ZYNPLMSettingsBis::SeparatorAsStr(zynhost::SeparatorFromEnvironment().c_str());
+
+HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnicodeString& value) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNPLMSettingsBis::WriteAttrInHash",
+                        {std::string(static_cast<const char*>(name)),
+                         std::string(static_cast<const char*>(value))});
+  }
+  if (const std::optional<int> injected = zynhost::InjectedResult("ZYNPLMSettingsBis::WriteAttrInHash")) {
+    return *injected;
+  }
+  zynhost::AttributeHash& hash = zynhost::TheHash();
+  const std::lock_guard<std::mutex> lock(hash.mutex);
+  hash.values.insert_or_assign(std::string(static_cast<const char*>(name)),
+                               std::string(static_cast<const char*>(value)));
+  return S_OK;
+}
+
+unsigned char ZYNQXRNavMetadataServices::IsUnicornActivated() {
+  zynhost::JournalAdd("ZYNQXRNavMetadataServices::IsUnicornActivated");
+  const char* text = zynhost::os::EnvironmentValue("ZYNHOST_UNICORN");
+  return text != nullptr && std::string(text) == "1" ? 1 : 0;
+}
+
+namespace zynhost::control {
+
+std::map<std::string, std::string> AttributeHash() {
+  zynhost::AttributeHash& hash = TheHash();
+  const std::lock_guard<std::mutex> lock(hash.mutex);
+  return hash.values;
+}
+
+void SetListSeparator(const std::string& separator) {
+  ZYNPLMSettingsBis::Separator = separator.c_str();
+  ZYNPLMSettingsBis::SeparatorAsStr = separator.c_str();
+}
+
+}  // namespace zynhost::control

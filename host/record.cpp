@@ -1,0 +1,164 @@
+// host/record.cpp - the capture-and-replay record of the run.
+//
+// ZYNHOST_RECORD=capture:FILE starts a capture: each stored level is written to
+// FILE at once, as {"levels": {"NAME": INT}}, through a temporary file renamed
+// over it, so that a crash keeps every level stored before it. replay:FILE
+// reads FILE once, at the first GetMain; a file that cannot be read or parsed
+// is reported on standard error and replays no level. Unset (or any other
+// text), there is no record.
+#include "platform/record.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "host/faults.h"
+#include "host/journal.h"
+#include "host/os/os.h"
+#include "host/resets.h"
+
+namespace zynhost {
+
+namespace {
+
+enum class RecordMode { kNone, kCapture, kReplay };
+
+class HostRecord final : public ZYNRecord {};
+
+struct RecordState {
+  std::mutex mutex;
+  bool configured = false;
+  RecordMode mode = RecordMode::kNone;
+  std::string file;
+  std::map<std::string, int> levels;
+  HostRecord record;
+};
+
+RecordState& TheState() {
+  static auto* state = new RecordState;  // never destroyed: calls may come during exit
+  return *state;
+}
+
+void LoadReplay(RecordState& state) {
+  std::ifstream in(state.file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "zynhost: record %s: cannot be read\n", state.file.c_str());
+    return;
+  }
+  const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+  if (document.is_discarded() || !document.is_object() || !document.contains("levels") ||
+      !document["levels"].is_object()) {
+    std::fprintf(stderr, "zynhost: record %s: not a record of levels\n", state.file.c_str());
+    return;
+  }
+  for (const auto& [name, level] : document["levels"].items()) {
+    if (level.is_number_integer()) state.levels[name] = level.get<int>();
+  }
+}
+
+void SaveCapture(const RecordState& state) {
+  nlohmann::json document;
+  document["levels"] = nlohmann::json::object();
+  for (const auto& [name, level] : state.levels) document["levels"][name] = level;
+  const std::string temporary = state.file + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << document.dump(2) << '\n';
+    if (!out.flush()) {
+      std::fprintf(stderr, "zynhost: record %s: cannot be written\n", state.file.c_str());
+      return;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, state.file, error);
+  if (error) {
+    std::fprintf(stderr, "zynhost: record %s: cannot be written: %s\n", state.file.c_str(),
+                 error.message().c_str());
+  }
+}
+
+// Called with the state locked.
+void Configure(RecordState& state) {
+  if (state.configured) return;
+  state.configured = true;
+  state.mode = RecordMode::kNone;
+  state.levels.clear();
+  state.file.clear();
+  const char* setting = os::EnvironmentValue("ZYNHOST_RECORD");
+  if (setting == nullptr) return;
+  const std::string text(setting);
+  if (text.rfind("capture:", 0) == 0 && text.size() > 8) {
+    state.mode = RecordMode::kCapture;
+    state.file = text.substr(8);
+    return;
+  }
+  if (text.rfind("replay:", 0) == 0 && text.size() > 7) {
+    state.mode = RecordMode::kReplay;
+    state.file = text.substr(7);
+    LoadReplay(state);
+  }
+}
+
+}  // namespace
+
+void ResetRecord() {
+  RecordState& state = TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  state.configured = false;
+}
+
+}  // namespace zynhost
+
+ZYNRecord* ZYNRecord::GetMain() {
+  zynhost::JournalAdd("ZYNRecord::GetMain");
+  zynhost::RecordState& state = zynhost::TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  zynhost::Configure(state);
+  if (state.mode == zynhost::RecordMode::kNone) return nullptr;
+  return &state.record;
+}
+
+int ZYNRecord::IsCapture() const {
+  zynhost::JournalAdd("ZYNRecord::IsCapture");
+  zynhost::RecordState& state = zynhost::TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  return state.mode == zynhost::RecordMode::kCapture ? 1 : 0;
+}
+
+int ZYNRecord::IsReplay() const {
+  zynhost::JournalAdd("ZYNRecord::IsReplay");
+  zynhost::RecordState& state = zynhost::TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  return state.mode == zynhost::RecordMode::kReplay ? 1 : 0;
+}
+
+void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNRecord::SetSoftwareRecordLevel",
+                        {zynhost::JournalText(name), std::to_string(level)});
+  }
+  if (name == nullptr) return;
+  zynhost::RecordState& state = zynhost::TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.mode != zynhost::RecordMode::kCapture) return;
+  state.levels[name] = level;
+  zynhost::SaveCapture(state);
+}
+
+int ZYNRecord::GetSoftwareRecordLevel(char* name, int* level) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNRecord::GetSoftwareRecordLevel", {zynhost::JournalText(name)});
+  }
+  if (name == nullptr || level == nullptr) return -1;
+  zynhost::RecordState& state = zynhost::TheState();
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  const auto found = state.levels.find(name);
+  if (found == state.levels.end()) return -1;
+  *level = found->second;
+  return 0;
+}

@@ -1,0 +1,17 @@
+// host/resets.h - the parts of the host's state that the control side's Reset starts over.
+#ifndef HOST_RESETS_H
+#define HOST_RESETS_H
+
+namespace zynhost {
+
+void ResetCallbacks();
+// Re-reads ZYNHOST_RECORD at the next GetMain.
+void ResetRecord();
+// Re-reads ZYNHOST_TRACE; drops captured lines and turns capture off.
+void ResetTrace();
+// Re-reads ZYNHOST_LIST_SEPARATOR; empties the attribute hash.
+void ResetSettingsBis();
+
+}  // namespace zynhost
+
+#endif  // HOST_RESETS_H

@@ -1,0 +1,37 @@
+// tests/support/host_test.h - the fixture every test of the project runs under.
+//
+// Each test starts on a fresh host: no faults, an empty journal (recording on),
+// trace capture on, and a settings folder of its own in a new temporary
+// directory, removed afterwards. Teardown fails the test when any base object
+// or BSTR is still alive, listing every survivor.
+#ifndef TESTS_SUPPORT_HOST_TEST_H
+#define TESTS_SUPPORT_HOST_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zyntest {
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The settings folder of this test.
+  const std::filesystem::path& SettingsDir() const { return settingsDir_; }
+
+ private:
+  std::filesystem::path settingsDir_;
+};
+
+// A fresh, empty temporary directory, named after the running test.
+std::filesystem::path MakeTempDir(const std::string& tag);
+
+// Sets or unsets (value null) an environment variable of the process.
+void SetEnv(const char* name, const char* value);
+
+}  // namespace zyntest
+
+#endif  // TESTS_SUPPORT_HOST_TEST_H
