@@ -12,11 +12,22 @@
 
 #include <cstddef>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/host_export.h"
 #include "platform/base_unknown.h"
+
+namespace zynhost {
+
+// What an operation raises when the control side injected a raise.
+class ZYNHOST_API InjectedFault : public std::runtime_error {
+ public:
+  explicit InjectedFault(const std::string& operation);
+};
+
+}  // namespace zynhost
 
 namespace zynhost::control {
 
@@ -46,6 +57,9 @@ ZYNHOST_API std::size_t JournalCount(const std::string& call);
 // From now on, `operation` gives `result` instead of doing its work, for the
 // next `times` calls (every call when `times` is negative).
 ZYNHOST_API void InjectResult(const std::string& operation, int result, int times = -1);
+// The next `times` calls of `operation` raise zynhost::InjectedFault (a
+// std::runtime_error), as a platform operation that fails by exception.
+ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1);
 // The `nth` base-object allocation from now on (1 for the next one) fails.
 ZYNHOST_API void FailAllocation(int nth);
 // The number of base-object allocations made since the last Reset.

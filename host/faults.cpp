@@ -20,6 +20,7 @@ struct Injection {
 struct Faults {
   std::mutex mutex;
   std::map<std::string, Injection, std::less<>> injections;
+  std::map<std::string, int, std::less<>> raises;
   std::atomic<bool> anyInjection{false};
   std::atomic<std::size_t> allocations{0};
   std::atomic<std::size_t> failAt{0};  // 0: none; else the allocation number that fails
@@ -45,6 +46,21 @@ std::optional<int> InjectedResult(std::string_view operation) {
   return result;
 }
 
+InjectedFault::InjectedFault(const std::string& operation)
+    : std::runtime_error("injected fault: " + operation + " raised") {}
+
+void RaiseIfInjected(std::string_view operation) {
+  Faults& faults = TheFaults();
+  if (!faults.anyInjection.load(std::memory_order_acquire)) return;
+  {
+    const std::lock_guard<std::mutex> lock(faults.mutex);
+    const auto found = faults.raises.find(operation);
+    if (found == faults.raises.end()) return;
+    if (--found->second == 0) faults.raises.erase(found);
+  }
+  throw InjectedFault(std::string(operation));
+}
+
 bool AllocationMustFail() {
   Faults& faults = TheFaults();
   const std::size_t number = faults.allocations.fetch_add(1, std::memory_order_acq_rel) + 1;
@@ -60,6 +76,14 @@ void InjectResult(const std::string& operation, int result, int times) {
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.injections.insert_or_assign(operation, Injection{result, times < 0 ? -1 : times});
+  faults.anyInjection.store(true, std::memory_order_release);
+}
+
+void InjectRaise(const std::string& operation, int times) {
+  if (times <= 0) return;
+  Faults& faults = TheFaults();
+  const std::lock_guard<std::mutex> lock(faults.mutex);
+  faults.raises.insert_or_assign(operation, times);
   faults.anyInjection.store(true, std::memory_order_release);
 }
 
@@ -80,6 +104,7 @@ void ClearFaults() {
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.injections.clear();
+  faults.raises.clear();
   faults.anyInjection.store(false, std::memory_order_release);
   faults.failAt.store(0, std::memory_order_release);
   faults.allocations.store(0, std::memory_order_release);

@@ -15,6 +15,10 @@ namespace zynhost {
 // The result injected for `operation`, consuming one use of it, or nothing.
 std::optional<int> InjectedResult(std::string_view operation);
 
+// Throws zynhost::InjectedFault when the control side has asked `operation` to
+// raise (once per request): the way a platform operation fails by exception.
+void RaiseIfInjected(std::string_view operation);
+
 // True when the control side has asked for this allocation to fail; counts
 // every base-object allocation, failed or not.
 bool AllocationMustFail();

@@ -20,6 +20,8 @@
 #include "public/export.h"
 
 class ZYNIASettingRepository;
+class ZYNListValZYNString;
+class ZYNListValZYNUnicodeString;
 class ZYNSysPreferenceRepository;
 class ZYNSysSettingRepository;
 
@@ -47,6 +49,26 @@ class ZYNIMM_API ZYNPLMSettings {
   HRESULT GetSeparator(ZYNUnicodeString& separator);
   // Writes the attribute "Separator"; `separator` is only read.
   HRESULT SetSeparator(ZYNUnicodeString& separator);
+
+  // Attribute lists. A list is stored under the attribute named by its key
+  // parts joined with ZYNPLMSettingsBis::Separator (SEP), as the text
+  // SEP e1 SEP e2 ... (an empty list as "Null Wanted"). A list that would not
+  // read back as written (an empty element, an element holding SEP or equal to
+  // "Null Wanted", ...) is refused with E_INVALIDARG before anything is
+  // written. Reads return S_OK when the repository read the attribute, E_FAIL
+  // otherwise, and parse whatever value the repository left.
+
+  // Keys: at least two parts. Reads the object's own repository.
+  HRESULT GetAttrsList(const ZYNListValZYNString& keys, ZYNListValZYNString& values);
+  // Reads the settings repository `repositoryName`, whatever this object's kind.
+  HRESULT GetAttrsList(const ZYNString& repositoryName, const ZYNString& firstPart,
+                       const ZYNString& secondPart, const ZYNString& thirdPart,
+                       ZYNListValZYNUnicodeString& values);
+  HRESULT GetAttrsList(const ZYNString& firstPart, const ZYNString& secondPart,
+                       const ZYNString& thirdPart, ZYNListValZYNUnicodeString& values);
+  HRESULT SetAttrsList(const ZYNListValZYNString& keys, const ZYNListValZYNString& values);
+  HRESULT SetAttrsList(const ZYNString& firstPart, const ZYNString& secondPart,
+                       const ZYNString& thirdPart, const ZYNListValZYNUnicodeString& values);
 
   // Name of the repository of the most recently constructed object: "empty"
   // from load until the first construction, "Empty" after any destruction.

@@ -50,6 +50,10 @@ std::filesystem::path MakeTempDir(const std::string& tag) {
 void HostTest::SetUp() {
   settingsDir_ = MakeTempDir(SanitisedTestName());
   SetEnv("ZYNHOST_SETTINGS_DIR", settingsDir_.string().c_str());
+  RestartHost();
+}
+
+void HostTest::RestartHost() {
   zynhost::control::Reset();
   zynhost::control::SetJournalOn(true);
   zynhost::control::SetTraceCapture(true);

@@ -19,6 +19,10 @@ class HostTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Starts the host over as at the start of the test (for instance after a
+  // change of the environment it reads), keeping the settings folder.
+  static void RestartHost();
+
   // The settings folder of this test.
   const std::filesystem::path& SettingsDir() const { return settingsDir_; }
 

@@ -1,0 +1,24 @@
+// public/immersive_vpdm_utilities.h - the navigators' background colours and document registration.
+//
+// The colours come from settings repositories, as three components divided by
+// 255, with defaults for what is not stored; nothing is clamped.
+#ifndef PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
+#define PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
+
+#include "public/export.h"
+
+class ZYNIMM_API ZYNImmersiveVpdmUtilities {
+ public:
+  // "BackgroundColor" of "QXRNavigator"; default 212, 212, 223.
+  static void GetQXRNavColor(float& red, float& green, float& blue);
+  // "ExamineBackgroundColor" of "QXRNavigator"; default 99, 99, 99.
+  static void GetExamineNavColor(float& red, float& green, float& blue);
+  // "BackgroundColor" of "TNBNavigator", default 212, 212, 223; without that
+  // repository, GetQXRNavColor's answer.
+  static void GetTNBNavColor(float& red, float& green, float& blue);
+
+  ZYNImmersiveVpdmUtilities& operator=(const ZYNImmersiveVpdmUtilities& other);
+  ZYNImmersiveVpdmUtilities& operator=(ZYNImmersiveVpdmUtilities&& other) noexcept;
+};
+
+#endif  // PUBLIC_IMMERSIVE_VPDM_UTILITIES_H

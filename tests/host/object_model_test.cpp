@@ -1,0 +1,184 @@
+// tests/host/object_model_test.cpp - reference counting, components, queries and the class allocator.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "host/control.h"
+#include "platform/base_unknown.h"
+#include "platform/system_services.h"
+#include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+using ObjectModelTest = HostTest;
+using ObjectModelDeathTest = HostTest;
+
+TEST_F(ObjectModelTest, ObjectStartsWithOneReferenceAndGoesWithTheLast) {
+  const int destroyedBefore = Counters::destroyed;
+  auto* widget = new Widget;
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(control::ReferenceCount(widget), 1);
+  EXPECT_EQ(widget->AddRef(), 2U);
+  EXPECT_EQ(control::LiveObjects().size(), 1U);
+  EXPECT_EQ(widget->Release(), 1U);
+  EXPECT_EQ(Counters::destroyed, destroyedBefore);
+  EXPECT_EQ(widget->Release(), 0U);
+  EXPECT_EQ(Counters::destroyed, destroyedBefore + 1);
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
+TEST_F(ObjectModelTest, QueryIsAnsweredForTheWholeComponent) {
+  Widget* widget = NewWidgetWithGadget(21);
+  void* gadget = nullptr;
+  ASSERT_EQ(widget->QueryInterface(IID_TestGadget, &gadget), S_OK);
+  auto* gadgetItf = static_cast<TestGadgetItf*>(gadget);
+  EXPECT_EQ(control::ReferenceCount(widget), 2);  // one reference for the whole component
+
+  // From the extension: the implementation's interface, the implementation
+  // object, and equality with every member.
+  EXPECT_EQ(gadgetItf->Twice(), 42);
+  EXPECT_EQ(gadgetItf->GetImpl(0), widget);
+  EXPECT_EQ(widget->GetImpl(0), widget);
+  EXPECT_EQ(gadgetItf->IsEqual(widget), 1);
+  EXPECT_EQ(widget->IsEqual(gadgetItf), 1);
+  EXPECT_EQ(widget->IsEqual(nullptr), 0);
+
+  gadgetItf->Release();
+  EXPECT_EQ(control::LiveObjects().size(), 2U);
+  widget->Release();  // the last reference takes the extension too
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
+TEST_F(ObjectModelTest, QueryFailuresLeaveNothingBehind) {
+  auto* widget = new Widget;
+  void* itf = widget;  // not null on purpose: a failed query must clear it
+  EXPECT_EQ(widget->QueryInterface(IID_TestGadget, &itf), E_NOINTERFACE);
+  EXPECT_EQ(itf, nullptr);
+  EXPECT_EQ(widget->QueryInterface(IID_TestWidget, nullptr), E_INVALIDARG);
+  EXPECT_EQ(control::ReferenceCount(widget), 1);
+
+  void* unknown = nullptr;
+  ASSERT_EQ(widget->QueryInterface(IID_ZYNBaseUnknown, &unknown), S_OK);
+  EXPECT_EQ(unknown, widget);
+  static_cast<ZYNBaseUnknown*>(unknown)->Release();
+  widget->Release();
+}
+
+TEST_F(ObjectModelTest, BindingIsRefusedTwiceAndOnItself) {
+  auto* first = new Widget;
+  auto* second = new Widget;
+  auto* gadget = new Gadget;
+  EXPECT_EQ(gadget->SetImpl(nullptr), 0);
+  EXPECT_EQ(gadget->SetImpl(gadget), 0);
+  EXPECT_EQ(gadget->SetImpl(first), 1);
+  EXPECT_EQ(gadget->SetImpl(second), 0);
+  EXPECT_EQ(first->SetImpl(second), 0);  // an implementation with extensions stays one
+  gadget->Release();
+  first->Release();
+  second->Release();
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
+TEST_F(ObjectModelTest, FailedAllocationRunsNoConstructor) {
+  const int constructedBefore = Counters::constructed;
+  control::FailAllocation(2);
+  auto* first = new Widget;
+  auto* second = new Widget;  // this allocation fails
+  auto* third = new Widget;
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_NE(third, nullptr);
+  EXPECT_EQ(Counters::constructed, constructedBefore + 2);
+  first->Release();
+  third->Release();
+}
+
+TEST_F(ObjectModelTest, MetaClassesFollowInheritance) {
+  auto* special = new SpecialWidget;
+  EXPECT_STREQ(special->IsA(), "TestSpecialWidget");
+  EXPECT_EQ(special->GetMetaObject()->IsAKindOf(&kWidgetMeta), 1);
+  EXPECT_EQ(special->GetMetaObject()->IsAKindOf(ZYNBaseUnknown::MetaObject()), 1);
+  EXPECT_EQ(kWidgetMeta.IsAKindOf(&kSpecialWidgetMeta), 0);
+  EXPECT_EQ(kWidgetMeta.IsAKindOf(static_cast<const ZYNMetaClass*>(nullptr)), 0);
+  EXPECT_EQ(special->IsAKindOf("TestWidget"), 1);
+  EXPECT_EQ(special->IsAKindOf("Other"), 0);
+  EXPECT_EQ(special->IsAKindOf(nullptr), 0);
+  special->Release();
+}
+
+TEST_F(ObjectModelTest, QueryByInterfaceName) {
+  auto* widget = new Widget;
+  void* unknown = nullptr;
+  ASSERT_EQ(widget->QueryInterface("ZYNBaseUnknown", &unknown), S_OK);
+  static_cast<ZYNBaseUnknown*>(unknown)->Release();
+  EXPECT_EQ(widget->QueryInterface("NoSuchInterface", &unknown), E_NOINTERFACE);
+  EXPECT_EQ(widget->QueryInterface(static_cast<const char*>(nullptr), &unknown), E_INVALIDARG);
+  widget->Release();
+}
+
+TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
+  ZYNGetEnv("ZYNTEST_MARKER");
+  auto* widget = new Widget;
+  const std::string report = control::LeakReport();
+  EXPECT_THAT(report, testing::HasSubstr("zyntest::Widget #"));
+  EXPECT_THAT(report, testing::HasSubstr("1 reference(s), created during ZYNGetEnv(ZYNTEST_MARKER)"));
+  widget->Release();
+  EXPECT_EQ(control::LeakReport(), "");
+}
+
+TEST_F(ObjectModelTest, CountsHoldUnderConcurrentAddRefAndRelease) {
+  auto* widget = new Widget;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([widget] {
+      for (int i = 0; i < 20000; ++i) {
+        widget->AddRef();
+        widget->Release();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(control::ReferenceCount(widget), 1);
+  widget->Release();
+}
+
+TEST_F(ObjectModelDeathTest, ReleaseWithNoReferenceLeftAbortsNamingTheClass) {
+  EXPECT_DEATH(
+      {
+        auto* widget = new Widget;
+        widget->Release();
+        widget->Release();
+      },
+      "Release of zyntest::Widget #[0-9]+ with no reference left");
+}
+
+TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
+  EXPECT_DEATH(
+      {
+        Widget* widget = NewWidgetWithGadget(1);
+        void* gadget = nullptr;
+        widget->QueryInterface(IID_TestGadget, &gadget);
+        static_cast<TestGadgetItf*>(gadget)->Release();
+        widget->Release();
+        static_cast<TestGadgetItf*>(gadget)->Release();
+      },
+      "Release of zyntest::Gadget #[0-9]+ with no reference left");
+}
+
+TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
+  EXPECT_DEATH(
+      {
+        auto* widget = new Widget;
+        widget->Release();
+        widget->AddRef();
+      },
+      "AddRef on a destroyed zyntest::Widget #[0-9]+");
+}
+
+}  // namespace
+}  // namespace zyntest

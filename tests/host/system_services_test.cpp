@@ -1,0 +1,172 @@
+// tests/host/system_services_test.cpp - environment, record, trace, journal, hash and component instantiation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/control.h"
+#include "platform/nav_trace.h"
+#include "platform/plm_settings_bis.h"
+#include "platform/record.h"
+#include "platform/system_services.h"
+#include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+using testing::ElementsAre;
+
+class SystemServicesTest : public HostTest {
+ protected:
+  void TearDown() override {
+    SetEnv("ZYNHOST_RECORD", nullptr);
+    SetEnv("ZYNHOST_TRACE", nullptr);
+    SetEnv("ZYNHOST_LIST_SEPARATOR", nullptr);
+    SetEnv("ZYNHOST_UNICORN", nullptr);
+    SetEnv("ZYNTEST_DEFINED", nullptr);
+    HostTest::TearDown();
+  }
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SystemServicesTest, EnvironmentLookupGivesTheValueOrNull) {
+  SetEnv("ZYNTEST_DEFINED", "0");
+  ASSERT_NE(ZYNGetEnv("ZYNTEST_DEFINED"), nullptr);
+  EXPECT_STREQ(ZYNGetEnv("ZYNTEST_DEFINED"), "0");
+  EXPECT_EQ(ZYNGetEnv("ZYNTEST_NOT_DEFINED_ANYWHERE"), nullptr);
+  EXPECT_EQ(ZYNGetEnv(nullptr), nullptr);
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_GE(journal.size(), 1U);
+  EXPECT_EQ(journal[0].call, "ZYNGetEnv");
+  EXPECT_THAT(journal[0].arguments, ElementsAre("ZYNTEST_DEFINED"));
+}
+
+TEST_F(SystemServicesTest, NoRecordWithoutTheVariable) {
+  EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
+  SetEnv("ZYNHOST_RECORD", "rewind:somewhere");
+  RestartHost();
+  EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
+}
+
+TEST_F(SystemServicesTest, CapturedLevelsReplayInALaterRun) {
+  const std::filesystem::path file = SettingsDir() / "run.record";
+  SetEnv("ZYNHOST_RECORD", ("capture:" + file.string()).c_str());
+  RestartHost();
+  ZYNRecord* capture = ZYNRecord::GetMain();
+  ASSERT_NE(capture, nullptr);
+  EXPECT_EQ(capture->IsCapture(), 1);
+  EXPECT_EQ(capture->IsReplay(), 0);
+  char name[] = "LEVEL_A";
+  capture->SetSoftwareRecordLevel(name, 3);
+  // Each level is in the file as soon as it is stored.
+  EXPECT_THAT(ReadFile(file), testing::HasSubstr("\"LEVEL_A\": 3"));
+
+  SetEnv("ZYNHOST_RECORD", ("replay:" + file.string()).c_str());
+  RestartHost();
+  ZYNRecord* replay = ZYNRecord::GetMain();
+  ASSERT_NE(replay, nullptr);
+  EXPECT_EQ(replay->IsReplay(), 1);
+  EXPECT_EQ(replay->IsCapture(), 0);
+  int level = -7;
+  EXPECT_EQ(replay->GetSoftwareRecordLevel(name, &level), 0);
+  EXPECT_EQ(level, 3);
+  char unknown[] = "NEVER_STORED";
+  level = -7;
+  EXPECT_EQ(replay->GetSoftwareRecordLevel(unknown, &level), -1);
+  EXPECT_EQ(level, -7);
+  replay->SetSoftwareRecordLevel(name, 9);  // a replay stores nothing
+  level = 0;
+  replay->GetSoftwareRecordLevel(name, &level);
+  EXPECT_EQ(level, 3);
+}
+
+TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
+  ZYNQXRNavUtilitiesTrace::WifTraceIN("F");
+  ZYNQXRNavUtilitiesTrace::WifTrace("  text");
+  ZYNQXRNavUtilitiesTrace::WifTraceVal("  value = ", -12);
+  ZYNQXRNavUtilitiesTrace::WifTraceOUT("F");
+  EXPECT_THAT(control::TraceLines(), ElementsAre("IN  F", "  text", "  value = -12", "OUT F"));
+  control::SetTraceCapture(false);
+  ZYNQXRNavUtilitiesTrace::WifTrace("dropped");
+  EXPECT_EQ(control::TraceLines().size(), 4U);
+}
+
+TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
+  const std::filesystem::path file = SettingsDir() / "trace.txt";
+  SetEnv("ZYNHOST_TRACE", file.string().c_str());
+  control::Reset();  // capture off: only the file
+  ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 2);
+  ZYNQXRNavUtilitiesTrace::WifTrace("done");
+  EXPECT_EQ(ReadFile(file), "n = 2\ndone\n");
+  EXPECT_TRUE(control::TraceLines().empty());
+  SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();  // closes the file
+}
+
+TEST_F(SystemServicesTest, SeparatorAndUnicornFollowTheEnvironment) {
+  EXPECT_EQ(ZYNPLMSettingsBis::Separator == "|", 1);
+  EXPECT_EQ(ZYNPLMSettingsBis::SeparatorAsStr == "|", 1);
+  EXPECT_EQ(ZYNQXRNavMetadataServices::IsUnicornActivated(), 0);
+  SetEnv("ZYNHOST_LIST_SEPARATOR", "::");
+  SetEnv("ZYNHOST_UNICORN", "1");
+  RestartHost();
+  EXPECT_EQ(ZYNPLMSettingsBis::Separator == "::", 1);
+  EXPECT_EQ(ZYNPLMSettingsBis::SeparatorAsStr == "::", 1);
+  EXPECT_NE(ZYNQXRNavMetadataServices::IsUnicornActivated(), 0);
+  SetEnv("ZYNHOST_UNICORN", "yes");
+  EXPECT_EQ(ZYNQXRNavMetadataServices::IsUnicornActivated(), 0);
+  SetEnv("ZYNHOST_LIST_SEPARATOR", nullptr);
+  RestartHost();
+  EXPECT_EQ(ZYNPLMSettingsBis::Separator == "|", 1);
+}
+
+TEST_F(SystemServicesTest, AttributeHashKeepsTheLastValuePerName) {
+  ZYNPLMSettingsBis::WriteAttrInHash(ZYNString("A|B"), ZYNUnicodeString("|x"));
+  ZYNPLMSettingsBis::WriteAttrInHash(ZYNString("A|B"), ZYNUnicodeString("|y"));
+  const std::map<std::string, std::string> hash = control::AttributeHash();
+  ASSERT_EQ(hash.size(), 1U);
+  EXPECT_EQ(hash.at("A|B"), "|y");
+}
+
+HRESULT MakeWidget(const IID& iid, void** object) {
+  auto* widget = new Widget(3);
+  if (widget == nullptr) return E_OUTOFMEMORY;
+  const HRESULT status = widget->QueryInterface(iid, object);
+  widget->Release();
+  return status;
+}
+
+TEST_F(SystemServicesTest, ComponentsAreInstantiatedByRegisteredClassName) {
+  control::RegisterComponentClass("TestWidgetClass", &MakeWidget);
+  void* object = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object), S_OK);
+  EXPECT_EQ(static_cast<TestWidgetItf*>(object)->Value(), 3);
+  static_cast<TestWidgetItf*>(object)->Release();
+
+  object = nullptr;
+  EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestGadget, &object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(ZYNInstantiateComponent("NoSuchClass", IID_TestWidget, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(ZYNInstantiateComponent(nullptr, IID_TestWidget, &object), E_INVALIDARG);
+  EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, nullptr), E_INVALIDARG);
+  EXPECT_EQ(object, nullptr);
+
+  // A component that answers success without an interface.
+  control::InjectResult("ZYNInstantiateComponent", S_OK, 1);
+  EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object), S_OK);
+  EXPECT_EQ(object, nullptr);
+  control::UnregisterComponentClass("TestWidgetClass");
+}
+
+}  // namespace
+}  // namespace zyntest
