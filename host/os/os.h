@@ -1,0 +1,136 @@
+// host/os/os.h - what the host does differently per operating system, behind one small interface.
+//
+// Each operating system has one source file (os_posix.cpp, os_windows.cpp)
+// that implements these declarations; the rest of the host includes only this
+// header and has no system-specific code. Texts are UTF-8 throughout: names
+// and values of the environment, paths given as text, process arguments.
+// Failures come back as std::error_code values of the system category, so
+// that callers can compare them with std::errc conditions portably.
+//
+// Guarantees: a FileLock dies with its process (a killed process never leaves
+// a lock stuck); ReplaceFile is atomic (a reader or a crash sees the old file
+// or the new one, never a mixture) and durable once it returns. Not
+// guaranteed: durability against a disk that lies about its flushes.
+#ifndef HOST_OS_OS_H
+#define HOST_OS_OS_H
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace zynhost::os {
+
+// --- Environment ----------------------------------------------------------
+
+// The value of the process environment variable `name` as UTF-8, or null when
+// it is not defined (or `name` is null). The text stays valid at least until
+// the variable changes. Safe to call during static initialisation.
+const char* EnvironmentValue(const char* name);
+
+// --- Folders and paths ----------------------------------------------------
+
+// The folder of the host's settings when ZYNHOST_SETTINGS_DIR does not name one:
+// ${XDG_CONFIG_HOME:-$HOME/.config}/zynhost on POSIX systems, %APPDATA%\zynhost
+// on Windows. Empty when the system gives no home for it.
+std::filesystem::path DefaultSettingsFolder();
+
+// Paths to and from UTF-8 text, the same on every system (a narrow path on
+// Windows would otherwise be read in the ANSI code page).
+inline std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// --- Files ----------------------------------------------------------------
+
+// The whole content of the file at `path` into *bytes (left untouched on
+// failure). A missing file gives an error equal to
+// std::errc::no_such_file_or_directory.
+std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes);
+
+// A file open for writing, closed (without flushing to disk) when destroyed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile() { Close(); }
+
+  // Creates the file at `path`, or empties it when it exists, and opens it.
+  std::error_code Create(const std::filesystem::path& path);
+  // Writes all of `bytes` at the end of what was written so far.
+  std::error_code Write(std::string_view bytes);
+  // Waits until what was written is on the disk (fsync, FlushFileBuffers).
+  std::error_code Flush();
+  // Closes the file; an error reports a write the system could not complete.
+  std::error_code Close();
+  bool IsOpen() const { return handle_ != kNoHandle; }
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;  // a descriptor or a HANDLE
+};
+
+// Puts the file `from` in the place of `to` in one atomic step, replacing `to`
+// when it exists; both are in the same folder. On return the change is on the
+// disk (POSIX systems flush the folder too).
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file; a missing file is no error.
+std::error_code RemoveFile(const std::filesystem::path& path);
+
+// An exclusive lock between processes (and between threads that each hold
+// their own FileLock) on a lock file, released when the FileLock is released
+// or destroyed, or when its process dies. The lock file stays in place.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { Release(); }
+
+  // Opens (creating when missing) the lock file at `path` and waits until the
+  // exclusive lock on it is ours.
+  std::error_code Acquire(const std::filesystem::path& path);
+  void Release();
+  bool IsHeld() const { return handle_ != kNoHandle; }
+
+ private:
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;
+};
+
+// --- Processes ------------------------------------------------------------
+
+// The path of the running executable; empty when the system does not tell.
+std::filesystem::path ExecutablePath();
+
+struct EnvironmentEntry {
+  std::string name;
+  std::string value;
+};
+
+// Runs `program` with `arguments` (not counting the program itself) and this
+// process's environment, in which `extraEnvironment` sets or replaces
+// variables; waits for it to end and puts its exit status into *exitStatus
+// (128 + the signal number when a signal ended it). Its standard streams are
+// this process's.
+std::error_code RunProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus);
+
+}  // namespace zynhost::os
+
+#endif  // HOST_OS_OS_H

@@ -1,0 +1,252 @@
+// host/os/os_posix.cpp - the host's operating-system layer on POSIX systems (Linux).
+//
+// Locks are flock(2) locks on an open file description: they belong to that
+// descriptor, so two FileLocks in one process exclude each other too, and the
+// kernel drops them when the process dies. Durability follows the usual
+// recipe: fsync the file, rename it over the target, fsync the folder.
+// The executable path is read from /proc/self/exe, which Linux provides.
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/os/os.h"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere.
+
+namespace zynhost::os {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::system_category()}; }
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+// close(2) that is not retried on EINTR: Linux has released the descriptor.
+std::error_code CloseDescriptor(int descriptor) {
+  if (::close(descriptor) != 0 && errno != EINTR) return LastError();
+  return {};
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  for (;;) {
+    const int descriptor = ::open(path, flags | O_CLOEXEC, mode);
+    if (descriptor >= 0 || errno != EINTR) return descriptor;
+  }
+}
+
+std::error_code FlushFolderOf(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const int descriptor = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return LastError();
+  std::error_code error;
+  if (::fsync(descriptor) != 0) error = LastError();
+  const std::error_code closeError = CloseDescriptor(descriptor);
+  return error ? error : closeError;
+}
+
+std::string HomeFolder() {
+  if (const char* home = EnvironmentValue("HOME"); home != nullptr && home[0] != '\0') return home;
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  if (size <= 0) size = 16384;
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return {};
+  }
+  return found->pw_dir;
+}
+
+}  // namespace
+
+const char* EnvironmentValue(const char* name) {
+  if (name == nullptr) return nullptr;
+  return std::getenv(name);
+}
+
+std::filesystem::path DefaultSettingsFolder() {
+  // XDG: an unset, empty or relative XDG_CONFIG_HOME is ignored.
+  const char* config = EnvironmentValue("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/') return PathFromUtf8(config) / "zynhost";
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return PathFromUtf8(home) / ".config" / "zynhost";
+}
+
+std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
+  const int descriptor = OpenRetrying(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return LastError();
+  std::string content;
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    content.reserve(static_cast<std::size_t>(status.st_size));
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code error = LastError();
+      CloseDescriptor(descriptor);
+      return error;
+    }
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  CloseDescriptor(descriptor);
+  *bytes = std::move(content);
+  return {};
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+std::error_code OutputFile::Create(const std::filesystem::path& path) {
+  Close();
+  const int descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (descriptor < 0) return LastError();
+  handle_ = descriptor;
+  return {};
+}
+
+std::error_code OutputFile::Write(std::string_view bytes) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(Descriptor(handle_), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::error_code OutputFile::Flush() {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (::fsync(Descriptor(handle_)) != 0) return LastError();
+  return {};
+}
+
+std::error_code OutputFile::Close() {
+  if (!IsOpen()) return {};
+  return CloseDescriptor(Descriptor(std::exchange(handle_, kNoHandle)));
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
+  return FlushFolderOf(to);
+}
+
+std::error_code RemoveFile(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return LastError();
+  return {};
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+std::error_code FileLock::Acquire(const std::filesystem::path& path) {
+  Release();
+  const int descriptor = OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666);
+  if (descriptor < 0) return LastError();
+  while (::flock(descriptor, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const std::error_code error = LastError();
+    CloseDescriptor(descriptor);
+    return error;
+  }
+  handle_ = descriptor;
+  return {};
+}
+
+void FileLock::Release() {
+  if (!IsHeld()) return;
+  // Closing the only descriptor of the open file description drops the lock.
+  CloseDescriptor(Descriptor(std::exchange(handle_, kNoHandle)));
+}
+
+std::filesystem::path ExecutablePath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return path;
+}
+
+std::error_code RunProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus) {
+  if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
+
+  std::vector<std::string> argumentTexts;
+  argumentTexts.reserve(arguments.size() + 1);
+  argumentTexts.push_back(program.string());
+  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+
+  // This process's environment less the variables given, then the variables given.
+  std::vector<std::string> environmentTexts;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    bool replaced = false;
+    for (const EnvironmentEntry& extra : extraEnvironment) {
+      if (text.size() > extra.name.size() && text.substr(0, extra.name.size()) == extra.name &&
+          text[extra.name.size()] == '=') {
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) environmentTexts.emplace_back(text);
+  }
+  for (const EnvironmentEntry& extra : extraEnvironment) {
+    environmentTexts.push_back(extra.name + "=" + extra.value);
+  }
+
+  auto pointersTo = [](std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  };
+  std::vector<char*> argv = pointersTo(argumentTexts);
+  std::vector<char*> envp = pointersTo(environmentTexts);
+
+  pid_t child = 0;
+  const int spawnError =
+      ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  if (spawnError != 0) return {spawnError, std::system_category()};
+
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return LastError();
+  }
+  if (WIFEXITED(status)) {
+    *exitStatus = WEXITSTATUS(status);
+    return {};
+  }
+  *exitStatus = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 255;
+  return {};
+}
+
+}  // namespace zynhost::os
