@@ -1,0 +1,222 @@
+// host/repository.cpp - repositories in memory, the store of them, and its control functions.
+//
+// The store is one process-wide object, never destroyed (the platform may be
+// called while the process exits). It reads the settings folder from the
+// environment at the first lookup after a reset, and touches no file at
+// lookup except to read the repository's own file.
+#include "host/repository.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "host/control.h"
+#include "host/os/os.h"
+#include "host/repository_file.h"
+#include "host/repository_store.h"
+#include "host/utf.h"
+#include "platform/zyn_unicode_string.h"
+
+namespace zynhost {
+
+namespace {
+
+using StoreKey = std::pair<RepositoryKind, std::string>;
+
+struct Store {
+  std::mutex mutex;
+  bool folderKnown = false;
+  std::filesystem::path folder;
+  std::map<StoreKey, std::unique_ptr<Repository>> repositories;
+  std::set<StoreKey> hidden;
+};
+
+Store& TheStore() {
+  static auto* store = new Store;  // never destroyed: calls may come during exit
+  return *store;
+}
+
+// The settings folder, read from the environment once per reset. The store's
+// mutex is held.
+const std::filesystem::path& FolderLocked(Store& store) {
+  if (store.folderKnown) return store.folder;
+  const char* configured = os::EnvironmentValue("ZYNHOST_SETTINGS_DIR");
+  store.folder = configured != nullptr && configured[0] != '\0' ? os::PathFromUtf8(configured)
+                                                                : os::DefaultSettingsFolder();
+  store.folderKnown = true;
+  return store.folder;
+}
+
+// settings/N.json or preferences/N.json under the folder; empty without one.
+// The name is appended as text, never as a path of its own, so that nothing in
+// it (a drive on Windows, say) can lead out of the folder.
+std::filesystem::path FileOf(const std::filesystem::path& folder, RepositoryKind kind,
+                             const std::string& name) {
+  if (folder.empty()) return {};
+  std::filesystem::path file =
+      folder / (kind == RepositoryKind::kSetting ? "settings" : "preferences");
+  file += std::filesystem::path::preferred_separator;
+  file += os::PathFromUtf8(name + ".json");
+  return file;
+}
+
+}  // namespace
+
+// --- AttributeTable ---------------------------------------------------------
+
+const Attribute* AttributeTable::Find(std::string_view name) const {
+  const auto found = index_.find(name);
+  return found == index_.end() ? nullptr : found->second;
+}
+
+Attribute* AttributeTable::Find(std::string_view name) {
+  const auto found = index_.find(name);
+  return found == index_.end() ? nullptr : found->second;
+}
+
+Attribute& AttributeTable::FindOrAdd(std::string_view name) {
+  if (Attribute* found = Find(name)) return *found;
+  Attribute& added = attributes_.emplace_back();
+  added.name.assign(name);
+  index_.emplace(added.name, &added);
+  return added;
+}
+
+// --- Repository -------------------------------------------------------------
+
+Repository::Repository(RepositoryKind kind, std::string name, std::filesystem::path folder,
+                       AttributeTable attributes, std::string fileBytes, bool fileExists)
+    : kind_(kind),
+      name_(std::move(name)),
+      file_(FileOf(folder, kind, name_)),
+      attributes_(std::move(attributes)),
+      syncedBytes_(std::move(fileBytes)),
+      syncedExists_(fileExists),
+      setting_(*this),
+      preference_(*this) {}
+
+int Repository::ReadText(const char* attribute, ZYNUnicodeString* value) {
+  if (attribute == nullptr || attribute[0] == '\0' || value == nullptr)
+    return kAttributeBadArgument;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const Attribute* found = attributes_.Find(attribute);
+  if (found == nullptr) return kAttributeMissing;
+  const auto* text = std::get_if<std::string>(&found->value);
+  if (text == nullptr) return kAttributeOfOtherKind;
+  *value = text->c_str();
+  return kAttributeRead;
+}
+
+int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int count) {
+  if (attribute == nullptr || attribute[0] == '\0' || values == nullptr || count <= 0) {
+    return kAttributeBadArgument;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const Attribute* found = attributes_.Find(attribute);
+  if (found == nullptr) return kAttributeMissing;
+  const auto* numbers = std::get_if<std::vector<std::uint32_t>>(&found->value);
+  if (numbers == nullptr) return kAttributeOfOtherKind;
+  const std::size_t filled = std::min(numbers->size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < filled; ++i) values[i] = (*numbers)[i];
+  return kAttributeRead;
+}
+
+int Repository::WriteText(const char* attribute, const ZYNUnicodeString* value) {
+  if (value == nullptr) return kAttributeBadArgument;
+  return Write(attribute, std::string(value->ConvertToChar()));
+}
+
+int Repository::WriteUnsigned(const char* attribute, const unsigned int* values, int count) {
+  if (count < 0 || (values == nullptr && count > 0)) return kAttributeBadArgument;
+  std::vector<std::uint32_t> numbers(values, values + count);
+  return Write(attribute, std::move(numbers));
+}
+
+int Repository::Write(const char* attribute, AttributeValue value) {
+  if (attribute == nullptr || attribute[0] == '\0') return kAttributeBadArgument;
+  // Encoded now, so that a save only joins texts; a name that is not valid
+  // UTF-8 cannot be written to the file and is refused here.
+  Attribute written;
+  written.name = attribute;
+  written.value = std::move(value);
+  if (!EncodeMember(written)) return kAttributeBadArgument;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  Attribute& stored = attributes_.FindOrAdd(written.name);
+  stored.value = std::move(written.value);
+  stored.member = std::move(written.member);
+  stored.changed = true;
+  return kAttributeWritten;
+}
+
+HRESULT Repository::Save() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return SaveRepositoryFile(SaveTarget{file_, &attributes_, &syncedBytes_, &syncedExists_});
+}
+
+// --- The store ----------------------------------------------------------------
+
+bool IsRepositoryName(const char* name) {
+  if (name == nullptr || name[0] == '\0' || name[0] == '.') return false;
+  const std::string_view text(name);
+  if (!utf::IsValid(text)) return false;  // not text: no file name on every system
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char32_t code = utf::NextScalar(text, &at);
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;  // control characters
+    if (code == '/' || code == '\\') return false;
+  }
+  return true;
+}
+
+Repository* FindRepository(RepositoryKind kind, const char* name) {
+  if (!IsRepositoryName(name)) return nullptr;
+  Store& store = TheStore();
+  const std::lock_guard<std::mutex> lock(store.mutex);
+  StoreKey key(kind, name);
+  if (store.hidden.count(key) != 0) return nullptr;
+  if (const auto found = store.repositories.find(key); found != store.repositories.end()) {
+    return found->second.get();
+  }
+  const std::filesystem::path& folder = FolderLocked(store);
+  std::optional<FileContent> content;
+  if (folder.empty()) {
+    content.emplace();  // memory only: its saves fail
+  } else {
+    content = LoadRepositoryFile(FileOf(folder, kind, key.second));
+  }
+  if (!content.has_value()) return nullptr;
+  auto repository =
+      std::make_unique<Repository>(kind, key.second, folder, std::move(content->attributes),
+                                   std::move(content->bytes), content->exists);
+  Repository* result = repository.get();
+  store.repositories.emplace(std::move(key), std::move(repository));
+  return result;
+}
+
+void ResetSettingsStore() {
+  Store& store = TheStore();
+  const std::lock_guard<std::mutex> lock(store.mutex);
+  store.repositories.clear();
+  store.hidden.clear();
+  store.folderKnown = false;
+  store.folder.clear();
+}
+
+}  // namespace zynhost
+
+namespace zynhost::control {
+
+std::string SettingsFolder() {
+  Store& store = TheStore();
+  const std::lock_guard<std::mutex> lock(store.mutex);
+  return os::PathToUtf8(FolderLocked(store));
+}
+
+void HideRepository(const std::string& name, bool preference) {
+  Store& store = TheStore();
+  const std::lock_guard<std::mutex> lock(store.mutex);
+  store.hidden.emplace(preference ? RepositoryKind::kPreference : RepositoryKind::kSetting, name);
+}
+
+}  // namespace zynhost::control

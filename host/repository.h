@@ -1,0 +1,126 @@
+// host/repository.h - one settings or preference repository held in memory, and the store of them.
+//
+// A Repository holds the attributes of one repository file (settings/N.json
+// or preferences/N.json under the settings folder) and the platform's facade
+// objects that the library is handed. Reads and writes work in memory and
+// cost O(1) on average per attribute; Save merges this process's changes into
+// the file as it is on disk (repository_file.h does the steps).
+//
+// The store maps kind and name to a repository, created on first lookup;
+// pointers stay valid until ResetSettingsStore. Every function here is
+// thread-safe: the store has one mutex, each repository one of its own.
+#ifndef HOST_REPOSITORY_H
+#define HOST_REPOSITORY_H
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/hresult.h"
+#include "platform/setting_repository.h"
+
+class ZYNUnicodeString;
+
+namespace zynhost {
+
+enum class RepositoryKind { kSetting, kPreference };
+
+// What the reads and writes return, as the platform's integer results.
+inline constexpr int kAttributeRead = 1;
+inline constexpr int kAttributeWritten = 1;
+inline constexpr int kAttributeMissing = -1;
+inline constexpr int kAttributeOfOtherKind = -2;  // a text read as numbers, or the reverse
+inline constexpr int kAttributeBadArgument = -3;  // null or empty name, null pointer, bad count
+
+// A stored value: a text (UTF-8) or unsigned integers.
+using AttributeValue = std::variant<std::string, std::vector<std::uint32_t>>;
+
+// One attribute with its JSON text, kept in the order attributes were first
+// stored (the file's order for those read from it).
+struct Attribute {
+  std::string name;
+  AttributeValue value;
+  std::string member;    // `"name": value` as JSON; empty until encoded
+  bool changed = false;  // written by this process since the last save
+};
+
+// Attributes in order, with an index by name.
+class AttributeTable {
+ public:
+  AttributeTable() = default;
+  AttributeTable(AttributeTable&& other) noexcept = default;
+  AttributeTable& operator=(AttributeTable&& other) noexcept = default;
+  AttributeTable(const AttributeTable&) = delete;
+  AttributeTable& operator=(const AttributeTable&) = delete;
+
+  const Attribute* Find(std::string_view name) const;
+  Attribute* Find(std::string_view name);
+  // The attribute of that name, appended (with an empty text) when missing.
+  Attribute& FindOrAdd(std::string_view name);
+  std::size_t Size() const { return attributes_.size(); }
+  std::deque<Attribute>& Attributes() { return attributes_; }
+  const std::deque<Attribute>& Attributes() const { return attributes_; }
+
+ private:
+  std::deque<Attribute> attributes_;  // a deque: names stay put, the index points into them
+  std::unordered_map<std::string_view, Attribute*> index_;
+};
+
+class Repository {
+ public:
+  // `attributes` and `fileBytes` are what the file held when it was read
+  // (both empty, and `fileExists` false, when it had no file).
+  Repository(RepositoryKind kind, std::string name, std::filesystem::path folder,
+             AttributeTable attributes, std::string fileBytes, bool fileExists);
+  Repository(const Repository&) = delete;
+  Repository& operator=(const Repository&) = delete;
+
+  ZYNSysSettingRepository* Setting() { return &setting_; }
+  ZYNSysPreferenceRepository* Preference() { return &preference_; }
+  RepositoryKind Kind() const { return kind_; }
+  const std::string& Name() const { return name_; }
+  // settings/N.json or preferences/N.json under the settings folder.
+  const std::filesystem::path& File() const { return file_; }
+
+  // The results are the k... constants above. Text writes take valid UTF-8.
+  int ReadText(const char* attribute, ZYNUnicodeString* value);
+  int ReadUnsigned(const char* attribute, unsigned int* values, int count);
+  int WriteText(const char* attribute, const ZYNUnicodeString* value);
+  int WriteUnsigned(const char* attribute, const unsigned int* values, int count);
+  // Merges this process's changes into the file (see repository_file.h).
+  HRESULT Save();
+
+ private:
+  int Write(const char* attribute, AttributeValue value);
+
+  const RepositoryKind kind_;
+  const std::string name_;
+  const std::filesystem::path file_;
+
+  std::mutex mutex_;
+  AttributeTable attributes_;
+  std::string syncedBytes_;  // the file's bytes when this process last read or wrote it
+  bool syncedExists_;
+
+  ZYNSysSettingRepository setting_;
+  ZYNSysPreferenceRepository preference_;
+};
+
+// True for a name that names a repository: not null, not empty, no '/', '\\',
+// NUL or control character, not beginning with '.'.
+bool IsRepositoryName(const char* name);
+
+// The repository of that kind and name, read from its file or created empty;
+// null for a refused name, a hidden repository or a file that cannot be read
+// or parsed (reported on standard error).
+Repository* FindRepository(RepositoryKind kind, const char* name);
+
+}  // namespace zynhost
+
+#endif  // HOST_REPOSITORY_H

@@ -1,0 +1,438 @@
+// host/repository_file.cpp - parsing, writing and saving repository files.
+//
+// Parsing goes through the JSON library's event interface, straight into an
+// attribute table, so that the file's order is kept and a wrong value is
+// reported where it stands. Each attribute keeps its member text as the JSON
+// library encoded it; a save then concatenates those texts, and only what was
+// written or read since the last save needs encoding.
+#include "host/repository_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "host/faults.h"
+
+// Returns the status of `expression` when it is a failure.
+#define RETURN_IF_FAILED(expression)               \
+  do {                                             \
+    const HRESULT failedStatus = (expression);     \
+    if (FAILED(failedStatus)) return failedStatus; \
+  } while (false)
+
+namespace zynhost {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A position in the bytes of a file as line and column.
+ParseProblem ProblemAt(std::string_view bytes, std::size_t offset, std::string what) {
+  if (offset > bytes.size()) offset = bytes.size();
+  ParseProblem problem;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (bytes[i] != '\n') continue;
+    ++problem.line;
+    lineStart = i + 1;
+  }
+  problem.column = offset - lineStart + 1;
+  problem.what = std::move(what);
+  return problem;
+}
+
+// A character iterator that notes how far the parser has read.
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator() = default;
+  CountingIterator(const char* position, const char** furthest)
+      : position_(position), furthest_(furthest) {}
+
+  reference operator*() const { return *position_; }
+  CountingIterator& operator++() {
+    ++position_;
+    if (furthest_ != nullptr && position_ > *furthest_) *furthest_ = position_;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return position_ == other.position_; }
+  bool operator!=(const CountingIterator& other) const { return position_ != other.position_; }
+
+ private:
+  const char* position_ = nullptr;
+  const char** furthest_ = nullptr;
+};
+
+// Builds an attribute table from the parser's events; stops at the first
+// value that is not an attribute.
+class TableBuilder {
+ public:
+  TableBuilder(std::string_view bytes, const char** furthest)
+      : bytes_(bytes), furthest_(furthest) {}
+
+  bool null() { return Refuse("null"); }
+  bool boolean(bool value) { return Refuse(value ? "true" : "false"); }
+  bool number_integer(Json::number_integer_t value) {
+    if (inArray_) return RefuseElement(std::to_string(value));
+    return Refuse("a number");
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    if (!inArray_) return Refuse("a number");
+    if (value > std::numeric_limits<std::uint32_t>::max()) {
+      return RefuseElement(std::to_string(value));
+    }
+    numbers_.push_back(static_cast<std::uint32_t>(value));
+    return Advance();
+  }
+  bool number_float(Json::number_float_t /*value*/, const Json::string_t& text) {
+    if (inArray_) return RefuseElement(text);
+    return Refuse("a number");
+  }
+  bool string(Json::string_t& value) {
+    if (inArray_) return RefuseElement("a text");
+    if (depth_ == 0) return Refuse("a text");
+    Store(std::move(value));
+    return Advance();
+  }
+  bool binary(Json::binary_t& /*value*/) { return Refuse("binary data"); }
+  bool start_object(std::size_t /*elements*/) {
+    if (depth_ == 0) {
+      depth_ = 1;
+      return Advance();
+    }
+    if (inArray_) return RefuseElement("an object");
+    return Refuse("an object");
+  }
+  bool key(Json::string_t& name) {
+    key_ = std::move(name);
+    return Advance();
+  }
+  bool end_object() { return Advance(); }
+  bool start_array(std::size_t /*elements*/) {
+    if (depth_ == 0) return Refuse("an array");
+    if (inArray_) return RefuseElement("an array");
+    inArray_ = true;
+    numbers_.clear();
+    return Advance();
+  }
+  bool end_array() {
+    inArray_ = false;
+    Store(std::move(numbers_));
+    numbers_ = {};
+    return Advance();
+  }
+  bool parse_error(std::size_t position, const std::string& /*lastToken*/,
+                   const nlohmann::detail::exception& error) {
+    // The library's text reads "[json.exception...] parse error at line L,
+    // column C: what"; the position is ours to state.
+    std::string_view what = error.what();
+    const std::size_t column = what.find("column ");
+    const std::size_t colon = column == std::string_view::npos ? column : what.find(": ", column);
+    if (colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    problem_ = ProblemAt(bytes_, position == 0 ? 0 : position - 1, std::string(what));
+    return false;
+  }
+
+  AttributeTable TakeTable() { return std::move(table_); }
+  const ParseProblem& Problem() const { return problem_; }
+
+ private:
+  // Notes where the event just seen ends: the next value starts after it,
+  // past blanks and separators.
+  bool Advance() {
+    previousEnd_ = static_cast<std::size_t>(*furthest_ - bytes_.data());
+    return true;
+  }
+  std::size_t ValueStart() const {
+    std::size_t at = previousEnd_;
+    while (at < bytes_.size()) {
+      const char c = bytes_[at];
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ',' && c != ':') break;
+      ++at;
+    }
+    return at;
+  }
+  bool Refuse(const std::string& found) {
+    if (depth_ == 0) {
+      problem_ = ProblemAt(bytes_, ValueStart(), "the file holds " + found + ", not a JSON object");
+      return false;
+    }
+    problem_ =
+        ProblemAt(bytes_, ValueStart(),
+                  "attribute " + Json(key_).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                      " holds " + found + ", neither a text nor an array of unsigned integers");
+    return false;
+  }
+  bool RefuseElement(const std::string& found) {
+    problem_ =
+        ProblemAt(bytes_, ValueStart(),
+                  "attribute " + Json(key_).dump(-1, ' ', false, Json::error_handler_t::replace) +
+                      " holds " + found + " in its array, not an integer from 0 to 4294967295");
+    return false;
+  }
+  void Store(AttributeValue value) {
+    Attribute& attribute = table_.FindOrAdd(key_);
+    attribute.value = std::move(value);
+    attribute.member.clear();
+  }
+
+  std::string_view bytes_;
+  const char** furthest_;
+  std::size_t previousEnd_ = 0;
+  int depth_ = 0;
+  bool inArray_ = false;
+  std::string key_;
+  std::vector<std::uint32_t> numbers_;
+  AttributeTable table_;
+  ParseProblem problem_;
+};
+
+std::string EncodeValue(const AttributeValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    return Json(*text).dump(-1, ' ', false, Json::error_handler_t::strict);
+  }
+  return Json(std::get<std::vector<std::uint32_t>>(value)).dump();
+}
+
+// Removes the temporary file unless the save got it renamed into place.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::filesystem::path temp) : temp_(std::move(temp)) {}
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  ~TempFileGuard() {
+    if (armed_) os::RemoveFile(temp_);
+  }
+  void Disarm() { armed_ = false; }
+
+ private:
+  std::filesystem::path temp_;
+  bool armed_ = true;
+};
+
+// An injected failure of a save step, or nothing.
+std::optional<HRESULT> InjectedFailure(std::string_view step) {
+  const std::optional<int> injected = InjectedResult(step);
+  if (!injected.has_value() || SUCCEEDED(*injected)) return std::nullopt;
+  return *injected;
+}
+
+}  // namespace
+
+std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem) {
+  const char* furthest = bytes.data();
+  TableBuilder builder(bytes, &furthest);
+  const CountingIterator first(bytes.data(), &furthest);
+  const CountingIterator last(bytes.data() + bytes.size(), nullptr);
+  if (!Json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false)) {
+    *problem = builder.Problem();
+    return std::nullopt;
+  }
+  return builder.TakeTable();
+}
+
+bool EncodeMember(Attribute& attribute) {
+  if (!attribute.member.empty()) return true;
+  try {
+    attribute.member = Json(attribute.name).dump(-1, ' ', false, Json::error_handler_t::strict);
+    attribute.member += ": ";
+    attribute.member += EncodeValue(attribute.value);
+  } catch (const Json::type_error&) {
+    attribute.member.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string SerializeRepositoryFile(AttributeTable& attributes) {
+  if (attributes.Size() == 0) return "{}\n";
+  std::size_t size = 4;
+  for (Attribute& attribute : attributes.Attributes()) {
+    // Every stored name and value came through a check or the parser: valid UTF-8.
+    EncodeMember(attribute);
+    size += attribute.member.size() + 4;
+  }
+  std::string bytes;
+  bytes.reserve(size);
+  bytes += "{\n";
+  bool first = true;
+  for (const Attribute& attribute : attributes.Attributes()) {
+    if (!first) bytes += ",\n";
+    first = false;
+    bytes += "  ";
+    bytes += attribute.member;
+  }
+  bytes += "\n}\n";
+  return bytes;
+}
+
+void ReportRefusedFile(const std::filesystem::path& file, const ParseProblem& problem) {
+  const std::string line = "zynhost: refused repository file " + os::PathToUtf8(file) + ": line " +
+                           std::to_string(problem.line) + ", column " +
+                           std::to_string(problem.column) + ": " + problem.what +
+                           " (the file is left as it is)\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file) {
+  FileContent content;
+  const std::error_code error = os::ReadFile(file, &content.bytes);
+  if (error == std::errc::no_such_file_or_directory) return content;
+  if (error) {
+    const std::string line = "zynhost: refused repository file " + os::PathToUtf8(file) +
+                             ": it cannot be read: " + error.message() + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    return std::nullopt;
+  }
+  ParseProblem problem;
+  std::optional<AttributeTable> attributes = ParseRepositoryFile(content.bytes, &problem);
+  if (!attributes.has_value()) {
+    ReportRefusedFile(file, problem);
+    return std::nullopt;
+  }
+  content.exists = true;
+  content.attributes = std::move(*attributes);
+  return content;
+}
+
+HRESULT StatusOf(const std::error_code& error) {
+  if (!error) return S_OK;
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+      error == std::errc::read_only_file_system) {
+    return E_ACCESSDENIED;
+  }
+  if (error == std::errc::not_enough_memory) return E_OUTOFMEMORY;
+  return E_FAIL;
+}
+
+std::filesystem::path LockFileOf(const std::filesystem::path& file) {
+  return file.parent_path() / (u8"." + file.filename().u8string() + u8".lock");
+}
+
+std::filesystem::path TempFileOf(const std::filesystem::path& file) {
+  return file.parent_path() / (u8"." + file.filename().u8string() + u8".tmp");
+}
+
+HRESULT LockStep(const std::filesystem::path& file, os::FileLock* lock) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Lock")) {
+    return *injected;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return StatusOf(error);
+  return StatusOf(lock->Acquire(LockFileOf(file)));
+}
+
+HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Reread")) {
+    return *injected;
+  }
+  std::string bytes;
+  const std::error_code error = os::ReadFile(target.file, &bytes);
+  const bool exists = !error;
+  if (error && error != std::errc::no_such_file_or_directory) return StatusOf(error);
+  if (exists == *target.syncedExists && bytes == *target.syncedBytes) {
+    onDisk->reset();
+    return S_OK;
+  }
+  if (!exists) {
+    onDisk->emplace();
+    return S_OK;
+  }
+  ParseProblem problem;
+  *onDisk = ParseRepositoryFile(bytes, &problem);
+  if (!onDisk->has_value()) {
+    ReportRefusedFile(target.file, problem);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
+                          std::string* bytes) {
+  AttributeTable* merged = target.attributes;
+  if (onDisk->has_value()) {
+    merged = &**onDisk;
+    for (const Attribute& attribute : target.attributes->Attributes()) {
+      if (!attribute.changed) continue;
+      Attribute& into = merged->FindOrAdd(attribute.name);
+      into.value = attribute.value;
+      into.member = attribute.member;
+    }
+  }
+  *bytes = SerializeRepositoryFile(*merged);
+  return merged;
+}
+
+HRESULT WriteTempStep(const std::filesystem::path& temp, std::string_view bytes,
+                      os::OutputFile* output) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::WriteTemp")) {
+    return *injected;
+  }
+  if (const std::error_code error = output->Create(temp)) return StatusOf(error);
+  return StatusOf(output->Write(bytes));
+}
+
+HRESULT FlushStep(os::OutputFile* output) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Flush")) {
+    return *injected;
+  }
+  if (const std::error_code error = output->Flush()) return StatusOf(error);
+  return StatusOf(output->Close());
+}
+
+HRESULT RenameStep(const std::filesystem::path& temp, const std::filesystem::path& file) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Rename")) {
+    return *injected;
+  }
+  return StatusOf(os::ReplaceFile(temp, file));
+}
+
+void UnlockStep(os::FileLock* lock) { lock->Release(); }
+
+HRESULT SaveRepositoryFile(const SaveTarget& target) {
+  if (target.file.empty()) return E_FAIL;  // no settings folder to save into
+
+  os::FileLock lock;
+  RETURN_IF_FAILED(LockStep(target.file, &lock));
+  std::optional<AttributeTable> onDisk;
+  RETURN_IF_FAILED(RereadStep(target, &onDisk));
+  std::string bytes;
+  AttributeTable* merged = MergeStep(target, &onDisk, &bytes);
+
+  const std::filesystem::path temp = TempFileOf(target.file);
+  TempFileGuard guard(temp);
+  {
+    os::OutputFile output;
+    RETURN_IF_FAILED(WriteTempStep(temp, bytes, &output));
+    RETURN_IF_FAILED(FlushStep(&output));
+  }
+  RETURN_IF_FAILED(RenameStep(temp, target.file));
+  guard.Disarm();
+  UnlockStep(&lock);
+
+  // The file now holds the merged attributes: so does memory.
+  for (Attribute& attribute : merged->Attributes()) attribute.changed = false;
+  if (merged != target.attributes) *target.attributes = std::move(*merged);
+  *target.syncedBytes = std::move(bytes);
+  *target.syncedExists = true;
+  return S_OK;
+}
+
+}  // namespace zynhost

@@ -1,0 +1,144 @@
+// host/setting_repository.cpp - the platform's settings and preference repositories.
+//
+// Each operation journals itself, raises when the control side asked it to,
+// checks its arguments, and returns an injected result instead of doing its
+// work when one is injected; then it hands over to the repository in memory.
+#include "platform/setting_repository.h"
+
+#include <string>
+
+#include "host/faults.h"
+#include "host/journal.h"
+#include "host/repository.h"
+#include "platform/zyn_unicode_string.h"
+
+namespace zynhost {
+
+namespace {
+
+std::string ValueText(const ZYNUnicodeString* value) {
+  return value == nullptr ? "null" : std::string(value->ConvertToChar());
+}
+
+std::string NumbersText(const unsigned int* values, int count) {
+  if (values == nullptr) return "null";
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += std::to_string(values[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+}  // namespace zynhost
+
+using zynhost::InjectedResult;
+using zynhost::JournalAdd;
+using zynhost::JournalOn;
+using zynhost::JournalText;
+using zynhost::RaiseIfInjected;
+
+// --- Settings repositories ----------------------------------------------------
+
+ZYNSysSettingRepository* ZYNSysSettingRepository::GetRepository(const char* name, int flag) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::GetRepository";
+  if (JournalOn()) JournalAdd(kCall, {JournalText(name), std::to_string(flag)});
+  RaiseIfInjected(kCall);
+  if (InjectedResult(kCall).has_value()) return nullptr;  // any injected result: no repository
+  zynhost::Repository* repository =
+      zynhost::FindRepository(zynhost::RepositoryKind::kSetting, name);
+  return repository == nullptr ? nullptr : repository->Setting();
+}
+
+int ZYNSysSettingRepository::ReadAttr(const char* name, ZYNUnicodeString* value) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
+  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  RaiseIfInjected(kCall);
+  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.ReadText(name, value);
+}
+
+int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, int count) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
+  if (JournalOn())
+    JournalAdd(kCall, {repository_.Name(), JournalText(name), std::to_string(count)});
+  RaiseIfInjected(kCall);
+  if (name == nullptr || values == nullptr || count <= 0) return zynhost::kAttributeBadArgument;
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.ReadUnsigned(name, values, count);
+}
+
+int ZYNSysSettingRepository::WriteAttr(const char* name, ZYNUnicodeString* value) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
+  if (JournalOn()) {
+    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
+  }
+  RaiseIfInjected(kCall);
+  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.WriteText(name, value);
+}
+
+int ZYNSysSettingRepository::WriteAttr(const char* name, const unsigned int* values, int count) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
+  if (JournalOn()) {
+    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::NumbersText(values, count)});
+  }
+  RaiseIfInjected(kCall);
+  if (name == nullptr || count < 0 || (values == nullptr && count > 0)) {
+    return zynhost::kAttributeBadArgument;
+  }
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.WriteUnsigned(name, values, count);
+}
+
+HRESULT ZYNSysSettingRepository::SaveRepository(const char* name) {
+  constexpr const char* kCall = "ZYNSysSettingRepository::SaveRepository";
+  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  RaiseIfInjected(kCall);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.Save();
+}
+
+// --- Preference repositories --------------------------------------------------
+
+ZYNSysPreferenceRepository* ZYNSysPreferenceRepository::GetPreferenceRepository(const char* name) {
+  constexpr const char* kCall = "ZYNSysPreferenceRepository::GetPreferenceRepository";
+  if (JournalOn()) JournalAdd(kCall, {JournalText(name)});
+  RaiseIfInjected(kCall);
+  if (InjectedResult(kCall).has_value()) return nullptr;  // any injected result: no repository
+  zynhost::Repository* repository =
+      zynhost::FindRepository(zynhost::RepositoryKind::kPreference, name);
+  return repository == nullptr ? nullptr : repository->Preference();
+}
+
+int ZYNSysPreferenceRepository::ReadPreference(const char* name, ZYNUnicodeString* value) {
+  constexpr const char* kCall = "ZYNSysPreferenceRepository::ReadPreference";
+  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  RaiseIfInjected(kCall);
+  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.ReadText(name, value);
+}
+
+int ZYNSysPreferenceRepository::WritePreference(const char* name, ZYNUnicodeString* value) {
+  constexpr const char* kCall = "ZYNSysPreferenceRepository::WritePreference";
+  if (JournalOn()) {
+    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
+  }
+  RaiseIfInjected(kCall);
+  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.WriteText(name, value);
+}
+
+HRESULT ZYNSysPreferenceRepository::SaveRepository(const char* name) {
+  constexpr const char* kCall = "ZYNSysPreferenceRepository::SaveRepository";
+  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  RaiseIfInjected(kCall);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  return repository_.Save();
+}
