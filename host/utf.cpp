@@ -1,0 +1,86 @@
+// host/utf.cpp - UTF-8 checking, repair and character counting.
+#include "host/utf.h"
+
+namespace zynhost::utf {
+
+namespace {
+
+// The length of the well-formed sequence that starts at `position`, or 0 when
+// none does; then `*subpart` is the length of the maximal ill-formed subpart
+// there (at least 1), which becomes one U+FFFD.
+std::size_t SequenceAt(std::string_view text, std::size_t position, std::size_t* subpart) {
+  const auto lead = static_cast<unsigned char>(text[position]);
+  *subpart = 1;
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range the second byte must fall in
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // no overlong form
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;  // a continuation byte, C0, C1 or F5..FF cannot start a character
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (position + i >= text.size()) return 0;
+    const auto byte = static_cast<unsigned char>(text[position + i]);
+    const bool inRange = i == 1 ? (byte >= low && byte <= high) : (byte >= 0x80 && byte <= 0xBF);
+    if (!inRange) return 0;
+    *subpart = i + 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool IsValid(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::size_t subpart = 0;
+    const std::size_t length = SequenceAt(text, position, &subpart);
+    if (length == 0) return false;
+    position += length;
+  }
+  return true;
+}
+
+std::size_t CountCharacters(std::string_view validText) {
+  std::size_t characters = 0;
+  for (const char byte : validText) {
+    if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) ++characters;
+  }
+  return characters;
+}
+
+std::size_t AppendRepaired(std::string_view text, std::string& out) {
+  // Copies runs of valid text whole, so that valid input costs one scan and
+  // one append.
+  std::size_t characters = 0;
+  std::size_t runStart = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::size_t subpart = 0;
+    const std::size_t length = SequenceAt(text, position, &subpart);
+    if (length != 0) {
+      position += length;
+      ++characters;
+      continue;
+    }
+    out.append(text.substr(runStart, position - runStart));
+    AppendScalar(kReplacementCharacter, out);
+    ++characters;
+    position += subpart;
+    runStart = position;
+  }
+  out.append(text.substr(runStart));
+  return characters;
+}
+
+}  // namespace zynhost::utf

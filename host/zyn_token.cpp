@@ -1,0 +1,84 @@
+// host/zyn_token.cpp - the tokenizer: pieces of a text between occurrences of one delimiter text.
+//
+// The delimiter is searched with Knuth-Morris-Pratt, so each call costs the
+// bytes it moves over plus the delimiter's length, and a whole text is
+// tokenised in time linear in its length whatever the delimiter. Text and
+// delimiter are both valid UTF-8, so a byte match always falls on character
+// boundaries. The mode argument is accepted and ignored.
+#include "platform/zyn_token.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// KMP search for one delimiter: the failure table is built once per call of
+// GetNextToken and serves every search that call makes.
+class DelimiterSearch {
+ public:
+  explicit DelimiterSearch(std::string_view delimiter)
+      : delimiter_(delimiter), failure_(delimiter.size(), 0) {
+    std::size_t matched = 0;
+    for (std::size_t i = 1; i < delimiter_.size(); ++i) {
+      while (matched > 0 && delimiter_[i] != delimiter_[matched]) matched = failure_[matched - 1];
+      if (delimiter_[i] == delimiter_[matched]) ++matched;
+      failure_[i] = matched;
+    }
+  }
+
+  // The position of the first occurrence in `text` at or after `from`, or npos.
+  std::size_t FindIn(std::string_view text, std::size_t from) const {
+    std::size_t matched = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      while (matched > 0 && text[i] != delimiter_[matched]) matched = failure_[matched - 1];
+      if (text[i] == delimiter_[matched]) ++matched;
+      if (matched == delimiter_.size()) return i + 1 - matched;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  std::string_view delimiter_;
+  std::vector<std::size_t> failure_;
+};
+
+}  // namespace
+
+ZYNToken::ZYNToken(const ZYNUnicodeString& text, unsigned char /*mode*/)
+    : text_(text.ConvertToChar()) {}
+
+ZYNToken::~ZYNToken() = default;
+
+ZYNUnicodeString ZYNToken::GetNextToken(const ZYNUnicodeString& separators,
+                                        unsigned char* foundSeparator) {
+  if (foundSeparator != nullptr) *foundSeparator = 0;
+  const std::string_view text(text_);
+  if (position_ >= text.size()) return ZYNUnicodeString();
+
+  const std::string_view delimiter(separators.ConvertToChar());
+  if (delimiter.empty()) {
+    const std::string rest(text.substr(position_));
+    position_ = text.size();
+    return ZYNUnicodeString(rest.c_str());
+  }
+
+  const DelimiterSearch search(delimiter);
+  // A run of adjacent delimiters counts as one: skip every one that starts
+  // here. Each skipped delimiter is scanned once, so the skipping is linear too.
+  std::size_t next = search.FindIn(text, position_);
+  while (next == position_) {
+    position_ += delimiter.size();
+    next = search.FindIn(text, position_);
+  }
+  if (position_ >= text.size()) return ZYNUnicodeString();
+
+  const std::size_t end = next == std::string_view::npos ? text.size() : next;
+  const std::string piece(text.substr(position_, end - position_));
+  if (next == std::string_view::npos) {
+    position_ = text.size();
+    return ZYNUnicodeString(piece.c_str());
+  }
+  position_ = next + delimiter.size();
+  if (foundSeparator != nullptr) *foundSeparator = 1;
+  return ZYNUnicodeString(piece.c_str());
+}
