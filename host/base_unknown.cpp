@@ -7,7 +7,8 @@
 // and a Release with no reference left. To make the after-destruction case
 // reliable, freed memory of base objects is held in a short quarantine before
 // it goes back to the system, so that a late Release still reads our
-// tombstone instead of someone else's object.
+// tombstone instead of someone else's object. Under AddressSanitizer the
+// memory goes back at once, and the sanitizer reports the late access.
 #include "platform/base_unknown.h"
 
 #include <cstdlib>
@@ -31,6 +32,18 @@ namespace {
 constexpr int kDead = -(1 << 28);
 
 const ZYNMetaClass kBaseUnknownMeta("ZYNBaseUnknown", nullptr);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kQuarantine = false;  // AddressSanitizer keeps a quarantine of its own and reports
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kQuarantine = false;
+#else
+constexpr bool kQuarantine = true;
+#endif
+#else
+constexpr bool kQuarantine = true;
+#endif
 
 // Freed blocks wait here before going back to the system.
 class Quarantine {
@@ -58,10 +71,9 @@ Quarantine& TheQuarantine() {
   return *quarantine;
 }
 
-// "Class #serial" of a live object, or what was noted of it when it died.
+// "Class #serial" of a live object.
 std::string Describe(const ZYNBaseUnknown& object) {
   const zynhost::ObjectRecord* record = zynhost::ObjectAccess::Record(object);
-  if (record == nullptr) return zynhost::Epitaph(&object);
   return zynhost::ClassNameOf(object) + " #" + std::to_string(record->serial);
 }
 
@@ -102,9 +114,10 @@ ZYNBaseUnknown::ZYNBaseUnknown() noexcept
 
 ZYNBaseUnknown::~ZYNBaseUnknown() {
   zynhost::UnregisterObject(this);
+  // The one member a late AddRef or Release reads: an atomic store, which the
+  // compiler keeps although the object's lifetime ends here.
   references_.store(kDead, std::memory_order_release);
   delete record_;
-  record_ = nullptr;
 }
 
 void* ZYNBaseUnknown::operator new(std::size_t size) noexcept {
@@ -114,6 +127,10 @@ void* ZYNBaseUnknown::operator new(std::size_t size) noexcept {
 
 void ZYNBaseUnknown::operator delete(void* memory) noexcept {
   if (memory == nullptr) return;
+  if (!kQuarantine) {
+    ::operator delete(memory);
+    return;
+  }
   TheQuarantine().Hold(memory);
 }
 
@@ -159,7 +176,8 @@ HRESULT ZYNBaseUnknown::QueryInterface(const char* interfaceName, void** object)
 
 unsigned int ZYNBaseUnknown::AddRef() {
   if (references_.load(std::memory_order_acquire) == kDead) {
-    zynhost::Misuse("AddRef on a destroyed " + Describe(*this));
+    // Nothing of a destroyed object but its tombstone count may be read.
+    zynhost::Misuse("AddRef on a destroyed " + zynhost::Epitaph(this));
   }
   ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
   const int previous = implementation->references_.fetch_add(1, std::memory_order_relaxed);
@@ -171,7 +189,8 @@ unsigned int ZYNBaseUnknown::AddRef() {
 
 unsigned int ZYNBaseUnknown::Release() {
   if (references_.load(std::memory_order_acquire) == kDead) {
-    zynhost::Misuse("Release of " + Describe(*this) + " with no reference left (already destroyed)");
+    zynhost::Misuse("Release of " + zynhost::Epitaph(this) +
+                    " with no reference left (already destroyed)");
   }
   ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
   const int previous = implementation->references_.fetch_sub(1, std::memory_order_acq_rel);

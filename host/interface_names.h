@@ -27,6 +27,6 @@ const IID* InterfaceByName(const char* name);
 // namespace scope in one host source file.
 #define ZYNHOST_DEFINE_IID(name, d1, d2, d3, ...)                 \
   ZYNHOST_API extern const IID name = {d1, d2, d3, {__VA_ARGS__}}; \
-  static const zynhost::InterfaceNameRegistrar name##Registrar(name, #name + 4)
+  static const zynhost::InterfaceNameRegistrar name##Registrar(name, &#name[4])
 
 #endif  // HOST_INTERFACE_NAMES_H

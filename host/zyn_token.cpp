@@ -56,10 +56,13 @@ ZYNUnicodeString ZYNToken::GetNextToken(const ZYNUnicodeString& separators,
   if (position_ >= text.size()) return ZYNUnicodeString();
 
   const std::string_view delimiter(separators.ConvertToChar());
+  // An empty delimiter separates nothing: no piece can be told apart, and the
+  // text reads as used up. (Taking the rest as one piece would make a stored
+  // "x" read back as the list x under an empty separator, while "xy" written
+  // as x, y reads back as xy.)
   if (delimiter.empty()) {
-    const std::string rest(text.substr(position_));
     position_ = text.size();
-    return ZYNUnicodeString(rest.c_str());
+    return ZYNUnicodeString();
   }
 
   const DelimiterSearch search(delimiter);

@@ -4,9 +4,9 @@
 // occurrences of the separators argument, which is one whole delimiter text (not
 // a set of characters). A run of adjacent delimiters counts as one, so a
 // delimiter at the start is skipped and no piece after an empty one is lost; an
-// empty string comes back once the text is used up. An empty delimiter gives
-// the rest of the text as one piece. Tokenising a whole text is linear in its
-// length.
+// empty string comes back once the text is used up. An empty delimiter
+// separates nothing: it gives the empty string, and the text counts as used
+// up. Tokenising a whole text is linear in its length.
 #ifndef PLATFORM_ZYN_TOKEN_H
 #define PLATFORM_ZYN_TOKEN_H
 

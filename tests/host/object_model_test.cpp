@@ -9,6 +9,7 @@
 #include "platform/base_unknown.h"
 #include "platform/system_services.h"
 #include "tests/support/host_test.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/test_widget.h"
 
 namespace zyntest {
@@ -154,7 +155,7 @@ TEST_F(ObjectModelDeathTest, ReleaseWithNoReferenceLeftAbortsNamingTheClass) {
         widget->Release();
         widget->Release();
       },
-      "Release of zyntest::Widget #[0-9]+ with no reference left");
+      AfterDestruction("Release of zyntest::Widget #[0-9]+ with no reference left"));
 }
 
 TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
@@ -167,7 +168,7 @@ TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
         widget->Release();
         static_cast<TestGadgetItf*>(gadget)->Release();
       },
-      "Release of zyntest::Gadget #[0-9]+ with no reference left");
+      AfterDestruction("Release of zyntest::Gadget #[0-9]+ with no reference left"));
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
@@ -177,7 +178,7 @@ TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
         widget->Release();
         widget->AddRef();
       },
-      "AddRef on a destroyed zyntest::Widget #[0-9]+");
+      AfterDestruction("AddRef on a destroyed zyntest::Widget #[0-9]+"));
 }
 
 }  // namespace

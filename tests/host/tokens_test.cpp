@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A partial match that must fall back inside the delimiter: "aab" in "aaab".
         TokenRow{"PartialMatchFallsBack", "xaaabyaab", "aab", {{"xa", 1}, {"y", 1}, kEnd}},
         TokenRow{"RepeatingDelimiter", "1abaabab2", "abab", {{"1aba", 1}, {"2", 0}, kEnd}},
-        TokenRow{"EmptyDelimiterGivesTheRest", "a|b", "", {{"a|b", 0}, kEnd}},
+        TokenRow{"EmptyDelimiterGivesNothing", "a|b", "", {kEnd}},
         TokenRow{"LongerThanTheText", "ab", "abc", {{"ab", 0}, kEnd}},
         TokenRow{"UnicodeDelimiter",
                  "\xe2\x86\x92\xc3\xa9\xe2\x86\x92\xe2\x86\x92\xe8\xa8\xad",
@@ -96,7 +96,8 @@ TEST_F(TokensTest, EachCallMayUseAnotherDelimiter) {
   ZYNToken token(ZYNUnicodeString("a,b;c,d"), 0);
   EXPECT_STREQ(token.GetNextToken(ZYNUnicodeString(";"), nullptr), "a,b");
   EXPECT_STREQ(token.GetNextToken(ZYNUnicodeString(","), nullptr), "c");
-  EXPECT_STREQ(token.GetNextToken(ZYNUnicodeString(""), nullptr), "d");
+  EXPECT_STREQ(token.GetNextToken(ZYNUnicodeString(""), nullptr), "");
+  EXPECT_STREQ(token.GetNextToken(ZYNUnicodeString(","), nullptr), "");  // used up
 }
 
 TEST_F(TokensTest, KeepsItsOwnCopyOfTheText) {

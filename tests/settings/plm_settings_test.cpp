@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <type_traits>
 
 #include "host/control.h"
@@ -144,6 +146,9 @@ struct SeparatorRow {
   HRESULT expected;
 };
 
+// Test names and failure messages show the row by its label.
+void PrintTo(const SeparatorRow& row, std::ostream* out) { *out << row.label; }
+
 class SeparatorStatusTest : public SettingsStoreTest,
                             public testing::WithParamInterface<SeparatorRow> {};
 
@@ -177,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeparatorRow{"PreferenceWrite0", 0, "ZYNSysPreferenceRepository::WritePreference", 0, S_OK},
         SeparatorRow{"PreferenceWriteFailed", 0, "ZYNSysPreferenceRepository::WritePreference", -3,
                      E_FAIL}),
-    [](const testing::TestParamInfo<SeparatorRow>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<SeparatorRow>& p) { return std::string(p.param.label); });
 
 TEST_F(SettingsStoreTest, SeparatorIsReadStraightIntoTheCallersString) {
   ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings("Sep", 1);
