@@ -1,8 +1,9 @@
 // host/record.cpp - the capture-and-replay record of the run.
 //
 // ZYNHOST_RECORD=capture:FILE starts a capture: each stored level is written to
-// FILE at once, as {"levels": {"NAME": INT}}, through a temporary file renamed
-// over it, so that a crash keeps every level stored before it. replay:FILE
+// FILE at once, as {"levels": {"NAME": INT}}, through a temporary file flushed
+// to disk and put in its place, so that a crash keeps every level stored
+// before it. replay:FILE
 // reads FILE once, at the first GetMain; a file that cannot be read or parsed
 // is reported on standard error and replays no level. Unset (or any other
 // text), there is no record.
@@ -10,14 +11,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
-#include "host/faults.h"
 #include "host/journal.h"
 #include "host/os/os.h"
 #include "host/resets.h"
@@ -45,12 +44,12 @@ RecordState& TheState() {
 }
 
 void LoadReplay(RecordState& state) {
-  std::ifstream in(state.file, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (os::ReadFile(os::PathFromUtf8(state.file), &bytes)) {
     std::fprintf(stderr, "zynhost: record %s: cannot be read\n", state.file.c_str());
     return;
   }
-  const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
   if (document.is_discarded() || !document.is_object() || !document.contains("levels") ||
       !document["levels"].is_object()) {
     std::fprintf(stderr, "zynhost: record %s: not a record of levels\n", state.file.c_str());
@@ -65,21 +64,20 @@ void SaveCapture(const RecordState& state) {
   nlohmann::json document;
   document["levels"] = nlohmann::json::object();
   for (const auto& [name, level] : state.levels) document["levels"][name] = level;
-  const std::string temporary = state.file + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << document.dump(2) << '\n';
-    if (!out.flush()) {
-      std::fprintf(stderr, "zynhost: record %s: cannot be written\n", state.file.c_str());
-      return;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, state.file, error);
-  if (error) {
-    std::fprintf(stderr, "zynhost: record %s: cannot be written: %s\n", state.file.c_str(),
-                 error.message().c_str());
-  }
+  const std::filesystem::path target = os::PathFromUtf8(state.file);
+  std::filesystem::path temporary = target;
+  temporary += ".tmp";
+  os::OutputFile out;
+  std::error_code error = out.Create(temporary);
+  if (!error) error = out.Write(document.dump(2) + "\n");
+  if (!error) error = out.Flush();
+  if (!error) error = out.Close();
+  if (!error) error = os::ReplaceFile(temporary, target);
+  if (!error) return;
+  out.Close();
+  os::RemoveFile(temporary);
+  std::fprintf(stderr, "zynhost: record %s: cannot be written: %s\n", state.file.c_str(),
+               error.message().c_str());
 }
 
 // Called with the state locked.
