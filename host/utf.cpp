@@ -65,7 +65,13 @@ std::size_t AppendRepaired(std::string_view text, std::string& out) {
   std::size_t characters = 0;
   std::size_t runStart = 0;
   std::size_t position = 0;
+  out.reserve(out.size() + text.size());
   while (position < text.size()) {
+    if (static_cast<unsigned char>(text[position]) < 0x80) {  // ASCII, the common case
+      ++position;
+      ++characters;
+      continue;
+    }
     std::size_t subpart = 0;
     const std::size_t length = SequenceAt(text, position, &subpart);
     if (length != 0) {

@@ -5,6 +5,8 @@
 // position as misuse, naming the list, and aborts. Sizes are capped at INT_MAX.
 #include "platform/zyn_collections.h"
 
+#include <utility>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ const ZYNString& ZYNListValZYNString::operator[](int position) const {
 }
 
 void ZYNListValZYNString::Append(const ZYNString& value) { values_.push_back(value); }
+void ZYNListValZYNString::Append(ZYNString&& value) { values_.push_back(std::move(value)); }
 
 void ZYNListValZYNString::RemoveAll(ZYNCollec::MemoryHandling handling) {
   Empty(values_, handling);
@@ -77,6 +80,9 @@ const ZYNUnicodeString& ZYNListValZYNUnicodeString::operator[](int position) con
 }
 
 void ZYNListValZYNUnicodeString::Append(const ZYNUnicodeString& value) { values_.push_back(value); }
+void ZYNListValZYNUnicodeString::Append(ZYNUnicodeString&& value) {
+  values_.push_back(std::move(value));
+}
 
 void ZYNListValZYNUnicodeString::RemoveAll(ZYNCollec::MemoryHandling handling) {
   Empty(values_, handling);
@@ -103,6 +109,10 @@ const ZYNBaseUnknown_var& ZYNListValZYNBaseUnknown_var::operator[](int position)
 
 void ZYNListValZYNBaseUnknown_var::Append(const ZYNBaseUnknown_var& value) {
   values_.push_back(value);
+}
+
+void ZYNListValZYNBaseUnknown_var::Append(ZYNBaseUnknown_var&& value) {
+  values_.push_back(std::move(value));
 }
 
 void ZYNListValZYNBaseUnknown_var::RemoveAll(ZYNCollec::MemoryHandling handling) {

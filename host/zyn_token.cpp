@@ -7,6 +7,7 @@
 // boundaries. The mode argument is accepted and ignored.
 #include "platform/zyn_token.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -16,21 +17,25 @@ namespace {
 // GetNextToken and serves every search that call makes.
 class DelimiterSearch {
  public:
-  explicit DelimiterSearch(std::string_view delimiter)
-      : delimiter_(delimiter), failure_(delimiter.size(), 0) {
+  explicit DelimiterSearch(std::string_view delimiter) : delimiter_(delimiter) {
+    if (delimiter_.size() > kInline) heapFailure_.resize(delimiter_.size(), 0);
+    std::size_t* failure = Failure();
+    failure[0] = 0;
     std::size_t matched = 0;
     for (std::size_t i = 1; i < delimiter_.size(); ++i) {
-      while (matched > 0 && delimiter_[i] != delimiter_[matched]) matched = failure_[matched - 1];
+      while (matched > 0 && delimiter_[i] != delimiter_[matched]) matched = failure[matched - 1];
       if (delimiter_[i] == delimiter_[matched]) ++matched;
-      failure_[i] = matched;
+      failure[i] = matched;
     }
   }
 
   // The position of the first occurrence in `text` at or after `from`, or npos.
   std::size_t FindIn(std::string_view text, std::size_t from) const {
+    if (delimiter_.size() == 1) return text.find(delimiter_[0], from);
+    const std::size_t* failure = Failure();
     std::size_t matched = 0;
     for (std::size_t i = from; i < text.size(); ++i) {
-      while (matched > 0 && text[i] != delimiter_[matched]) matched = failure_[matched - 1];
+      while (matched > 0 && text[i] != delimiter_[matched]) matched = failure[matched - 1];
       if (text[i] == delimiter_[matched]) ++matched;
       if (matched == delimiter_.size()) return i + 1 - matched;
     }
@@ -38,8 +43,18 @@ class DelimiterSearch {
   }
 
  private:
+  // Delimiters are short: their table lives on the stack, so a call of
+  // GetNextToken allocates nothing but the piece it returns.
+  static constexpr std::size_t kInline = 32;
+
+  std::size_t* Failure() { return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data(); }
+  const std::size_t* Failure() const {
+    return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data();
+  }
+
   std::string_view delimiter_;
-  std::vector<std::size_t> failure_;
+  std::array<std::size_t, kInline> inlineFailure_{};
+  std::vector<std::size_t> heapFailure_;
 };
 
 }  // namespace

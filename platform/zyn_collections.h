@@ -30,6 +30,7 @@ class ZYNHOST_API ZYNListValZYNString {
   ZYNString& operator[](int position);
   const ZYNString& operator[](int position) const;
   void Append(const ZYNString& value);
+  void Append(ZYNString&& value);
   void RemoveAll(ZYNCollec::MemoryHandling handling = ZYNCollec::KeepAllocatedMemory);
 
  private:
@@ -47,6 +48,7 @@ class ZYNHOST_API ZYNListValZYNUnicodeString {
   ZYNUnicodeString& operator[](int position);
   const ZYNUnicodeString& operator[](int position) const;
   void Append(const ZYNUnicodeString& value);
+  void Append(ZYNUnicodeString&& value);
   void RemoveAll(ZYNCollec::MemoryHandling handling = ZYNCollec::KeepAllocatedMemory);
 
  private:
@@ -67,6 +69,7 @@ class ZYNHOST_API ZYNListValZYNBaseUnknown_var {  // NOLINT(readability-identifi
   ZYNBaseUnknown_var& operator[](int position);
   const ZYNBaseUnknown_var& operator[](int position) const;
   void Append(const ZYNBaseUnknown_var& value);
+  void Append(ZYNBaseUnknown_var&& value);
   void RemoveAll(ZYNCollec::MemoryHandling handling = ZYNCollec::KeepAllocatedMemory);
 
  private:

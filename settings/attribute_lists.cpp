@@ -124,12 +124,8 @@ HRESULT ZYNPLMSettings::SetAttrsList(const ZYNListValZYNString& keys,
     narrowName.Append(ZYNPLMSettingsBis::SeparatorAsStr);
     narrowName.Append(keys[position]);
   }
-  ZYNUnicodeString value =
-      BuildAttributeList(values.Size(), separator, [&values](int position) {
-        ZYNUnicodeString element;
-        element = values[position].CastToCharPtr();
-        return element;
-      });
+  ZYNUnicodeString value = BuildAttributeList(
+      values.Size(), separator, [&values](int position) { return values[position].CastToCharPtr(); });
   const bool readsBack =
       ReadsBackAs(value, separator, values.Size(), [&values](int position, const ZYNUnicodeString& piece) {
         return values[position] == piece.ConvertToChar();
