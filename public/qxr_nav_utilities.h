@@ -3,12 +3,32 @@
 // The software level kept in the platform's capture-and-replay record.
 // Written only while a run is captured, read only while one is replayed; at
 // any other time the getters return their defaults and the setters do nothing.
+//
+// The navigator's selected editor: one process-wide slot, emptied when the
+// editor's closing has ended (through a callback registered on the editor) or
+// when a caller ends the selection. The slot holds no reference.
+//
+// Paths: whether a path lies inside a root path (with its trace), the root
+// path of the current document, the root path to use before opening objects,
+// the root of the current 3D navigator window. These take no reference they
+// do not give back before returning, and write the caller's path only as each
+// operation says.
+//
+// Everything here runs on the application's interactive thread, without locks.
 #ifndef PUBLIC_QXR_NAV_UTILITIES_H
 #define PUBLIC_QXR_NAV_UTILITIES_H
 
 #include "platform/hresult.h"
 #include "platform/zyn_string.h"
+#include "platform/zyn_unicode_string.h"
 #include "public/export.h"
+
+class ZYNBaseUnknown;
+class ZYNBaseUnknown_var;
+class ZYNFrmEditor;
+class ZYNListValZYNBaseUnknown_var;
+class ZYNNotification;
+class ZYNPathElement;
 
 class ZYNIMM_API ZYNQXRNavUtilities {
  public:
@@ -22,8 +42,54 @@ class ZYNIMM_API ZYNQXRNavUtilities {
   // Stores the navigator's own level, 1, while a run is captured.
   static void StoreRecordLevel();
 
+  // --- Selected editor ----------------------------------------------------------
+  // Ends the current selection (removing its close callback), then selects
+  // `editor` and registers a close callback on it; null only ends it.
+  static void SetSelectedEditor(ZYNFrmEditor* editor);
+  // Ends the current selection and returns the slot, which is then null. An
+  // editor stored through the reference has no close callback.
+  static ZYNFrmEditor*& GetSelectedEditor();
+  // The close callback: empties the slot when `sender` is the selected
+  // editor. Its object is not used.
+  void SetEditorToNullWhenClosed(const char* eventName, void* sender,
+                                 ZYNNotification* notification, void* clientData,
+                                 int callbackId);
+  // Passed on unchanged to the smart-zoom command.
+  static void LivePreviewObjectDeletionNotify(ZYNListValZYNBaseUnknown_var& objects);
+  static void LivePreviewObjectUpdateNotify(ZYNBaseUnknown* first, ZYNBaseUnknown* second);
+
+  // --- Paths ---------------------------------------------------------------------
+  // S_OK when `pathToCheck` begins with `rootPath` (a leading document
+  // passed over on either side), E_FAIL when it does not, E_INVALIDARG for a
+  // null pointer or an empty path. Writes its progress to the navigator
+  // utilities trace; moves the walks of both paths.
+  static HRESULT IsPathIncludedIn(ZYNPathElement*& rootPath, ZYNPathElement*& pathToCheck);
+  // The root path of `editor` (null: the current editor): its active path
+  // when not empty and `selectionFlag` is 0; else the document path of the
+  // first selected object, the candidate as it is when the current window
+  // accepts it, or, with the live preview on, the candidate as it is. S_OK
+  // with `rootPath` written, or E_FAIL with it untouched.
+  static HRESULT GetCurrentRootPath(ZYNPathElement& rootPath, ZYNFrmEditor*& editor,
+                                    int& selectionFlag);
+  // The root path to use before opening objects: the current root path, or
+  // the selection's when a selected object lies outside it. Gives the status
+  // of the last root-path computation, with `rootPath` written whenever the
+  // path found is not empty; never an empty path (E_FAIL, `rootPath`
+  // untouched).
+  static HRESULT GetQXRNavRootPathForOpen(ZYNPathElement& rootPath, ZYNFrmEditor*& editor);
+  // The root of the current 3D navigator window; `root` is untouched when
+  // there is no such window.
+  static void GetRootFromCurrentWindow(ZYNBaseUnknown_var& root);
+  // A display name for a path: always empty.
+  static ZYNUnicodeString GetUIPathName(ZYNPathElement*& path);
+
   ZYNQXRNavUtilities& operator=(const ZYNQXRNavUtilities& other);
   ZYNQXRNavUtilities& operator=(ZYNQXRNavUtilities&& other) noexcept;
+
+ private:
+  // Zero-filled static storage: no code initialises them.
+  static ZYNFrmEditor* _pMyCurrentSelectedEditor;  // NOLINT(readability-identifier-naming)
+  static int _editorCB;                            // NOLINT(readability-identifier-naming)
 };
 
 #endif  // PUBLIC_QXR_NAV_UTILITIES_H

@@ -1,0 +1,207 @@
+// host/frame.cpp - editors, the layout and its windows, and the frame's current objects.
+//
+// Each operation the navigator may call journals itself as "Class::Operation",
+// with the object's address first where there is an object.
+#include "platform/frame.h"
+
+#include <string>
+
+#include "host/frame_access.h"
+#include "host/journal.h"
+
+namespace zynhost {
+
+namespace {
+
+struct Frame {
+  ZYNFrmEditor* currentEditor = nullptr;
+  ZYNFrmLayout* currentLayout = nullptr;
+  ZYN3DNFrmWindow* current3DWindow = nullptr;
+};
+
+Frame& TheFrame() {
+  static Frame frame;
+  return frame;
+}
+
+void Journal(const char* call) {
+  if (!JournalOn()) return;
+  JournalAdd(call);
+}
+
+void Journal(const char* call, const void* object) {
+  if (!JournalOn()) return;
+  JournalAdd(call, {JournalPointer(object)});
+}
+
+const ZYNMetaClass* EditorMeta() {
+  static const ZYNMetaClass meta("ZYNFrmEditor", ZYNBaseUnknown::MetaObject());
+  return &meta;
+}
+
+const ZYNMetaClass* LayoutMeta() {
+  static const ZYNMetaClass meta("ZYNFrmLayout", ZYNBaseUnknown::MetaObject());
+  return &meta;
+}
+
+const ZYNMetaClass* WindowMeta() {
+  static const ZYNMetaClass meta("ZYNFrmWindow", ZYNBaseUnknown::MetaObject());
+  return &meta;
+}
+
+const ZYNMetaClass* Nav3DWindowMeta() {
+  static const ZYNMetaClass meta("ZYN3DNFrmWindow", WindowMeta());
+  return &meta;
+}
+
+}  // namespace
+
+void FrameAccess::SetCurrentEditor(ZYNFrmEditor* editor) { TheFrame().currentEditor = editor; }
+void FrameAccess::SetCurrentLayout(ZYNFrmLayout* layout) { TheFrame().currentLayout = layout; }
+void FrameAccess::SetCurrent3DWindow(ZYN3DNFrmWindow* window) {
+  TheFrame().current3DWindow = window;
+}
+ZYNFrmEditor* FrameAccess::CurrentEditor() { return TheFrame().currentEditor; }
+
+void FrameAccess::SetCSO(ZYNFrmEditor& editor, ZYNCSO* cso) {
+  if (cso != nullptr) cso->AddRef();
+  ZYNCSO* old = editor.cso_;
+  editor.cso_ = cso;
+  if (old != nullptr) old->Release();
+}
+
+void FrameAccess::AddWindow(ZYNFrmLayout& layout, ZYNFrmWindow* window) {
+  if (window == nullptr) return;
+  window->AddRef();
+  layout.windows_.Append(static_cast<void*>(window));
+}
+
+void FrameAccess::ClearWindows(ZYNFrmLayout& layout) {
+  ZYNListPtrZYNFrmWindow windows;
+  windows = layout.windows_;
+  layout.windows_.RemoveAll();
+  layout.currentWindow_ = static_cast<ZYNBaseUnknown*>(nullptr);
+  for (int i = 1; i <= windows.Size(); ++i) static_cast<ZYNFrmWindow*>(windows[i])->Release();
+}
+
+void FrameAccess::SetCurrentWindow(ZYNFrmLayout& layout, ZYNFrmWindow* window) {
+  layout.currentWindow_ = window;
+}
+
+void FrameAccess::SetEditor(ZYNFrmWindow& window, ZYNFrmEditor* editor) { window.editor_ = editor; }
+
+void FrameAccess::SetRoot(ZYN3DNFrmWindow& window, ZYNBaseUnknown* root) { window.root_ = root; }
+
+}  // namespace zynhost
+
+// --- ZYNFrmEditor ------------------------------------------------------------
+
+ZYNFrmEditor::ZYNFrmEditor() : cso_(new ZYNCSO) {}
+
+ZYNFrmEditor::~ZYNFrmEditor() {
+  zynhost::Frame& frame = zynhost::TheFrame();
+  if (frame.currentEditor == this) frame.currentEditor = nullptr;
+  if (cso_ != nullptr) cso_->Release();
+}
+
+ZYNFrmEditor* ZYNFrmEditor::GetCurrentEditor() {
+  zynhost::Journal("ZYNFrmEditor::GetCurrentEditor");
+  return zynhost::TheFrame().currentEditor;
+}
+
+const char* ZYNFrmEditor::EDITOR_CLOSE_ENDED() {
+  zynhost::Journal("ZYNFrmEditor::EDITOR_CLOSE_ENDED");
+  return zynhost::kEditorCloseEnded;
+}
+
+ZYNCSO* ZYNFrmEditor::GetCSO() const {
+  zynhost::Journal("ZYNFrmEditor::GetCSO", this);
+  return cso_;
+}
+
+ZYNPathElement& ZYNFrmEditor::GetActivePath() {
+  zynhost::Journal("ZYNFrmEditor::GetActivePath", this);
+  return activePath_;
+}
+
+const ZYNMetaClass* ZYNFrmEditor::MetaObject() { return zynhost::EditorMeta(); }
+const ZYNMetaClass* ZYNFrmEditor::GetMetaObject() const { return zynhost::EditorMeta(); }
+
+// --- ZYNListPtrZYNFrmWindow ----------------------------------------------------
+
+ZYNListPtrZYNFrmWindow::ZYNListPtrZYNFrmWindow(int /*initialSize*/) {}
+ZYNListPtrZYNFrmWindow::ZYNListPtrZYNFrmWindow(const ZYNListPtrZYNFrmWindow& other) = default;
+ZYNListPtrZYNFrmWindow& ZYNListPtrZYNFrmWindow::operator=(const ZYNListPtrZYNFrmWindow& other) =
+    default;
+ZYNListPtrZYNFrmWindow::~ZYNListPtrZYNFrmWindow() = default;
+
+// --- ZYNFrmLayout --------------------------------------------------------------
+
+ZYNFrmLayout::ZYNFrmLayout() = default;
+
+ZYNFrmLayout::~ZYNFrmLayout() {
+  zynhost::Frame& frame = zynhost::TheFrame();
+  if (frame.currentLayout == this) frame.currentLayout = nullptr;
+  zynhost::FrameAccess::ClearWindows(*this);
+}
+
+ZYNFrmLayout* ZYNFrmLayout::GetCurrentLayout() {
+  zynhost::Journal("ZYNFrmLayout::GetCurrentLayout");
+  return zynhost::TheFrame().currentLayout;
+}
+
+ZYNFrmWindow* ZYNFrmLayout::GetCurrentWindow() const {
+  zynhost::Journal("ZYNFrmLayout::GetCurrentWindow", this);
+  return static_cast<ZYNFrmWindow*>(currentWindow_.Get());
+}
+
+ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNFrmLayout::GetWindowList", {zynhost::JournalPointer(this),
+                                                        std::to_string(kind), std::to_string(filter)});
+  }
+  return windows_;
+}
+
+const ZYNMetaClass* ZYNFrmLayout::MetaObject() { return zynhost::LayoutMeta(); }
+const ZYNMetaClass* ZYNFrmLayout::GetMetaObject() const { return zynhost::LayoutMeta(); }
+
+// --- ZYNFrmWindow ----------------------------------------------------------------
+
+ZYNFrmWindow::ZYNFrmWindow(ZYNFrmEditor* editor) : editor_(editor) {}
+
+ZYNFrmWindow::~ZYNFrmWindow() = default;
+
+ZYNFrmEditor* ZYNFrmWindow::GetFrmEditor() {
+  zynhost::Journal("ZYNFrmWindow::GetFrmEditor", this);
+  return static_cast<ZYNFrmEditor*>(editor_.Get());
+}
+
+const ZYNMetaClass* ZYNFrmWindow::MetaObject() { return zynhost::WindowMeta(); }
+const ZYNMetaClass* ZYNFrmWindow::GetMetaObject() const { return zynhost::WindowMeta(); }
+
+// --- ZYN3DNFrmWindow ---------------------------------------------------------------
+
+ZYN3DNFrmWindow::ZYN3DNFrmWindow(ZYNFrmEditor* editor, ZYNBaseUnknown* root)
+    : ZYNFrmWindow(editor), root_(root) {}
+
+ZYN3DNFrmWindow::~ZYN3DNFrmWindow() {
+  zynhost::Frame& frame = zynhost::TheFrame();
+  if (frame.current3DWindow == this) frame.current3DWindow = nullptr;
+}
+
+ZYN3DNFrmWindow* ZYN3DNFrmWindow::GetCurrentWindow() {
+  zynhost::Journal("ZYN3DNFrmWindow::GetCurrentWindow");
+  return zynhost::TheFrame().current3DWindow;
+}
+
+ZYNBaseUnknown_var ZYN3DNFrmWindow::GetRoot() const {
+  zynhost::Journal("ZYN3DNFrmWindow::GetRoot", this);
+  return root_;
+}
+
+const ZYNMetaClass* ZYN3DNFrmWindow::MetaObject() {
+  zynhost::Journal("ZYN3DNFrmWindow::MetaObject");
+  return zynhost::Nav3DWindowMeta();
+}
+const ZYNMetaClass* ZYN3DNFrmWindow::GetMetaObject() const { return zynhost::Nav3DWindowMeta(); }

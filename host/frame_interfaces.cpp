@@ -1,0 +1,39 @@
+// host/frame_interfaces.cpp - the identifiers of the frame interfaces and the host's objects behind them.
+#include "platform/frame_interfaces.h"
+
+#include "host/control.h"
+#include "host/frame_objects.h"
+#include "host/interface_names.h"
+#include "host/journal.h"
+
+ZYNHOST_DEFINE_IID(IID_ZYNIEditor, 0x5a1e0401U, 0x4e01U, 0x4f0aU, 0x9a, 0x10, 0x2b, 0x6c, 0x01,
+                   0x7d, 0x3e, 0x01);
+ZYNHOST_DEFINE_IID(IID_ZYNIDocumentEdit, 0x5a1e0402U, 0x4e01U, 0x4f0aU, 0x9a, 0x10, 0x2b, 0x6c,
+                   0x01, 0x7d, 0x3e, 0x02);
+ZYNHOST_DEFINE_IID(IID_ZYNIImmNav3DWindowOptions, 0x5a1e0403U, 0x4e01U, 0x4f0aU, 0x9a, 0x10, 0x2b,
+                   0x6c, 0x01, 0x7d, 0x3e, 0x03);
+
+namespace zynhost {
+
+FrameDocument::FrameDocument(std::string name) : name_(std::move(name)) {
+  control::ExposeInterface(this, IID_ZYNIDocumentEdit, static_cast<ZYNIDocumentEdit*>(this));
+}
+
+ZYNPathElement FrameDocument::GetDocumentPath() {
+  if (JournalOn()) JournalAdd("ZYNIDocumentEdit::GetDocumentPath", {JournalPointer(this), name_});
+  return documentPath_;
+}
+
+ZYNFrmEditor* EditorSide::GetFrmEditor() {
+  if (JournalOn()) JournalAdd("ZYNIEditor::GetFrmEditor", {JournalPointer(this)});
+  return static_cast<ZYNFrmEditor*>(editor_.Get());
+}
+
+int WindowOptions::IsRootPathAccepted() {
+  if (JournalOn()) {
+    JournalAdd("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", {JournalPointer(this)});
+  }
+  return accepted_;
+}
+
+}  // namespace zynhost

@@ -1,0 +1,275 @@
+// host/path_element.cpp - the platform's path: a chain of held objects with two walks.
+//
+// Every operation the navigator may call journals itself as
+// "ZYNPathElement::<Operation>" with the path's address first, so that a test
+// can tell which path was walked and how far. With the journal off an
+// operation costs one flag test more than its work.
+#include "platform/path_element.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "host/journal.h"
+
+namespace {
+
+void Journal(const char* call, const ZYNPathElement* path) {
+  if (!zynhost::JournalOn()) return;
+  zynhost::JournalAdd(call, {zynhost::JournalPointer(path)});
+}
+
+void Journal(const char* call, const ZYNPathElement* path, const std::string& argument) {
+  if (!zynhost::JournalOn()) return;
+  zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument});
+}
+
+ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) { return const_cast<ZYNBaseUnknown*>(object); }
+
+}  // namespace
+
+ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
+  Journal("ZYNPathElement::ZYNPathElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return;
+  Hold({Mutable(object)});
+}
+
+ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
+    : ZYNBaseUnknown(), context_(other.context_), searchOffset_(other.searchOffset_) {
+  Journal("ZYNPathElement::ZYNPathElement", this, "copy of " + zynhost::JournalPointer(&other));
+  Hold(other.elements_);
+}
+
+ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
+  Journal("ZYNPathElement::operator=", this, zynhost::JournalPointer(&other));
+  if (this == &other) return *this;
+  // The new references are taken before the old ones go, so that an element
+  // both paths share is never destroyed on the way.
+  std::vector<ZYNBaseUnknown*> old;
+  old.swap(elements_);
+  Hold(other.elements_);
+  for (ZYNBaseUnknown* element : old) element->Release();
+  context_ = other.context_;
+  searchOffset_ = other.searchOffset_;
+  return *this;
+}
+
+ZYNPathElement::~ZYNPathElement() { ReleaseAll(); }
+
+void ZYNPathElement::Hold(std::vector<ZYNBaseUnknown*> elements) {
+  for (ZYNBaseUnknown* element : elements) element->AddRef();
+  elements_ = std::move(elements);
+  RestartWalks();
+}
+
+void ZYNPathElement::ReleaseAll() {
+  std::vector<ZYNBaseUnknown*> old;
+  old.swap(elements_);
+  for (ZYNBaseUnknown* element : old) element->Release();
+  RestartWalks();
+}
+
+void ZYNPathElement::RestartWalks() {
+  nextChild_ = 0;
+  fatherLeft_ = elements_.size();
+}
+
+unsigned int ZYNPathElement::AddRef() { return ZYNBaseUnknown::AddRef(); }
+
+unsigned int ZYNPathElement::Release() { return ZYNBaseUnknown::Release(); }
+
+const ZYNMetaClass* ZYNPathElement::MetaObject() {
+  static const ZYNMetaClass meta("ZYNPathElement", ZYNBaseUnknown::MetaObject());
+  return &meta;
+}
+
+const ZYNMetaClass* ZYNPathElement::GetMetaObject() const { return MetaObject(); }
+
+const char* ZYNPathElement::IsA() const { return GetMetaObject()->GetName(); }
+
+int ZYNPathElement::IsAKindOf(const char* className) const {
+  return GetMetaObject()->IsAKindOf(className);
+}
+
+int ZYNPathElement::operator==(const ZYNPathElement& other) const {
+  Journal("ZYNPathElement::operator==", this, zynhost::JournalPointer(&other));
+  if (elements_.size() != other.elements_.size()) return 0;
+  for (std::size_t i = 0; i < elements_.size(); ++i) {
+    if (elements_[i]->IsEqual(other.elements_[i]) == 0) return 0;
+  }
+  return 1;
+}
+
+ZYNPathElement* ZYNPathElement::Clone() const {
+  Journal("ZYNPathElement::Clone", this);
+  return new ZYNPathElement(*this);
+}
+
+HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
+                                         const ZYNBaseUnknown* /*context*/) {
+  Journal("ZYNPathElement::AddFatherElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return E_INVALIDARG;
+  Mutable(object)->AddRef();
+  elements_.push_back(Mutable(object));
+  std::rotate(elements_.begin(), elements_.end() - 1, elements_.end());
+  RestartWalks();
+  return S_OK;
+}
+
+HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
+                                        const ZYNBaseUnknown* /*context*/) {
+  Journal("ZYNPathElement::AddChildElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return E_INVALIDARG;
+  Mutable(object)->AddRef();
+  elements_.push_back(Mutable(object));
+  RestartWalks();
+  return S_OK;
+}
+
+HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
+                                          const ZYNBaseUnknown* /*context*/) {
+  Journal("ZYNPathElement::AddBrotherElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return E_INVALIDARG;
+  Mutable(object)->AddRef();
+  if (elements_.empty()) {
+    elements_.push_back(Mutable(object));
+    RestartWalks();
+    return S_OK;
+  }
+  ZYNBaseUnknown* leaf = elements_.back();
+  elements_.back() = Mutable(object);
+  leaf->Release();
+  RestartWalks();
+  return S_OK;
+}
+
+HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
+  Journal("ZYNPathElement::RemoveElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return E_INVALIDARG;
+  std::size_t at = 0;
+  while (at < elements_.size() && elements_[at]->IsEqual(object) == 0) ++at;
+  if (at == elements_.size()) return S_FALSE;
+  std::vector<ZYNBaseUnknown*> removed(elements_.begin() + static_cast<std::ptrdiff_t>(at),
+                                       elements_.end());
+  elements_.resize(at);
+  RestartWalks();
+  for (ZYNBaseUnknown* element : removed) element->Release();
+  return S_OK;
+}
+
+ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
+  Journal("ZYNPathElement::GetSubPath", this, std::to_string(from) + ", " + std::to_string(to));
+  const int size = static_cast<int>(elements_.size());
+  if (from < 1 || to < from || to > size) return nullptr;
+  auto* sub = new ZYNPathElement;
+  if (sub == nullptr) return nullptr;
+  sub->Hold(std::vector<ZYNBaseUnknown*>(elements_.begin() + (from - 1), elements_.begin() + to));
+  return sub;
+}
+
+int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
+  Journal("ZYNPathElement::FindElement", this, zynhost::JournalPointer(object));
+  if (object == nullptr) return 0;
+  for (std::size_t i = 0; i < elements_.size(); ++i) {
+    if (elements_[i]->IsEqual(object) != 0) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
+  Journal("ZYNPathElement::Search", this, zynhost::JournalText(className));
+  if (className == nullptr) return nullptr;
+  for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
+    if (elements_[i]->IsAKindOf(className) != 0) return elements_[i];
+  }
+  return nullptr;
+}
+
+void ZYNPathElement::SetOffsetForSearch(int position) {
+  Journal("ZYNPathElement::SetOffsetForSearch", this, std::to_string(position));
+  searchOffset_ = position < 1 ? 1 : position;
+}
+
+void ZYNPathElement::SetInteractiveContext(ZYNBaseUnknown* context) {
+  Journal("ZYNPathElement::SetInteractiveContext", this, zynhost::JournalPointer(context));
+  context_ = context;
+}
+
+ZYNBaseUnknown* ZYNPathElement::GetInteractiveContext() const {
+  Journal("ZYNPathElement::GetInteractiveContext", this);
+  return context_.Get();
+}
+
+const ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() const {
+  Journal("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  return nullptr;
+}
+
+ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() {
+  Journal("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  return nullptr;
+}
+
+ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
+  Journal("ZYNPathElement::FindObject", this);
+  for (ZYNBaseUnknown* element : elements_) {
+    void* itf = nullptr;
+    if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
+    static_cast<ZYNBaseUnknown*>(itf)->Release();  // only the answer was wanted
+    return element;
+  }
+  return nullptr;
+}
+
+HRESULT ZYNPathElement::RemoveChildElement() {
+  Journal("ZYNPathElement::RemoveChildElement", this);
+  if (elements_.empty()) return S_FALSE;
+  ZYNBaseUnknown* leaf = elements_.back();
+  elements_.pop_back();
+  RestartWalks();
+  leaf->Release();
+  return S_OK;
+}
+
+int ZYNPathElement::GetSize() const {
+  Journal("ZYNPathElement::GetSize", this);
+  return static_cast<int>(elements_.size());
+}
+
+void ZYNPathElement::InitToTopElement() {
+  Journal("ZYNPathElement::InitToTopElement", this);
+  nextChild_ = 0;
+}
+
+ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
+  Journal("ZYNPathElement::NextChildElement", this);
+  if (nextChild_ >= elements_.size()) return nullptr;
+  return elements_[nextChild_++];
+}
+
+void ZYNPathElement::InitToLeafElement() {
+  Journal("ZYNPathElement::InitToLeafElement", this);
+  fatherLeft_ = elements_.size();
+}
+
+ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {
+  Journal("ZYNPathElement::NextFatherElement", this);
+  if (fatherLeft_ == 0) return nullptr;
+  return elements_[--fatherLeft_];
+}
+
+void* ZYNPathElement::operator new(std::size_t size) noexcept {
+  return ZYNBaseUnknown::operator new(size);
+}
+
+void* ZYNPathElement::operator new(std::size_t size, void* /*where*/, void* /*data*/,
+                                   int /*flags*/) noexcept {
+  return ZYNBaseUnknown::operator new(size);
+}
+
+void ZYNPathElement::operator delete(void* memory, void* /*where*/, void* /*data*/,
+                                     int /*flags*/) noexcept {
+  ZYNBaseUnknown::operator delete(memory);
+}
+
+void ZYNPathElement::operator delete(void* memory) noexcept { ZYNBaseUnknown::operator delete(memory); }

@@ -1,0 +1,66 @@
+// host/selection_set.cpp - the editor's selection set.
+//
+// The set keeps one reference on each element from AddElement until Empty or
+// its own destruction. Its operations journal themselves as "ZYNCSO::<Operation>"
+// with the set's address first.
+#include "platform/frame.h"
+
+#include <string>
+
+#include "host/journal.h"
+#include "host/live_registry.h"
+
+namespace {
+
+const ZYNMetaClass* SelectionSetMeta() {
+  static const ZYNMetaClass meta("ZYNCSO", ZYNBaseUnknown::MetaObject());
+  return &meta;
+}
+
+}  // namespace
+
+ZYNCSO::ZYNCSO() = default;
+
+ZYNCSO::~ZYNCSO() {
+  for (ZYNBaseUnknown* element : elements_) element->Release();
+}
+
+void ZYNCSO::Empty(int notify) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNCSO::Empty", {zynhost::JournalPointer(this), std::to_string(notify)});
+  }
+  std::vector<ZYNBaseUnknown*> old;
+  old.swap(elements_);
+  for (ZYNBaseUnknown* element : old) element->Release();
+}
+
+void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNCSO::AddElement", {zynhost::JournalPointer(this),
+                                               zynhost::JournalPointer(element),
+                                               std::to_string(notify)});
+  }
+  if (element == nullptr) return;
+  element->AddRef();
+  elements_.push_back(element);
+}
+
+int ZYNCSO::GetSize() const {
+  if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNCSO::GetSize", {zynhost::JournalPointer(this)});
+  return static_cast<int>(elements_.size());
+}
+
+ZYNPathElement* ZYNCSO::GetElement(int position) const {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNCSO::GetElement",
+                        {zynhost::JournalPointer(this), std::to_string(position)});
+  }
+  if (position < 1 || position > static_cast<int>(elements_.size())) {
+    zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) +
+                    " outside 1.." + std::to_string(elements_.size()));
+  }
+  return dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)]);
+}
+
+const ZYNMetaClass* ZYNCSO::MetaObject() { return SelectionSetMeta(); }
+const ZYNMetaClass* ZYNCSO::GetMetaObject() const { return SelectionSetMeta(); }
