@@ -4,8 +4,11 @@
 // that implements these declarations; the rest of the host includes only this
 // header and has no system-specific code. Texts are UTF-8 throughout: names
 // and values of the environment, paths given as text, process arguments.
-// Failures come back as std::error_code values of the system category, so
-// that callers can compare them with std::errc conditions portably.
+// Failures come back as std::error_code values that compare equal to the
+// std::errc conditions they stand for, on every system.
+//
+// Exported from the host so that tests can drive it (lock files, child
+// processes); it is no part of the platform.
 //
 // Guarantees: a FileLock dies with its process (a killed process never leaves
 // a lock stuck); ReplaceFile is atomic (a reader or a crash sees the old file
@@ -22,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_export.h"
+
 namespace zynhost::os {
 
 // --- Environment ----------------------------------------------------------
@@ -29,14 +34,14 @@ namespace zynhost::os {
 // The value of the process environment variable `name` as UTF-8, or null when
 // it is not defined (or `name` is null). The text stays valid at least until
 // the variable changes. Safe to call during static initialisation.
-const char* EnvironmentValue(const char* name);
+ZYNHOST_API const char* EnvironmentValue(const char* name);
 
 // --- Folders and paths ----------------------------------------------------
 
 // The folder of the host's settings when ZYNHOST_SETTINGS_DIR does not name one:
 // ${XDG_CONFIG_HOME:-$HOME/.config}/zynhost on POSIX systems, %APPDATA%\zynhost
 // on Windows. Empty when the system gives no home for it.
-std::filesystem::path DefaultSettingsFolder();
+ZYNHOST_API std::filesystem::path DefaultSettingsFolder();
 
 // Paths to and from UTF-8 text, the same on every system (a narrow path on
 // Windows would otherwise be read in the ANSI code page).
@@ -54,10 +59,10 @@ inline std::string PathToUtf8(const std::filesystem::path& path) {
 // The whole content of the file at `path` into *bytes (left untouched on
 // failure). A missing file gives an error equal to
 // std::errc::no_such_file_or_directory.
-std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes);
+ZYNHOST_API std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes);
 
 // A file open for writing, closed (without flushing to disk) when destroyed.
-class OutputFile {
+class ZYNHOST_API OutputFile {
  public:
   OutputFile() = default;
   OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
@@ -84,15 +89,16 @@ class OutputFile {
 // Puts the file `from` in the place of `to` in one atomic step, replacing `to`
 // when it exists; both are in the same folder. On return the change is on the
 // disk (POSIX systems flush the folder too).
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+ZYNHOST_API std::error_code ReplaceFile(const std::filesystem::path& from,
+                                        const std::filesystem::path& to);
 
 // Removes a file; a missing file is no error.
-std::error_code RemoveFile(const std::filesystem::path& path);
+ZYNHOST_API std::error_code RemoveFile(const std::filesystem::path& path);
 
 // An exclusive lock between processes (and between threads that each hold
 // their own FileLock) on a lock file, released when the FileLock is released
 // or destroyed, or when its process dies. The lock file stays in place.
-class FileLock {
+class ZYNHOST_API FileLock {
  public:
   FileLock() = default;
   FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
@@ -115,7 +121,7 @@ class FileLock {
 // --- Processes ------------------------------------------------------------
 
 // The path of the running executable; empty when the system does not tell.
-std::filesystem::path ExecutablePath();
+ZYNHOST_API std::filesystem::path ExecutablePath();
 
 struct EnvironmentEntry {
   std::string name;
@@ -127,9 +133,10 @@ struct EnvironmentEntry {
 // variables; waits for it to end and puts its exit status into *exitStatus
 // (128 + the signal number when a signal ended it). Its standard streams are
 // this process's.
-std::error_code RunProcess(const std::filesystem::path& program,
-                           const std::vector<std::string>& arguments,
-                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus);
+ZYNHOST_API std::error_code RunProcess(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::vector<EnvironmentEntry>& extraEnvironment,
+                                       int* exitStatus);
 
 }  // namespace zynhost::os
 

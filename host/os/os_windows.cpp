@@ -1,0 +1,410 @@
+// host/os/os_windows.cpp - the host's operating-system layer on 64-bit Windows.
+//
+// Every call is the wide (W) form, with UTF-8 converted at this boundary: the
+// rest of the host speaks UTF-8 only. Environment values are read with
+// GetEnvironmentVariableW, which sees what _putenv_s and SetEnvironmentVariableW
+// set; each value is kept in a cache whose texts are never freed, so a pointer
+// handed out stays valid even after the variable changes. Locks are LockFileEx
+// locks on a handle: they exclude other handles of this process too, and the
+// system drops them when the process ends. Replacing a file is MoveFileExW
+// with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, after
+// FlushFileBuffers on the new file. Common Win32 errors come back as std::errc
+// conditions, whichever standard library translates (or not) system errors.
+#include "host/os/os.h"
+
+// Before <windows.h>: no rarely used headers, no min and max macros. Some
+// standard libraries define NOMINMAX already.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileW; ours is a function of its own.
+#undef ReplaceFile
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zynhost::os {
+
+namespace {
+
+std::error_code ErrorOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return std::make_error_code(std::errc::permission_denied);
+    case ERROR_WRITE_PROTECT:
+      return std::make_error_code(std::errc::read_only_file_system);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return std::make_error_code(std::errc::not_enough_memory);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_INVALID_PARAMETER:
+      return std::make_error_code(std::errc::invalid_argument);
+    case ERROR_INVALID_HANDLE:
+      return std::make_error_code(std::errc::bad_file_descriptor);
+    default:
+      return {static_cast<int>(code), std::system_category()};
+  }
+}
+
+std::error_code LastError() { return ErrorOf(::GetLastError()); }
+
+HANDLE HandleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t ValueOf(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+  return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), bytes,
+                        nullptr, nullptr);
+  return text;
+}
+
+// The variable's value, or false when it is not defined.
+bool ReadVariable(const std::wstring& name, std::wstring* value) {
+  DWORD size = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+  for (;;) {
+    if (size == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+      value->clear();
+      return true;
+    }
+    std::wstring buffer(size, L'\0');
+    const DWORD got = ::GetEnvironmentVariableW(name.c_str(), buffer.data(), size);
+    if (got == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+      value->clear();
+      return true;
+    }
+    if (got < size) {  // fitted: got excludes the terminator
+      buffer.resize(got);
+      *value = std::move(buffer);
+      return true;
+    }
+    size = got;  // grew meanwhile: got is the size now needed
+  }
+}
+
+struct EnvironmentCache {
+  std::mutex mutex;
+  std::map<std::string, std::unique_ptr<std::string>, std::less<>> current;
+  std::vector<std::unique_ptr<std::string>> retired;  // kept: callers may still hold them
+};
+
+EnvironmentCache& TheEnvironmentCache() {
+  static auto* cache = new EnvironmentCache;  // never destroyed: lookups may come during exit
+  return *cache;
+}
+
+// An argument quoted as the C runtime's command-line parser reads it back.
+std::wstring QuotedArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    return argument;
+  }
+  std::wstring quoted = L"\"";
+  for (auto at = argument.begin();; ++at) {
+    std::size_t backslashes = 0;
+    while (at != argument.end() && *at == L'\\') {
+      ++at;
+      ++backslashes;
+    }
+    if (at == argument.end()) {
+      quoted.append(backslashes * 2, L'\\');  // doubled before the closing quote
+      break;
+    }
+    if (*at == L'"') {
+      quoted.append(backslashes * 2 + 1, L'\\');
+      quoted.push_back(L'"');
+      continue;
+    }
+    quoted.append(backslashes, L'\\');
+    quoted.push_back(*at);
+  }
+  quoted.push_back(L'"');
+  return quoted;
+}
+
+// Environment names compare without regard to case on Windows.
+struct NameLess {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](wchar_t x, wchar_t y) { return std::towupper(x) < std::towupper(y); });
+  }
+};
+
+// This process's environment block with `extra` set in it, sorted as
+// CreateProcessW expects.
+std::wstring EnvironmentBlock(const std::vector<EnvironmentEntry>& extra) {
+  std::map<std::wstring, std::wstring, NameLess> variables;
+  if (wchar_t* block = ::GetEnvironmentStringsW(); block != nullptr) {
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      const std::wstring text(entry);
+      // Entries such as "=C:=C:\\dir" keep the '=' that begins their name.
+      const std::size_t equals = text.find(L'=', 1);
+      if (equals == std::wstring::npos) continue;
+      variables.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    ::FreeEnvironmentStringsW(block);
+  }
+  for (const EnvironmentEntry& entry : extra) {
+    variables.insert_or_assign(WideFromUtf8(entry.name), WideFromUtf8(entry.value));
+  }
+  std::wstring result;
+  for (const auto& [name, value] : variables) {
+    result += name;
+    result += L'=';
+    result += value;
+    result += L'\0';
+  }
+  result += L'\0';
+  return result;
+}
+
+}  // namespace
+
+const char* EnvironmentValue(const char* name) {
+  if (name == nullptr) return nullptr;
+  std::wstring value;
+  if (!ReadVariable(WideFromUtf8(name), &value)) return nullptr;
+  std::string text = Utf8FromWide(value);
+  EnvironmentCache& cache = TheEnvironmentCache();
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  auto found = cache.current.find(std::string_view(name));
+  if (found != cache.current.end()) {
+    if (*found->second == text) return found->second->c_str();
+    cache.retired.push_back(std::move(found->second));
+    found->second = std::make_unique<std::string>(std::move(text));
+    return found->second->c_str();
+  }
+  auto stored = std::make_unique<std::string>(std::move(text));
+  const char* result = stored->c_str();
+  cache.current.emplace(name, std::move(stored));
+  return result;
+}
+
+std::filesystem::path DefaultSettingsFolder() {
+  if (const char* appData = EnvironmentValue("APPDATA"); appData != nullptr && appData[0] != '\0') {
+    return PathFromUtf8(appData) / "zynhost";
+  }
+  const char* profile = EnvironmentValue("USERPROFILE");
+  if (profile == nullptr || profile[0] == '\0') return {};
+  return PathFromUtf8(profile) / "AppData" / "Roaming" / "zynhost";
+}
+
+std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
+  // Sharing delete too, so that a save may replace the file while it is read.
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  std::string content;
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file, &size) != 0 && size.QuadPart > 0) {
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) == 0) {
+      const std::error_code error = LastError();
+      ::CloseHandle(file);
+      return error;
+    }
+    if (got == 0) break;
+    content.append(chunk, got);
+  }
+  ::CloseHandle(file);
+  *bytes = std::move(content);
+  return {};
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+std::error_code OutputFile::Create(const std::filesystem::path& path) {
+  Close();
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  handle_ = ValueOf(file);
+  return {};
+}
+
+std::error_code OutputFile::Write(std::string_view bytes) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (::WriteFile(HandleOf(handle_), bytes.data(), chunk, &written, nullptr) == 0) {
+      return LastError();
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code OutputFile::Flush() {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  if (::FlushFileBuffers(HandleOf(handle_)) == 0) return LastError();
+  return {};
+}
+
+std::error_code OutputFile::Close() {
+  if (!IsOpen()) return {};
+  if (::CloseHandle(HandleOf(std::exchange(handle_, kNoHandle))) == 0) return LastError();
+  return {};
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // A scanner or indexer may hold the target for a moment: a few short retries.
+  constexpr int kAttempts = 5;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(from.c_str(), to.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (attempt == kAttempts || (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) {
+      return ErrorOf(code);
+    }
+    ::Sleep(10);
+  }
+}
+
+std::error_code RemoveFile(const std::filesystem::path& path) {
+  if (::DeleteFileW(path.c_str()) != 0) return {};
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+  return ErrorOf(code);
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+std::error_code FileLock::Acquire(const std::filesystem::path& path) {
+  Release();
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  OVERLAPPED whole{};
+  // The whole file, however long: waits while another handle holds it.
+  if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+    const std::error_code error = LastError();
+    ::CloseHandle(file);
+    return error;
+  }
+  handle_ = ValueOf(file);
+  return {};
+}
+
+void FileLock::Release() {
+  if (!IsHeld()) return;
+  const HANDLE file = HandleOf(std::exchange(handle_, kNoHandle));
+  OVERLAPPED whole{};
+  ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  ::CloseHandle(file);
+}
+
+std::filesystem::path ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got =
+        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (got == 0) return {};
+    if (got < buffer.size()) {
+      buffer.resize(got);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
+  }
+}
+
+std::error_code RunProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus) {
+  if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
+
+  std::wstring commandLine = QuotedArgument(program.wstring());
+  for (const std::string& argument : arguments) {
+    commandLine += L' ';
+    commandLine += QuotedArgument(WideFromUtf8(argument));
+  }
+  std::wstring environment = EnvironmentBlock(extraEnvironment);
+
+  // The child writes where this process writes: its standard handles, made
+  // inheritable.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    *standard[i] = ::GetStdHandle(which[i]);
+    if (*standard[i] != nullptr && *standard[i] != INVALID_HANDLE_VALUE) {
+      ::SetHandleInformation(*standard[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+  }
+
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                       &process) == 0) {
+    return LastError();
+  }
+  ::CloseHandle(process.hThread);
+  std::error_code error;
+  DWORD code = 0;
+  if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      ::GetExitCodeProcess(process.hProcess, &code) == 0) {
+    error = LastError();
+  }
+  ::CloseHandle(process.hProcess);
+  if (error) return error;
+  *exitStatus = static_cast<int>(code);
+  return {};
+}
+
+}  // namespace zynhost::os

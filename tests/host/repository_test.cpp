@@ -1,0 +1,491 @@
+// tests/host/repository_test.cpp - repository lookup, names, reads and writes, and refused files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/control.h"
+#include "platform/automation_repository.h"
+#include "platform/setting_repository.h"
+#include "platform/zyn_unicode_string.h"
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+namespace fs = std::filesystem;
+using RepositoryTest = HostTest;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Every file under `folder`, as paths relative to it.
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+  std::vector<std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+fs::path Utf8Path(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+ZYNSysSettingRepository* Settings(const char* name) {
+  return ZYNSysSettingRepository::GetRepository(name, 0);
+}
+
+std::string ReadText(ZYNSysSettingRepository* repository, const char* attribute) {
+  ZYNUnicodeString value("<untouched>");
+  repository->ReadAttr(attribute, &value);
+  return value.ConvertToChar();
+}
+
+// --- Names ------------------------------------------------------------------
+
+TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
+  struct Row {
+    const char* label;
+    const char* name;
+  };
+  const Row rows[] = {
+      {"null", nullptr},
+      {"empty", ""},
+      {"dot", "."},
+      {"dot dot", ".."},
+      {"leading dot", ".hidden"},
+      {"parent", "../escape"},
+      {"slash", "a/b"},
+      {"backslash", "a\\b"},
+      {"tab", "a\tb"},
+      {"newline", "a\n"},
+      {"delete", "a\x7F"},
+      {"C1 control", "a\xC2\x85"},
+      {"not UTF-8", "a\xFF"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(ZYNSysSettingRepository::GetRepository(row.name, 0), nullptr);
+    EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository(row.name), nullptr);
+    ZYNIASettingRepository* automation = nullptr;
+    EXPECT_EQ(ZYNSysInstantiateSettingRepository(row.name, &automation), E_INVALIDARG);
+    EXPECT_EQ(automation, nullptr);
+  }
+  EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(SettingsDir() / "escape.json"));
+  EXPECT_FALSE(fs::exists(SettingsDir().parent_path() / "escape.json"));
+}
+
+TEST_F(RepositoryTest, AcceptedNamesAreSavedUnderTheirOwnName) {
+  for (const char* name : {"A", "with space", "dotted.name",
+                           "\xC3\x9C"
+                           "ber",
+                           "trailing."}) {
+    SCOPED_TRACE(name);
+    ZYNSysSettingRepository* repository = Settings(name);
+    ASSERT_NE(repository, nullptr);
+    EXPECT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_TRUE(fs::exists(SettingsDir() / "settings" / Utf8Path(std::string(name) + ".json")));
+  }
+}
+
+// --- Lookup and creation ------------------------------------------------------
+
+TEST_F(RepositoryTest, EachKindAndNameIsOneRepositoryCreatedOnDemand) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(preferences, nullptr);
+  EXPECT_EQ(Settings("A"), settings);
+  EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), preferences);
+  EXPECT_NE(Settings("a"), settings);  // names are compared exactly
+
+  ZYNUnicodeString value("in settings");
+  ASSERT_EQ(settings->WriteAttr("Key", &value), 1);
+  ZYNUnicodeString other("untouched");
+  EXPECT_LT(preferences->ReadPreference("Key", &other), 0);    // the kinds are apart
+  EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());  // nothing written before a save
+
+  EXPECT_EQ(settings->SaveRepository(), S_OK);
+  EXPECT_EQ(preferences->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "A.json"), "{\n  \"Key\": \"in settings\"\n}\n");
+  EXPECT_EQ(ReadBytes(SettingsDir() / "preferences" / "A.json"), "{}\n");
+}
+
+TEST_F(RepositoryTest, HiddenRepositoryIsMissingUntilReset) {
+  control::HideRepository("A");
+  EXPECT_EQ(Settings("A"), nullptr);
+  EXPECT_NE(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+  control::HideRepository("A", true);
+  EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+  RestartHost();
+  EXPECT_NE(Settings("A"), nullptr);
+  EXPECT_NE(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+}
+
+TEST_F(RepositoryTest, SettingsFolderIsReadAtTheFirstLookupAfterAReset) {
+  EXPECT_EQ(control::SettingsFolder(), SettingsDir().string());
+  const fs::path elsewhere = SettingsDir() / "elsewhere";
+  SetEnv("ZYNHOST_SETTINGS_DIR", elsewhere.string().c_str());
+  ASSERT_EQ(Settings("A")->SaveRepository(), S_OK);  // the folder known before the change
+  EXPECT_TRUE(fs::exists(SettingsDir() / "settings" / "A.json"));
+  RestartHost();
+  EXPECT_EQ(control::SettingsFolder(), elsewhere.string());
+  ASSERT_EQ(Settings("A")->SaveRepository(), S_OK);
+  EXPECT_TRUE(fs::exists(elsewhere / "settings" / "A.json"));
+  SetEnv("ZYNHOST_SETTINGS_DIR", SettingsDir().string().c_str());
+}
+
+TEST_F(RepositoryTest, DefaultSettingsFolderFollowsTheConfigurationHome) {
+  struct Row {
+    const char* xdgConfigHome;  // null: unset
+    const char* home;
+    const char* expected;
+  };
+  const std::string savedHome = getenv("HOME") == nullptr ? "" : getenv("HOME");
+  const char* savedXdg = getenv("XDG_CONFIG_HOME");
+  const std::string savedXdgText = savedXdg == nullptr ? "" : savedXdg;
+  SetEnv("ZYNHOST_SETTINGS_DIR", nullptr);
+  for (const Row& row : {Row{"/config", "/home/u", "/config/zynhost"},
+                         Row{nullptr, "/home/u", "/home/u/.config/zynhost"},
+                         Row{"", "/home/u", "/home/u/.config/zynhost"},
+                         Row{"relative", "/home/u", "/home/u/.config/zynhost"}}) {
+    SCOPED_TRACE(row.expected);
+    SetEnv("XDG_CONFIG_HOME", row.xdgConfigHome);
+    SetEnv("HOME", row.home);
+    RestartHost();
+    EXPECT_EQ(control::SettingsFolder(), row.expected);
+  }
+  SetEnv("HOME", savedHome.c_str());
+  SetEnv("XDG_CONFIG_HOME", savedXdg == nullptr ? nullptr : savedXdgText.c_str());
+  SetEnv("ZYNHOST_SETTINGS_DIR", SettingsDir().string().c_str());
+  RestartHost();
+}
+
+// --- Reads and writes -----------------------------------------------------------
+
+TEST_F(RepositoryTest, TextReadsGiveOneOrANegativeValueAndLeaveTheStringAlone) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  const unsigned int numbers[] = {1, 2};
+  ASSERT_EQ(settings->WriteAttr("Numbers", numbers, 2), 1);
+
+  ZYNUnicodeString value("kept");
+  EXPECT_LT(settings->ReadAttr("Missing", &value), 0);
+  EXPECT_LT(settings->ReadAttr("Numbers", &value), 0);  // not a text
+  EXPECT_LT(settings->ReadAttr(nullptr, &value), 0);
+  EXPECT_LT(settings->ReadAttr("Missing", static_cast<ZYNUnicodeString*>(nullptr)), 0);
+  EXPECT_LT(preferences->ReadPreference("Missing", &value), 0);
+  EXPECT_LT(preferences->ReadPreference(nullptr, &value), 0);
+  EXPECT_EQ(value == "kept", 1);
+
+  ZYNUnicodeString written("a \"quoted\" \\ value\nwith \xE2\x82\xAC and \xF0\x9F\x99\x82");
+  EXPECT_EQ(settings->WriteAttr("Text", &written), 1);
+  EXPECT_EQ(preferences->WritePreference("Text", &written), 1);
+  EXPECT_EQ(settings->ReadAttr("Text", &value), 1);
+  EXPECT_EQ(value == written, 1);
+  ZYNUnicodeString preference;
+  EXPECT_EQ(preferences->ReadPreference("Text", &preference), 1);
+  EXPECT_EQ(preference == written, 1);
+
+  ZYNUnicodeString empty("");
+  EXPECT_EQ(settings->WriteAttr("Text", &empty), 1);  // an empty text is a value like any other
+  EXPECT_EQ(settings->ReadAttr("Text", &value), 1);
+  EXPECT_EQ(value.GetLengthInChar(), 0);
+}
+
+TEST_F(RepositoryTest, WritesRefuseBadArguments) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  ZYNUnicodeString value("v");
+  const unsigned int numbers[] = {1};
+  EXPECT_LT(settings->WriteAttr(nullptr, &value), 0);
+  EXPECT_LT(settings->WriteAttr("", &value), 0);
+  EXPECT_LT(settings->WriteAttr("\xFF", &value), 0);  // a name the file cannot hold
+  EXPECT_LT(settings->WriteAttr("A", static_cast<ZYNUnicodeString*>(nullptr)), 0);
+  EXPECT_LT(settings->WriteAttr("A", numbers, -1), 0);
+  EXPECT_LT(settings->WriteAttr("A", nullptr, 1), 0);
+  EXPECT_LT(preferences->WritePreference(nullptr, &value), 0);
+  EXPECT_LT(preferences->WritePreference("A", nullptr), 0);
+  ASSERT_EQ(settings->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "A.json"), "{}\n");
+}
+
+TEST_F(RepositoryTest, ArrayReadFillsAtMostTheCountAndKeepsTheRest) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  const unsigned int stored[] = {0, 7, 4294967295U};
+  ASSERT_EQ(settings->WriteAttr("Three", stored, 3), 1);
+  ASSERT_EQ(settings->WriteAttr("None", stored, 0), 1);
+  ZYNUnicodeString text("t");
+  ASSERT_EQ(settings->WriteAttr("Text", &text), 1);
+
+  struct Row {
+    const char* attribute;
+    int count;
+    int result;  // 1, or -1 for any negative value
+    std::array<unsigned int, 5> expected;
+  };
+  constexpr unsigned int k = 99;  // what the caller put there
+  for (const Row& row :
+       {Row{"Three", 3, 1, {0, 7, 4294967295U, k, k}}, Row{"Three", 2, 1, {0, 7, k, k, k}},
+        Row{"Three", 5, 1, {0, 7, 4294967295U, k, k}}, Row{"None", 3, 1, {k, k, k, k, k}},
+        Row{"Missing", 3, -1, {k, k, k, k, k}}, Row{"Text", 3, -1, {k, k, k, k, k}},
+        Row{"Three", 0, -1, {k, k, k, k, k}}}) {
+    SCOPED_TRACE(std::string(row.attribute) + " count " + std::to_string(row.count));
+    std::array<unsigned int, 5> values = {k, k, k, k, k};
+    const int result = settings->ReadAttr(row.attribute, values.data(), row.count);
+    EXPECT_EQ(result < 0 ? -1 : result, row.result);
+    EXPECT_EQ(values, row.expected);
+  }
+}
+
+TEST_F(RepositoryTest, WritesLiveInMemoryUntilSavedAndSurviveAReset) {
+  ZYNUnicodeString value("first");
+  ASSERT_EQ(Settings("A")->WriteAttr("Lost", &value), 1);
+  RestartHost();
+  EXPECT_EQ(ReadText(Settings("A"), "Lost"), "<untouched>");
+
+  ZYNUnicodeString text("caf\xC3\xA9 \"x\"\t\\");
+  const unsigned int numbers[] = {0, 4294967295U};
+  ASSERT_EQ(Settings("A")->WriteAttr("Text", &text), 1);
+  ASSERT_EQ(Settings("A")->WriteAttr("Numbers", numbers, 2), 1);
+  ASSERT_EQ(Settings("A")->SaveRepository(), S_OK);
+  RestartHost();
+  EXPECT_EQ(ReadText(Settings("A"), "Text"), "caf\xC3\xA9 \"x\"\t\\");
+  unsigned int read[2] = {1, 1};
+  EXPECT_EQ(Settings("A")->ReadAttr("Numbers", read, 2), 1);
+  EXPECT_EQ(read[0], 0U);
+  EXPECT_EQ(read[1], 4294967295U);
+}
+
+TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
+  WriteBytes(
+      SettingsDir() / "settings" / "Hand.json",
+      "\xEF\xBB\xBF{ \"z\": \"last\", \"a\": [1, 2],\n\"esc\": \"\\u00e9\\n\", \"z\": \"again\" }");
+  ZYNSysSettingRepository* repository = Settings("Hand");
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(ReadText(repository, "z"), "again");  // a repeated member: the last one counts
+  EXPECT_EQ(ReadText(repository, "esc"), "\xC3\xA9\n");
+  unsigned int numbers[2] = {};
+  EXPECT_EQ(repository->ReadAttr("a", numbers, 2), 1);
+  EXPECT_EQ(numbers[1], 2U);
+  ZYNUnicodeString value("new");
+  ASSERT_EQ(repository->WriteAttr("b", &value), 1);
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "Hand.json"),
+            "{\n  \"z\": \"again\",\n  \"a\": [1,2],\n  \"esc\": \"\xC3\xA9\\n\",\n  \"b\": "
+            "\"new\"\n}\n");
+}
+
+// --- Refused files --------------------------------------------------------------
+
+struct RefusedRow {
+  const char* label;
+  std::string bytes;
+  int line;
+  int column;
+  const char* what;  // a piece of the reason
+};
+
+class RefusedFileTest : public RepositoryTest, public testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedFileTest, LookupGivesNullReportsOneLineAndLeavesTheFile) {
+  const RefusedRow& row = GetParam();
+  const fs::path file = SettingsDir() / "settings" / "Bad.json";
+  WriteBytes(file, row.bytes);
+  testing::internal::CaptureStderr();
+  ZYNSysSettingRepository* repository = Settings("Bad");
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(repository, nullptr);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+  EXPECT_THAT(report, testing::HasSubstr("line " + std::to_string(row.line) + ", column " +
+                                         std::to_string(row.column) + ":"));
+  EXPECT_THAT(report, testing::HasSubstr(row.what));
+  EXPECT_EQ(ReadBytes(file), row.bytes);
+  // The automation side cannot write into it either, and nothing else appears.
+  ZYNIASettingRepository* automation = nullptr;
+  ASSERT_EQ(ZYNSysInstantiateSettingRepository("Bad", &automation), S_OK);
+  BSTR name = nullptr;
+  ZYNUnicodeString("Attr").ConvertToBSTR(&name);
+  VARIANT value;
+  ZYNScriptSystemCalls::VariantInit(&value);
+  value.vt = VT_I4;
+  value.lVal = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(automation->SetAttrVariant(name, value), E_FAIL);
+  testing::internal::GetCapturedStderr();
+  ZYNFreeString(name);
+  automation->Release();
+  EXPECT_EQ(ReadBytes(file), row.bytes);
+  EXPECT_THAT(FilesUnder(SettingsDir()),
+              testing::ElementsAre(fs::path("settings/Bad.json").string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    testing::Values(
+        RefusedRow{"Empty", "", 1, 1, "unexpected end of input"},
+        RefusedRow{"BadLiteral", "{\n  \"a\": tru\n}", 2, 11, "invalid literal"},
+        RefusedRow{"Truncated", "{\"a\": \"x\"", 1, 10, "unexpected end of input"},
+        RefusedRow{"TrailingText", "{}\nmore", 2, 1, "expected end of input"},
+        RefusedRow{"Comment", "{} // note", 1, 4, "invalid literal"},
+        RefusedRow{"NotUtf8", "{\"a\": \"\xFF\"}", 1, 8, "ill-formed UTF-8"},
+        RefusedRow{"TopLevelArray", "  [1, 2]", 1, 3, "not a JSON object"},
+        RefusedRow{"TopLevelText", "\"text\"", 1, 1, "not a JSON object"},
+        RefusedRow{"NumberValue", "{\n  \"a\": \"x\",\n  \"b\": 5\n}", 3, 8,
+                   "attribute \"b\" holds a number"},
+        RefusedRow{"NullValue", "{\"a\": null}", 1, 7, "attribute \"a\" holds null"},
+        RefusedRow{"BooleanValue", "{\"a\": true}", 1, 7, "holds true"},
+        RefusedRow{"ObjectValue", "{\"a\": {}}", 1, 7, "holds an object"},
+        RefusedRow{"NegativeElement", "{\"c\": [1, -2]}", 1, 11, "holds -2 in its array"},
+        RefusedRow{"TooLargeElement", "{\"c\": [4294967296]}", 1, 8, "holds 4294967296"},
+        RefusedRow{"FractionElement", "{\"c\": [1.5]}", 1, 8, "holds 1.5"},
+        RefusedRow{"TextElement", "{\"c\": [1, \"2\"]}", 1, 11, "holds a text in its array"},
+        RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"}),
+    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.label); });
+
+TEST_F(RepositoryTest, RefusedPreferenceFileIsReportedToo) {
+  const fs::path file = SettingsDir() / "preferences" / "Bad.json";
+  WriteBytes(file, "{\"a\": 1}");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("Bad"), nullptr);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(file.string()));
+  EXPECT_NE(Settings("Bad"), nullptr);  // the settings repository of that name has no file
+}
+
+// --- Journal and injected results ----------------------------------------------
+
+TEST_F(RepositoryTest, OperationsJournalThemselves) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNUnicodeString value("v");
+  const unsigned int numbers[] = {3, 4};
+  unsigned int read[2] = {};
+  control::ClearJournal();
+  settings->WriteAttr("T", &value);
+  settings->ReadAttr("T", &value);
+  settings->WriteAttr("N", numbers, 2);
+  settings->ReadAttr("N", read, 2);
+  settings->SaveRepository();
+  std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    entries.emplace_back(entry.call, entry.arguments);
+  }
+  using Entry = std::pair<std::string, std::vector<std::string>>;
+  EXPECT_THAT(entries, testing::ElementsAre(
+                           Entry{"ZYNSysSettingRepository::WriteAttr", {"A", "T", "v"}},
+                           Entry{"ZYNSysSettingRepository::ReadAttr", {"A", "T"}},
+                           Entry{"ZYNSysSettingRepository::WriteAttr", {"A", "N", "3 4"}},
+                           Entry{"ZYNSysSettingRepository::ReadAttr", {"A", "N", "2"}},
+                           Entry{"ZYNSysSettingRepository::SaveRepository", {"A", "null"}}));
+}
+
+TEST_F(RepositoryTest, InjectedResultIsReturnedWithoutDoingTheWork) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  ZYNUnicodeString stored("stored");
+  ASSERT_EQ(settings->WriteAttr("T", &stored), 1);
+  ASSERT_EQ(preferences->WritePreference("T", &stored), 1);
+  const unsigned int numbers[] = {5};
+  ASSERT_EQ(settings->WriteAttr("N", numbers, 1), 1);
+
+  struct Row {
+    const char* operation;
+    std::function<int()> call;
+  };
+  ZYNUnicodeString value("other");
+  unsigned int read[1] = {0};
+  const unsigned int written[] = {6};
+  const Row rows[] = {
+      {"ZYNSysSettingRepository::ReadAttr", [&] { return settings->ReadAttr("T", &value); }},
+      {"ZYNSysSettingRepository::ReadAttr", [&] { return settings->ReadAttr("N", read, 1); }},
+      {"ZYNSysSettingRepository::WriteAttr", [&] { return settings->WriteAttr("T", &value); }},
+      {"ZYNSysSettingRepository::WriteAttr", [&] { return settings->WriteAttr("N", written, 1); }},
+      {"ZYNSysSettingRepository::SaveRepository", [&] { return settings->SaveRepository(); }},
+      {"ZYNSysPreferenceRepository::ReadPreference",
+       [&] { return preferences->ReadPreference("T", &value); }},
+      {"ZYNSysPreferenceRepository::WritePreference",
+       [&] { return preferences->WritePreference("T", &value); }},
+      {"ZYNSysPreferenceRepository::SaveRepository", [&] { return preferences->SaveRepository(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation);
+    control::InjectResult(row.operation, 42, 1);
+    EXPECT_EQ(row.call(), 42);
+  }
+  EXPECT_EQ(value == "other", 1);
+  EXPECT_EQ(read[0], 0U);
+  EXPECT_EQ(ReadText(settings, "T"), "stored");
+  EXPECT_EQ(settings->ReadAttr("N", read, 1), 1);
+  EXPECT_EQ(read[0], 5U);
+  ZYNUnicodeString preference;
+  EXPECT_EQ(preferences->ReadPreference("T", &preference), 1);
+  EXPECT_EQ(preference == "stored", 1);
+  EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());
+
+  control::InjectResult("ZYNSysSettingRepository::GetRepository", 0, 1);
+  EXPECT_EQ(Settings("A"), nullptr);
+  EXPECT_EQ(Settings("A"), settings);
+  control::InjectResult("ZYNSysPreferenceRepository::GetPreferenceRepository", 0, 1);
+  EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+}
+
+// --- Threads --------------------------------------------------------------------
+
+TEST_F(RepositoryTest, ThreadsLookUpReadWriteAndSaveTogether) {
+  constexpr int kThreads = 8;
+  constexpr int kAttributes = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kAttributes; ++i) {
+        const std::string name = std::to_string(t) + "." + std::to_string(i);
+        ZYNUnicodeString value(name.c_str());
+        ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Shared", 0);
+        repository->WriteAttr(name.c_str(), &value);
+        ZYNUnicodeString back;
+        repository->ReadAttr(name.c_str(), &back);
+        if (i % 50 == 0) repository->SaveRepository();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(Settings("Shared")->SaveRepository(), S_OK);
+  RestartHost();
+  ZYNSysSettingRepository* reread = Settings("Shared");
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kAttributes; ++i) {
+      const std::string name = std::to_string(t) + "." + std::to_string(i);
+      ASSERT_EQ(ReadText(reread, name.c_str()), name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zyntest
