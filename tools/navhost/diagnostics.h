@@ -1,0 +1,47 @@
+// tools/navhost/diagnostics.h - what navhost says about a bad scenario or command line.
+//
+// A diagnostic names where the fault is, either as a line and column of the
+// scenario text (a JSON syntax error) or as the JSON pointer of the offending
+// member (an unknown verb, an unknown name, a wrong type), and says what is
+// wrong in one line. Diagnostics are collected, so that one check reports
+// every fault of a scenario at once, each on its own line.
+#ifndef TOOLS_NAVHOST_DIAGNOSTICS_H
+#define TOOLS_NAVHOST_DIAGNOSTICS_H
+
+#include <string>
+#include <vector>
+
+namespace navhost {
+
+struct Diagnostic {
+  std::string pointer;  // JSON pointer of the member ("" for the whole document)
+  int line = 0;         // 1-based line of a syntax error, 0 when `pointer` locates it
+  int column = 0;
+  std::string message;
+};
+
+class Diagnostics {
+ public:
+  void AtPointer(const std::string& pointer, const std::string& message);
+  void AtPosition(int line, int column, const std::string& message);
+
+  bool Empty() const { return items_.empty(); }
+  const std::vector<Diagnostic>& Items() const { return items_; }
+
+  // One line per diagnostic: "SOURCE:LINE:COLUMN: error: MESSAGE" or
+  // "SOURCE: error: at POINTER: MESSAGE".
+  std::string Format(const std::string& source) const;
+
+ private:
+  std::vector<Diagnostic> items_;
+};
+
+// The JSON pointer of member `key` of the value at `pointer`, with the
+// escapes JSON pointers need ("~" as "~0", "/" as "~1").
+std::string Member(const std::string& pointer, const std::string& key);
+// The JSON pointer of element `index` (0-based) of the array at `pointer`.
+std::string Element(const std::string& pointer, std::size_t index);
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_DIAGNOSTICS_H

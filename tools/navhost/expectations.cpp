@@ -1,0 +1,65 @@
+// tools/navhost/expectations.cpp - matching expected results against what a step gave.
+#include "tools/navhost/expectations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace navhost {
+
+namespace {
+
+constexpr double kTolerance = 1e-5;
+
+bool Matches(const Json& expected, const Json& actual) {
+  if (expected.is_number() && actual.is_number()) {
+    const double want = expected.get<double>();
+    const double got = actual.get<double>();
+    return std::fabs(want - got) <= std::max(kTolerance, kTolerance * std::fabs(want));
+  }
+  if (expected.is_array()) {
+    if (!actual.is_array() || actual.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (!Matches(expected[i], actual[i])) return false;
+    }
+    return true;
+  }
+  if (expected.is_object()) {
+    if (!actual.is_object()) return false;
+    for (const auto& member : expected.items()) {
+      if (!actual.contains(member.key()) || !Matches(member.value(), actual[member.key()])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  return expected == actual;
+}
+
+}  // namespace
+
+std::vector<std::string> CompareExpectations(const Json& expect, const StepResult& result) {
+  std::vector<std::string> mismatches;
+  for (const auto& member : expect.items()) {
+    const std::string& name = member.key();
+    if (name == "status" && result.hasStatus) {
+      HRESULT want = S_OK;
+      ParseStatus(member.value().get<std::string>(), want);
+      if (want != result.status) {
+        mismatches.push_back("status: expected " + StatusName(want) + ", got " +
+                             StatusName(result.status));
+      }
+      continue;
+    }
+    if (!result.results.contains(name)) {
+      mismatches.push_back(name + ": expected " + member.value().dump() + ", got nothing");
+      continue;
+    }
+    const Json& actual = result.results[name];
+    if (!Matches(member.value(), actual)) {
+      mismatches.push_back(name + ": expected " + member.value().dump() + ", got " + actual.dump());
+    }
+  }
+  return mismatches;
+}
+
+}  // namespace navhost

@@ -1,0 +1,90 @@
+// tools/navhost/output.cpp - text and JSON forms of a run's steps.
+#include "tools/navhost/output.h"
+
+#include <cstdio>
+
+namespace navhost {
+
+namespace {
+
+constexpr int kLabelWidth = 10;
+
+std::string Label(const std::string& label) {
+  std::string text = "  " + label;
+  while (text.size() < kLabelWidth + 2) text += ' ';
+  return text + " ";
+}
+
+}  // namespace
+
+std::string ResultText(const Json& value) {
+  if (value.is_number_float()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", value.get<double>());
+    return text;
+  }
+  if (value.is_array()) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + ResultText(value[i]);
+    }
+    return text + "]";
+  }
+  if (value.is_object()) {
+    std::string text;
+    for (const auto& member : value.items()) {
+      text += (text.empty() ? "" : " ") + member.key() + "=" + ResultText(member.value());
+    }
+    return text;
+  }
+  return value.dump();
+}
+
+void PrintStepText(std::ostream& out, const StepReport& step, bool journal) {
+  out << "step " << step.number << ": " << step.verb;
+  if (!step.arguments.empty()) out << " " << step.arguments.dump();
+  out << "\n";
+  if (!step.note.empty()) out << Label("note") << step.note << "\n";
+  if (!step.error.empty()) out << Label("raised") << step.error << "\n";
+  if (step.result.hasStatus) out << Label("status") << StatusName(step.result.status) << "\n";
+  if (!step.result.lines.empty()) {
+    for (const auto& [label, text] : step.result.lines) out << Label(label) << text << "\n";
+  } else {
+    for (const auto& member : step.result.results.items()) {
+      out << Label(member.key()) << ResultText(member.value()) << "\n";
+    }
+  }
+  for (const std::string& line : step.result.drawing) out << "    " << line << "\n";
+  if (journal) {
+    out << Label("journal") << step.journal.size()
+        << (step.journal.size() == 1 ? " call" : " calls") << "\n";
+    for (const std::string& call : step.journal) out << "    " << call << "\n";
+  }
+  if (!step.hasExpect) return;
+  if (step.mismatches.empty()) {
+    out << Label("expect") << "ok\n";
+    return;
+  }
+  out << Label("expect") << "MISMATCH\n";
+  for (const std::string& mismatch : step.mismatches) out << "    " << mismatch << "\n";
+}
+
+Json StepJson(const StepReport& step, bool journal) {
+  Json json = Json::object();
+  json["step"] = step.number;
+  json["verb"] = step.verb;
+  json["arguments"] = step.arguments;
+  if (!step.note.empty()) json["note"] = step.note;
+  if (!step.error.empty()) json["raised"] = step.error;
+  if (step.result.hasStatus) json["status"] = StatusName(step.result.status);
+  json["results"] = step.result.results;
+  if (!step.result.drawing.empty()) json["drawing"] = step.result.drawing;
+  if (journal) json["journal"] = step.journal;
+  if (step.hasExpect) {
+    json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
+    json["mismatches"] = step.mismatches;
+  }
+  return json;
+}
+
+}  // namespace navhost

@@ -1,0 +1,43 @@
+// tools/navhost/output.h - how navhost shows a run: text for a person, JSON for a program.
+//
+// The text form prints each step as it finishes: its number, verb and
+// arguments, its status by name, its results, a drawing where the verb makes
+// one, the platform calls it made (with --journal) and the verdict of its
+// expectations. The JSON form prints one document at the end of the run
+// holding the same facts.
+#ifndef TOOLS_NAVHOST_OUTPUT_H
+#define TOOLS_NAVHOST_OUTPUT_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/navhost/registry.h"
+
+namespace navhost {
+
+struct StepReport {
+  std::size_t number = 0;  // 1-based
+  std::string verb;
+  Json arguments = Json::object();  // the step less "verb", "expect" and "note"
+  std::string note;
+  StepResult result;
+  std::string error;                 // what the operation raised, if it raised
+  std::vector<std::string> journal;  // "Class::Operation(arguments)"
+  bool hasExpect = false;
+  std::vector<std::string> mismatches;
+};
+
+// One step in text; `journal` adds the platform calls.
+void PrintStepText(std::ostream& out, const StepReport& step, bool journal);
+
+// The generic text of a result value: strings quoted, floats with six
+// decimals, arrays in brackets, objects as name=value pairs.
+std::string ResultText(const Json& value);
+
+// One step as a JSON object.
+Json StepJson(const StepReport& step, bool journal);
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_OUTPUT_H

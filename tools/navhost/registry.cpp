@@ -1,0 +1,225 @@
+// tools/navhost/registry.cpp - the registry of verbs and sections, and the argument checks they
+// share.
+#include "tools/navhost/registry.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace navhost {
+
+bool Names::Declare(const std::string& name, const std::string& kind) {
+  return kinds_.emplace(name, kind).second;
+}
+
+std::string Names::KindOf(const std::string& name) const {
+  const auto found = kinds_.find(name);
+  return found == kinds_.end() ? std::string() : found->second;
+}
+
+const Registry& Registry::Get() {
+  static const Registry registry = [] {
+    Registry built;
+    RegisterSettingsSections(built);
+    RegisterSettingsVerbs(built);
+    RegisterOptionVerbs(built);
+    return built;
+  }();
+  return registry;
+}
+
+void Registry::AddVerb(VerbSpec verb) { verbs_.push_back(std::move(verb)); }
+
+void Registry::AddSection(SectionSpec section) { sections_.push_back(std::move(section)); }
+
+const VerbSpec* Registry::FindVerb(const std::string& name) const {
+  for (const VerbSpec& verb : verbs_) {
+    if (verb.name == name) return &verb;
+  }
+  return nullptr;
+}
+
+const SectionSpec* Registry::FindSection(const std::string& name) const {
+  for (const SectionSpec& section : sections_) {
+    if (section.name == name) return &section;
+  }
+  return nullptr;
+}
+
+std::vector<const SectionSpec*> Registry::Sections() const {
+  std::vector<const SectionSpec*> ordered;
+  for (const SectionSpec& section : sections_) ordered.push_back(&section);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const SectionSpec* a, const SectionSpec* b) { return a->order < b->order; });
+  return ordered;
+}
+
+std::string StatusName(HRESULT status) {
+  if (status == S_OK) return "S_OK";
+  if (status == S_FALSE) return "S_FALSE";
+  if (status == E_FAIL) return "E_FAIL";
+  if (status == E_INVALIDARG) return "E_INVALIDARG";
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<std::uint32_t>(status));
+  return text;
+}
+
+bool ParseStatus(const std::string& text, HRESULT& status) {
+  for (HRESULT known : {S_OK, S_FALSE, E_FAIL, E_INVALIDARG}) {
+    if (text == StatusName(known)) {
+      status = known;
+      return true;
+    }
+  }
+  if (text.size() < 3 || text.size() > 10 ||
+      (text.rfind("0x", 0) != 0 && text.rfind("0X", 0) != 0)) {
+    return false;
+  }
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
+  if (end == nullptr || *end != '\0' || value > 0xFFFFFFFFUL) return false;
+  status = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
+  return true;
+}
+
+std::string TypeName(const Json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_boolean()) return "a boolean";
+  if (value.is_number()) return "a number";
+  if (value.is_string()) return "a string";
+  if (value.is_array()) return "an array";
+  return "an object";
+}
+
+namespace {
+
+std::string KindList(const std::set<std::string>& kinds) {
+  std::string text;
+  for (const std::string& kind : kinds) {
+    if (!text.empty()) text += " or ";
+    text += kind;
+  }
+  return text;
+}
+
+void CheckName(const ArgSpec& spec, const Json& value, const std::string& pointer,
+               CheckContext& context) {
+  if (!value.is_string()) {
+    context.diagnostics.AtPointer(pointer, "expected a name (a string), got " + TypeName(value));
+    return;
+  }
+  const std::string name = value.get<std::string>();
+  const std::string kind = context.names.KindOf(name);
+  if (kind.empty()) {
+    context.diagnostics.AtPointer(pointer, "unknown object name \"" + name + "\"");
+    return;
+  }
+  if (!spec.kinds.empty() && spec.kinds.count(kind) == 0) {
+    context.diagnostics.AtPointer(
+        pointer, "\"" + name + "\" is a " + kind + ", expected a " + KindList(spec.kinds));
+  }
+}
+
+void CheckNameList(const ArgSpec& spec, const Json& value, const std::string& pointer,
+                   CheckContext& context) {
+  if (!value.is_array()) {
+    context.diagnostics.AtPointer(pointer,
+                                  "expected a path (an array of names), got " + TypeName(value));
+    return;
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    CheckName(spec, value[i], Element(pointer, i), context);
+  }
+}
+
+}  // namespace
+
+void CheckValue(const ArgSpec& spec, const Json& value, const std::string& pointer,
+                CheckContext& context) {
+  Diagnostics& out = context.diagnostics;
+  switch (spec.type) {
+    case ArgType::kString:
+      if (!value.is_string()) out.AtPointer(pointer, "expected a string, got " + TypeName(value));
+      return;
+    case ArgType::kStringList:
+      if (!value.is_array()) {
+        out.AtPointer(pointer, "expected an array of strings, got " + TypeName(value));
+        return;
+      }
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_string()) {
+          out.AtPointer(Element(pointer, i), "expected a string, got " + TypeName(value[i]));
+        }
+      }
+      return;
+    case ArgType::kInt: {
+      const bool fits = (value.is_number_integer() && value.get<long long>() >= INT_MIN &&
+                         value.get<long long>() <= INT_MAX) ||
+                        (value.is_number_unsigned() && value.get<unsigned long long>() <= INT_MAX);
+      if (!fits)
+        out.AtPointer(pointer, "expected an integer that fits an int, got " + TypeName(value));
+      return;
+    }
+    case ArgType::kBool:
+      if (!value.is_boolean())
+        out.AtPointer(pointer, "expected true or false, got " + TypeName(value));
+      return;
+    case ArgType::kChoice: {
+      std::string choices;
+      for (const std::string& choice : spec.choices) {
+        choices += (choices.empty() ? "\"" : ", \"") + choice + "\"";
+      }
+      if (!value.is_string() || std::find(spec.choices.begin(), spec.choices.end(),
+                                          value.get<std::string>()) == spec.choices.end()) {
+        out.AtPointer(pointer, "expected one of " + choices);
+      }
+      return;
+    }
+    case ArgType::kName:
+      CheckName(spec, value, pointer, context);
+      return;
+    case ArgType::kNameList:
+      CheckNameList(spec, value, pointer, context);
+      return;
+    case ArgType::kPathList:
+      if (!value.is_array()) {
+        out.AtPointer(pointer, "expected an array of paths, got " + TypeName(value));
+        return;
+      }
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        CheckNameList(spec, value[i], Element(pointer, i), context);
+      }
+      return;
+  }
+}
+
+bool CheckMembers(const Json& value, const std::string& pointer,
+                  const std::vector<std::string>& allowed, const std::vector<std::string>& required,
+                  CheckContext& context) {
+  if (!value.is_object()) {
+    context.diagnostics.AtPointer(pointer, "expected an object, got " + TypeName(value));
+    return false;
+  }
+  bool clean = true;
+  for (const auto& member : value.items()) {
+    if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
+      std::string known;
+      for (const std::string& name : allowed) known += (known.empty() ? "" : ", ") + name;
+      context.diagnostics.AtPointer(
+          Member(pointer, member.key()),
+          "unknown member \"" + member.key() + "\" (known: " + known + ")");
+      clean = false;
+    }
+  }
+  for (const std::string& name : required) {
+    if (!value.contains(name)) {
+      context.diagnostics.AtPointer(pointer, "missing member \"" + name + "\"");
+      clean = false;
+    }
+  }
+  return clean;
+}
+
+}  // namespace navhost

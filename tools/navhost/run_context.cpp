@@ -1,0 +1,44 @@
+// tools/navhost/run_context.cpp - names and group states of one run.
+#include "tools/navhost/run_context.h"
+
+#include <cstdio>
+
+namespace navhost {
+
+RunContext::~RunContext() { Teardown(); }
+
+void RunContext::Bind(const std::string& name, ZYNBaseUnknown* object) {
+  objects_[name] = object;
+  names_.emplace(object, name);
+}
+
+ZYNBaseUnknown* RunContext::Object(const std::string& name) const {
+  const auto found = objects_.find(name);
+  return found == objects_.end() ? nullptr : found->second;
+}
+
+std::string RunContext::NameOf(const ZYNBaseUnknown* object) const {
+  if (object == nullptr) return "null";
+  const auto found = names_.find(object);
+  if (found != names_.end()) return found->second;
+  for (const auto& namer : namers_) {
+    std::string name = namer(object);
+    if (!name.empty()) return name;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "?%p", static_cast<const void*>(object));
+  return text;
+}
+
+void RunContext::AddNamer(std::function<std::string(const ZYNBaseUnknown*)> namer) {
+  namers_.push_back(std::move(namer));
+}
+
+void RunContext::Teardown() {
+  namers_.clear();
+  objects_.clear();
+  names_.clear();
+  while (!states_.empty()) states_.pop_back();
+}
+
+}  // namespace navhost

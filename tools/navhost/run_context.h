@@ -1,0 +1,67 @@
+// tools/navhost/run_context.h - what one run of a scenario holds while its steps run.
+//
+// The run binds the names of the scenario to the host objects the sections
+// built (borrowed: the sections' own state owns them), and keeps one state
+// object per group of verbs or section, created on first use. Teardown
+// destroys those states in the reverse order of their creation, so that
+// whatever holds a reference gives it up before the leak check runs.
+#ifndef TOOLS_NAVHOST_RUN_CONTEXT_H
+#define TOOLS_NAVHOST_RUN_CONTEXT_H
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base_unknown.h"
+
+namespace navhost {
+
+// A group's state for the run; destroyed at teardown.
+class RunState {
+ public:
+  virtual ~RunState() = default;
+};
+
+class RunContext {
+ public:
+  RunContext() = default;
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  // The state of type T kept under `key`, made on first use.
+  template <class T>
+  T& State(const std::string& key) {
+    for (auto& [name, state] : states_) {
+      if (name == key) return static_cast<T&>(*state);
+    }
+    states_.emplace_back(key, std::make_unique<T>());
+    return static_cast<T&>(*states_.back().second);
+  }
+
+  void Bind(const std::string& name, ZYNBaseUnknown* object);
+  // The object bound to `name`, or null.
+  ZYNBaseUnknown* Object(const std::string& name) const;
+  // The name of `object` for output: its bound name, what a namer registered
+  // by a group says, or "?" and its address.
+  std::string NameOf(const ZYNBaseUnknown* object) const;
+  // A group that hands out objects under other pointers than the bound ones
+  // (interfaces of a component, say) tells how to name them; "" passes.
+  void AddNamer(std::function<std::string(const ZYNBaseUnknown*)> namer);
+
+  // Destroys every state, newest first, and forgets every binding.
+  void Teardown();
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<RunState>>> states_;
+  std::map<std::string, ZYNBaseUnknown*> objects_;
+  std::map<const ZYNBaseUnknown*, std::string> names_;
+  std::vector<std::function<std::string(const ZYNBaseUnknown*)>> namers_;
+};
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_RUN_CONTEXT_H

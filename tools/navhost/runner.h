@@ -1,0 +1,39 @@
+// tools/navhost/runner.h - running a checked scenario in the host.
+//
+// A run sets the settings folder (a fresh temporary folder, removed at the
+// end, unless the caller names one, which then keeps what the run saved) and
+// the scenario's environment before the host is started and the library is
+// first called, builds the sections, runs the steps in order with the
+// journal of each, compares expectations, tears the scene down and runs the
+// host's leak check. It never runs a scenario that has not checked clean.
+#ifndef TOOLS_NAVHOST_RUNNER_H
+#define TOOLS_NAVHOST_RUNNER_H
+
+#include <ostream>
+#include <string>
+
+#include "tools/navhost/registry.h"
+
+namespace navhost {
+
+struct RunOptions {
+  bool json = false;
+  bool journal = false;
+  std::string settingsDir;  // empty: a temporary folder for the run
+};
+
+// Exit statuses of navhost.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;    // a mismatch, a raised operation or a leak
+constexpr int kExitBadInput = 2;  // a bad scenario or command line
+
+// Runs `scenario` (checked clean) and returns the exit status.
+int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Sets (or, for null, removes) a variable of the process environment.
+void SetVariable(const std::string& name, const char* value);
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_RUNNER_H

@@ -1,0 +1,185 @@
+// tools/navhost/scenario.cpp - parsing and checking scenarios.
+#include "tools/navhost/scenario.h"
+
+#include <algorithm>
+
+namespace navhost {
+
+namespace {
+
+// The line and column (both 1-based) of the byte at `offset` of `text`.
+void Position(const std::string& text, std::size_t offset, int& line, int& column) {
+  line = 1;
+  column = 1;
+  const std::size_t end = std::min(offset, text.size());
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+      continue;
+    }
+    ++column;
+  }
+}
+
+// The reader's part of a parse error's text: what follows "column N: ".
+std::string ParseErrorText(const std::string& what) {
+  const std::size_t column = what.find("column ");
+  if (column == std::string::npos) return what;
+  const std::size_t colon = what.find(": ", column);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+void CheckEnv(const Json& value, const std::string& pointer, Diagnostics& diagnostics) {
+  if (!value.is_object()) {
+    diagnostics.AtPointer(pointer,
+                          "expected an object of variable names and texts, got " + TypeName(value));
+    return;
+  }
+  for (const auto& member : value.items()) {
+    const std::string& name = member.key();
+    const std::string at = Member(pointer, name);
+    if (name.empty() || name.find('=') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+      diagnostics.AtPointer(at, "not a variable name");
+      continue;
+    }
+    if (IsReservedVariable(name)) {
+      diagnostics.AtPointer(at, name + " is set by navhost itself (use --settings-dir)");
+      continue;
+    }
+    if (!member.value().is_string() && !member.value().is_null()) {
+      diagnostics.AtPointer(
+          at, "expected a text, or null to unset the variable, got " + TypeName(member.value()));
+      continue;
+    }
+    if (member.value().is_string() &&
+        member.value().get<std::string>().find('\0') != std::string::npos) {
+      diagnostics.AtPointer(at, "a variable's text cannot hold a NUL");
+    }
+  }
+}
+
+void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& pointer,
+                 Diagnostics& diagnostics) {
+  if (!expect.is_object()) {
+    diagnostics.AtPointer(pointer,
+                          "expected an object of expected results, got " + TypeName(expect));
+    return;
+  }
+  for (const auto& member : expect.items()) {
+    const std::string at = Member(pointer, member.key());
+    if (member.key() == "status" && verb.hasStatus) {
+      HRESULT status = S_OK;
+      if (!member.value().is_string() || !ParseStatus(member.value().get<std::string>(), status)) {
+        diagnostics.AtPointer(at,
+                              "expected a status: S_OK, S_FALSE, E_FAIL, E_INVALIDARG or 0x...");
+      }
+      continue;
+    }
+    if (std::find(verb.results.begin(), verb.results.end(), member.key()) != verb.results.end()) {
+      continue;
+    }
+    std::string known = verb.hasStatus ? "status" : "";
+    for (const std::string& result : verb.results) known += (known.empty() ? "" : ", ") + result;
+    diagnostics.AtPointer(at, "verb \"" + verb.name + "\" has no result \"" + member.key() + "\"" +
+                                  (known.empty() ? " (it has none)" : " (it has: " + known + ")"));
+  }
+}
+
+void CheckStep(const Json& step, const std::string& pointer, const Registry& registry,
+               CheckContext& context) {
+  Diagnostics& diagnostics = context.diagnostics;
+  if (!step.is_object()) {
+    diagnostics.AtPointer(pointer,
+                          "expected a step (an object with a \"verb\"), got " + TypeName(step));
+    return;
+  }
+  if (!step.contains("verb")) {
+    diagnostics.AtPointer(pointer, "missing member \"verb\"");
+    return;
+  }
+  const Json& verbValue = step["verb"];
+  if (!verbValue.is_string()) {
+    diagnostics.AtPointer(Member(pointer, "verb"),
+                          "expected a verb (a string), got " + TypeName(verbValue));
+    return;
+  }
+  const VerbSpec* verb = registry.FindVerb(verbValue.get<std::string>());
+  if (verb == nullptr) {
+    diagnostics.AtPointer(
+        Member(pointer, "verb"),
+        "unknown verb \"" + verbValue.get<std::string>() + "\" (navhost --help lists the verbs)");
+    return;
+  }
+  std::vector<std::string> allowed = {"verb", "expect", "note"};
+  std::vector<std::string> required;
+  for (const ArgSpec& arg : verb->args) {
+    allowed.push_back(arg.name);
+    if (arg.required) required.push_back(arg.name);
+  }
+  CheckMembers(step, pointer, allowed, required, context);
+  for (const ArgSpec& arg : verb->args) {
+    if (step.contains(arg.name))
+      CheckValue(arg, step[arg.name], Member(pointer, arg.name), context);
+  }
+  if (step.contains("note") && !step["note"].is_string()) {
+    diagnostics.AtPointer(Member(pointer, "note"),
+                          "expected a text, got " + TypeName(step["note"]));
+  }
+  if (verb->check) verb->check(step, pointer, context);
+  if (step.contains("expect"))
+    CheckExpect(*verb, step["expect"], Member(pointer, "expect"), diagnostics);
+}
+
+}  // namespace
+
+bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
+
+bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics) {
+  try {
+    document = Json::parse(text);
+    return true;
+  } catch (const Json::parse_error& error) {
+    int line = 0;
+    int column = 0;
+    // The error's byte is the 1-based position of the last character read.
+    Position(text, error.byte == 0 ? 0 : error.byte - 1, line, column);
+    diagnostics.AtPosition(line, column, ParseErrorText(error.what()));
+    return false;
+  }
+}
+
+void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics) {
+  Names names;
+  CheckContext context{names, diagnostics};
+  if (!document.is_object()) {
+    diagnostics.AtPointer("", "a scenario is a JSON object, got " + TypeName(document));
+    return;
+  }
+  std::vector<std::string> allowed = {"description", "env", "steps"};
+  for (const SectionSpec* section : registry.Sections()) allowed.push_back(section->name);
+  CheckMembers(document, "", allowed, {}, context);
+
+  if (document.contains("description") && !document["description"].is_string()) {
+    diagnostics.AtPointer("/description",
+                          "expected a text, got " + TypeName(document["description"]));
+  }
+  if (document.contains("env")) CheckEnv(document["env"], "/env", diagnostics);
+  for (const SectionSpec* section : registry.Sections()) {
+    if (document.contains(section->name)) {
+      section->check(document[section->name], Member("", section->name), context);
+    }
+  }
+  if (!document.contains("steps")) return;
+  const Json& steps = document["steps"];
+  if (!steps.is_array()) {
+    diagnostics.AtPointer("/steps", "expected an array of steps, got " + TypeName(steps));
+    return;
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    CheckStep(steps[i], Element("/steps", i), registry, context);
+  }
+}
+
+}  // namespace navhost

@@ -1,0 +1,30 @@
+// tools/navhost/scenario.h - reading a scenario and checking it whole before anything runs.
+//
+// A scenario is one JSON object with the optional members "description",
+// "env", the registered sections ("settings", "preferences", ...) and "steps".
+// Parsing reports a syntax error with its line and column; checking reports
+// every other fault with the JSON pointer of the offending member. A scenario
+// that checked clean can be run without a fault of its own showing up half
+// way; checking touches neither the host nor any file.
+#ifndef TOOLS_NAVHOST_SCENARIO_H
+#define TOOLS_NAVHOST_SCENARIO_H
+
+#include <string>
+
+#include "tools/navhost/diagnostics.h"
+#include "tools/navhost/registry.h"
+
+namespace navhost {
+
+// Parses `text` into `document`; false, with one diagnostic, on a syntax error.
+bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics);
+
+// Checks a parsed scenario against the registry.
+void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics);
+
+// Environment variables that the run itself sets, refused in "env".
+bool IsReservedVariable(const std::string& name);
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_SCENARIO_H

@@ -1,0 +1,200 @@
+// tools/navhost/settings_command.cpp - listing a settings folder, and attribute lists through the
+// library.
+#include "tools/navhost/settings_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "host/control.h"
+#include "platform/zyn_collections.h"
+#include "public/plm_settings.h"
+#include "tools/navhost/registry.h"
+#include "tools/navhost/runner.h"
+
+namespace navhost {
+
+namespace {
+
+// One repository file, as stored: its attributes, or why it cannot be read.
+Json ReadRepositoryFile(const std::filesystem::path& file, std::string& problem) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    Json stored = Json::parse(text);
+    if (!stored.is_object()) problem = "not a JSON object";
+    return stored;
+  } catch (const Json::parse_error& error) {
+    problem = error.what();
+    return Json();
+  }
+}
+
+int List(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
+  Json listing = Json::object();
+  listing["folder"] = folder;
+  listing["repositories"] = Json::array();
+  bool clean = true;
+  if (!json) out << "settings folder: " << folder << "\n";
+  for (const char* kind : {"settings", "preferences"}) {
+    const std::filesystem::path dir = std::filesystem::path(folder) / kind;
+    std::error_code error;
+    if (!std::filesystem::is_directory(dir, error)) continue;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json")
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+      std::string problem;
+      const Json stored = ReadRepositoryFile(file, problem);
+      const std::string name = file.stem().string();
+      Json repository = {{"kind", kind}, {"name", name}};
+      if (!problem.empty()) {
+        clean = false;
+        repository["error"] = problem;
+        listing["repositories"].push_back(repository);
+        if (!json) err << "navhost: " << file.string() << ": cannot read: " << problem << "\n";
+        continue;
+      }
+      repository["attributes"] = stored;
+      listing["repositories"].push_back(repository);
+      if (json) continue;
+      out << kind << "/" << name << "\n";
+      for (const auto& attribute : stored.items()) {
+        out << "  " << attribute.key() << " = " << attribute.value().dump() << "\n";
+      }
+    }
+  }
+  if (json) out << listing.dump(2) << "\n";
+  return clean ? kExitOk : kExitFailed;
+}
+
+struct ListRequest {
+  std::string repository;
+  unsigned char kind = 1;
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+};
+
+// Parses "[--preference] REPO KEY KEY... [-- VALUE...]"; false with a message.
+bool ParseListRequest(const std::vector<std::string>& arguments, bool withValues,
+                      ListRequest& request, std::string& problem) {
+  std::size_t i = 1;
+  if (i < arguments.size() && arguments[i] == "--preference") {
+    request.kind = 0;
+    ++i;
+  }
+  if (i >= arguments.size()) {
+    problem = "missing the repository name";
+    return false;
+  }
+  request.repository = arguments[i++];
+  bool values = false;
+  for (; i < arguments.size(); ++i) {
+    if (arguments[i] == "--" && withValues && !values) {
+      values = true;
+      continue;
+    }
+    (values ? request.values : request.keys).push_back(arguments[i]);
+  }
+  if (request.keys.size() < 2) {
+    problem = "an attribute list needs at least two key parts";
+    return false;
+  }
+  if (withValues && !values) {
+    problem = "the values follow \"--\" (nothing after it stores an empty list)";
+    return false;
+  }
+  return true;
+}
+
+int GetOrSet(const std::vector<std::string>& arguments, bool set, bool json, std::ostream& out,
+             std::ostream& err) {
+  ListRequest request;
+  std::string problem;
+  if (!ParseListRequest(arguments, set, request, problem)) {
+    err << "navhost settings " << arguments[0] << ": " << problem << "\n" << SettingsUsage();
+    return kExitBadInput;
+  }
+  ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings(request.repository.c_str(), request.kind);
+  ZYNListValZYNString keys;
+  for (const std::string& key : request.keys) keys.Append(ZYNString(key.c_str()));
+  Json report = Json::object();
+  HRESULT status = S_OK;
+  if (set) {
+    ZYNListValZYNString values;
+    for (const std::string& value : request.values) values.Append(ZYNString(value.c_str()));
+    status = settings->SetAttrsList(keys, values);
+    report["status"] = StatusName(status);
+    if (SUCCEEDED(status)) {
+      const HRESULT committed = settings->Commit();
+      report["commit"] = StatusName(committed);
+      if (FAILED(committed)) status = committed;
+    }
+  } else {
+    ZYNListValZYNString values;
+    status = settings->GetAttrsList(keys, values);
+    report["status"] = StatusName(status);
+    report["values"] = Json::array();
+    for (int i = 1; i <= values.Size(); ++i) {
+      report["values"].push_back(std::string(values[i].CastToCharPtr()));
+    }
+  }
+  delete settings;
+
+  if (json) {
+    out << report.dump(2) << "\n";
+  } else if (set) {
+    out << "SetAttrsList: " << report["status"].get<std::string>() << "\n";
+    if (report.contains("commit")) out << "Commit: " << report["commit"].get<std::string>() << "\n";
+  } else {
+    if (FAILED(status)) err << "GetAttrsList: " << report["status"].get<std::string>() << "\n";
+    for (const Json& value : report["values"]) out << value.get<std::string>() << "\n";
+  }
+  const std::string leaks = zynhost::control::LeakReport();
+  if (!leaks.empty()) {
+    err << "navhost: leak check failed: still alive at exit:\n" << leaks;
+    return kExitFailed;
+  }
+  return FAILED(status) ? kExitFailed : kExitOk;
+}
+
+}  // namespace
+
+const char* SettingsUsage() {
+  return "usage: navhost settings [--settings-dir DIR] [--json] list\n"
+         "       navhost settings [--settings-dir DIR] [--json] get [--preference] REPO KEY "
+         "KEY...\n"
+         "       navhost settings [--settings-dir DIR] [--json] set [--preference] REPO KEY KEY... "
+         "-- [VALUE...]\n";
+}
+
+int SettingsCommand(const std::vector<std::string>& arguments, const std::string& settingsDir,
+                    bool json, std::ostream& out, std::ostream& err) {
+  if (arguments.empty()) {
+    err << "navhost settings: missing list, get or set\n" << SettingsUsage();
+    return kExitBadInput;
+  }
+  const std::string& what = arguments[0];
+  if (what != "list" && what != "get" && what != "set") {
+    err << "navhost settings: unknown command \"" << what << "\"\n" << SettingsUsage();
+    return kExitBadInput;
+  }
+  if (what == "list" && arguments.size() > 1) {
+    err << "navhost settings list: takes no arguments\n" << SettingsUsage();
+    return kExitBadInput;
+  }
+  if (!settingsDir.empty()) SetVariable("ZYNHOST_SETTINGS_DIR", settingsDir.c_str());
+  zynhost::control::Reset();
+  const std::string folder = zynhost::control::SettingsFolder();
+  if (what == "list") return List(folder, json, out, err);
+  return GetOrSet(arguments, what == "set", json, out, err);
+}
+
+}  // namespace navhost

@@ -1,0 +1,27 @@
+// tools/navhost/settings_command.h - "navhost settings": a real settings folder, seen and changed
+// through the library.
+//
+// "list" shows the repositories of the folder and their attributes as stored;
+// "get" and "set" read and write an attribute list through the library's own
+// GetAttrsList and SetAttrsList (list form), and "set" commits, so that what
+// it writes is in the library's format. The folder is --settings-dir, or else
+// the host's (ZYNHOST_SETTINGS_DIR, or the user's configuration folder).
+#ifndef TOOLS_NAVHOST_SETTINGS_COMMAND_H
+#define TOOLS_NAVHOST_SETTINGS_COMMAND_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace navhost {
+
+// `arguments` follow the word "settings"; returns the exit status.
+int SettingsCommand(const std::vector<std::string>& arguments, const std::string& settingsDir,
+                    bool json, std::ostream& out, std::ostream& err);
+
+// The usage lines of the command.
+const char* SettingsUsage();
+
+}  // namespace navhost
+
+#endif  // TOOLS_NAVHOST_SETTINGS_COMMAND_H
