@@ -85,7 +85,7 @@ Attribute& AttributeTable::FindOrAdd(std::string_view name) {
 
 // --- Repository -------------------------------------------------------------
 
-Repository::Repository(RepositoryKind kind, std::string name, std::filesystem::path folder,
+Repository::Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
                        AttributeTable attributes, std::string fileBytes, bool fileExists)
     : kind_(kind),
       name_(std::move(name)),

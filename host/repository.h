@@ -76,7 +76,7 @@ class Repository {
  public:
   // `attributes` and `fileBytes` are what the file held when it was read
   // (both empty, and `fileExists` false, when it had no file).
-  Repository(RepositoryKind kind, std::string name, std::filesystem::path folder,
+  Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
              AttributeTable attributes, std::string fileBytes, bool fileExists);
   Repository(const Repository&) = delete;
   Repository& operator=(const Repository&) = delete;
