@@ -1,0 +1,213 @@
+// tests/host/frame_path_element_test.cpp - the host's path: held elements, value semantics, walks, allocator forms.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/control.h"
+#include "host/frame_scene.h"
+#include "platform/frame_interfaces.h"
+#include "platform/path_element.h"
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+using zynhost::scene::FrameScene;
+using PathElementTest = HostTest;
+
+std::vector<ZYNBaseUnknown*> WalkDown(ZYNPathElement& path) {
+  std::vector<ZYNBaseUnknown*> seen;
+  path.InitToTopElement();
+  for (ZYNBaseUnknown* e = path.NextChildElement(); e != nullptr; e = path.NextChildElement()) {
+    seen.push_back(e);
+  }
+  return seen;
+}
+
+std::vector<ZYNBaseUnknown*> WalkUp(ZYNPathElement& path) {
+  std::vector<ZYNBaseUnknown*> seen;
+  path.InitToLeafElement();
+  for (ZYNBaseUnknown* e = path.NextFatherElement(); e != nullptr; e = path.NextFatherElement()) {
+    seen.push_back(e);
+  }
+  return seen;
+}
+
+// A class of the navigator's kind: derived from the path, no data of its own.
+class DerivedPath final : public ZYNPathElement {
+ public:
+  explicit DerivedPath(const ZYNBaseUnknown* object) : ZYNPathElement(object) {}
+};
+
+TEST_F(PathElementTest, ElementsAreHeldOnceByEachPathAndCopiesAreIndependentValues) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  {
+    ZYNPathElement path(a);
+    path.AddChildElement(b, nullptr);
+    EXPECT_EQ(control::ReferenceCount(a), 2);  // the scene's and the path's
+    ZYNPathElement copy(path);
+    EXPECT_EQ(control::ReferenceCount(a), 3);
+    EXPECT_EQ(copy == path, 1);
+
+    copy.AddChildElement(c, nullptr);  // the original does not change
+    EXPECT_EQ(path.GetSize(), 2);
+    EXPECT_EQ(copy.GetSize(), 3);
+    EXPECT_EQ(copy == path, 0);
+
+    copy = path;  // assignment drops what the copy held before
+    EXPECT_EQ(control::ReferenceCount(c), 1);
+    EXPECT_EQ(control::ReferenceCount(b), 3);
+    const ZYNPathElement& same = copy;
+    copy = same;  // self-assignment keeps the elements alive
+    EXPECT_EQ(WalkDown(copy), (std::vector<ZYNBaseUnknown*>{a, b}));
+
+    ZYNPathElement empty(nullptr);
+    EXPECT_EQ(empty.GetSize(), 0);
+    empty.InitToTopElement();
+    EXPECT_EQ(empty.NextChildElement(), nullptr);
+  }
+  EXPECT_EQ(control::ReferenceCount(a), 1);
+  EXPECT_EQ(control::ReferenceCount(b), 1);
+}
+
+TEST_F(PathElementTest, TheTwoWalksRunIndependentlyAndRestartWhenTheChainChanges) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  ZYNPathElement* path = scene.Path({a, b, c});
+
+  EXPECT_EQ(WalkDown(*path), (std::vector<ZYNBaseUnknown*>{a, b, c}));
+  EXPECT_EQ(WalkUp(*path), (std::vector<ZYNBaseUnknown*>{c, b, a}));
+
+  path->InitToTopElement();
+  path->InitToLeafElement();
+  EXPECT_EQ(path->NextChildElement(), a);
+  EXPECT_EQ(path->NextFatherElement(), c);
+  EXPECT_EQ(path->NextChildElement(), b);  // the leaf-up walk did not move this one
+  EXPECT_EQ(path->NextFatherElement(), b);
+
+  path->RemoveChildElement();
+  EXPECT_EQ(path->NextChildElement(), a);  // back at the top after a change
+  EXPECT_EQ(path->NextFatherElement(), b);
+}
+
+TEST_F(PathElementTest, PathBuiltLeafFirstWithAddFatherElementReadsFromTheTop) {
+  FrameScene scene;
+  ZYNBaseUnknown* top = scene.Object("T");
+  ZYNBaseUnknown* middle = scene.Object("M");
+  ZYNBaseUnknown* leaf = scene.Object("L");
+  ZYNPathElement path(leaf);
+  EXPECT_EQ(path.AddFatherElement(middle, nullptr), S_OK);
+  EXPECT_EQ(path.AddFatherElement(top, nullptr), S_OK);
+  EXPECT_EQ(path.AddFatherElement(nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(WalkDown(path), (std::vector<ZYNBaseUnknown*>{top, middle, leaf}));
+}
+
+TEST_F(PathElementTest, CloneIsANewPathWithOneReferenceForTheCaller) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNPathElement* path = scene.Path({a, b});
+  path->InitToTopElement();
+  path->NextChildElement();
+
+  ZYNPathElement* clone = path->Clone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone, path);
+  EXPECT_EQ(control::ReferenceCount(clone), 1);
+  EXPECT_EQ(*clone == *path, 1);
+  EXPECT_EQ(clone->NextChildElement(), a);  // its walk starts at the top
+  EXPECT_EQ(path->NextChildElement(), b);
+  EXPECT_EQ(control::ReferenceCount(a), 3);
+  clone->Release();
+  EXPECT_EQ(control::ReferenceCount(a), 2);
+
+  control::FailAllocation(1);
+  EXPECT_EQ(path->Clone(), nullptr);
+}
+
+TEST_F(PathElementTest, DerivedClassIsAllocatedWithTheThreeArgumentFormAndFreedByRelease) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  const std::size_t before = control::AllocationCount();
+  auto* derived = new (nullptr, nullptr, 0) DerivedPath(a);
+  ASSERT_NE(derived, nullptr);
+  EXPECT_EQ(control::AllocationCount(), before + 1);  // through the base object's allocator
+  EXPECT_EQ(derived->GetSize(), 1);
+  EXPECT_EQ(derived->IsAKindOf("ZYNPathElement"), 1);
+  EXPECT_STREQ(derived->IsA(), "ZYNPathElement");
+  derived->Release();  // the leak check sees it go
+
+  control::FailAllocation(1);
+  EXPECT_EQ(new (nullptr, nullptr, 0) DerivedPath(a), nullptr);  // no constructor ran on null
+  control::FailAllocation(1);
+  EXPECT_EQ(new ZYNPathElement(a), nullptr);
+  EXPECT_EQ(control::ReferenceCount(a), 1);
+}
+
+TEST_F(PathElementTest, EditingOperationsReleaseWhatTheyDrop) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  ZYNBaseUnknown* d = scene.Object("D");
+  ZYNPathElement path(nullptr);
+  EXPECT_EQ(path.AddBrotherElement(a, nullptr), S_OK);  // on an empty path: the only element
+  path.AddChildElement(b, nullptr);
+  EXPECT_EQ(path.AddBrotherElement(c, nullptr), S_OK);  // replaces the leaf
+  EXPECT_EQ(WalkDown(path), (std::vector<ZYNBaseUnknown*>{a, c}));
+  EXPECT_EQ(control::ReferenceCount(b), 1);
+
+  path.AddChildElement(d, nullptr);
+  EXPECT_EQ(path.RemoveElement(b), S_FALSE);
+  EXPECT_EQ(path.RemoveElement(c), S_OK);  // c and everything below it go
+  EXPECT_EQ(WalkDown(path), (std::vector<ZYNBaseUnknown*>{a}));
+  EXPECT_EQ(control::ReferenceCount(d), 1);
+  EXPECT_EQ(path.RemoveChildElement(), S_OK);
+  EXPECT_EQ(path.RemoveChildElement(), S_FALSE);
+  EXPECT_EQ(control::ReferenceCount(a), 1);
+
+  path.SetInteractiveContext(b);
+  EXPECT_EQ(path.GetInteractiveContext(), b);
+  EXPECT_EQ(control::ReferenceCount(b), 2);
+  path.SetInteractiveContext(nullptr);
+  EXPECT_EQ(control::ReferenceCount(b), 1);
+}
+
+TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
+  FrameScene scene;
+  ZYNFrmEditor* editor = scene.Editor();
+  ZYNBaseUnknown* component = scene.EditorComponent(editor);
+  ZYNIEditor_var editorSide(component);  // another object of the same component
+  ASSERT_NE(editorSide.Get(), nullptr);
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* document = scene.Document("D");
+  ZYNPathElement* path = scene.Path({a, component, document});
+
+  EXPECT_EQ(path->FindElement(editorSide.Get()), 2);
+  EXPECT_EQ(path->FindElement(editor), 0);
+  EXPECT_EQ(path->FindObject(IID_ZYNIDocumentEdit), document);
+  EXPECT_EQ(path->FindObject(IID_ZYNIImmNav3DWindowOptions), nullptr);
+  EXPECT_EQ(path->Search("ZYNBaseUnknown"), a);
+  path->SetOffsetForSearch(2);
+  EXPECT_EQ(path->Search("ZYNBaseUnknown"), component);
+  EXPECT_EQ(path->Search("ZYNFrmEditor"), nullptr);
+  EXPECT_EQ(path->SafeCastToPathElementWithPositions(), nullptr);
+
+  ZYNPathElement sameComponent(a);
+  sameComponent.AddChildElement(editorSide.Get(), nullptr);
+  ZYNPathElement* sub = path->GetSubPath(1, 2);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(*sub == sameComponent, 1);
+  sub->Release();
+  EXPECT_EQ(path->GetSubPath(2, 4), nullptr);
+  EXPECT_EQ(path->GetSubPath(0, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace zyntest

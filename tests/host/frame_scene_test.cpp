@@ -1,0 +1,198 @@
+// tests/host/frame_scene_test.cpp - editors, selection sets, layout and windows, frame interfaces, smart zoom.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+#include "host/frame_scene.h"
+#include "platform/callbacks.h"
+#include "platform/frame.h"
+#include "platform/frame_interfaces.h"
+#include "platform/smart_zoom.h"
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+namespace scene = zynhost::scene;
+using scene::FrameScene;
+using FrameTest = HostTest;
+using FrameDeathTest = HostTest;
+
+TEST_F(FrameTest, SelectionSetKeepsItsOwnReferencesUntilEmptied) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNCSO* cso = editor->GetCSO();
+  ASSERT_NE(cso, nullptr);
+  ZYNBaseUnknown* a = frame.Object("A");
+  auto* path = new ZYNPathElement(a);
+  cso->AddElement(path, 1);
+  cso->AddElement(nullptr, 1);  // ignored
+  cso->AddElement(a, 1);        // not a path: reads back as null
+  path->Release();              // the set's reference keeps it alive
+  ASSERT_EQ(cso->GetSize(), 2);
+  EXPECT_EQ(cso->GetElement(1), path);
+  EXPECT_EQ(cso->GetElement(2), nullptr);
+  EXPECT_EQ(control::ReferenceCount(a), 3);  // the scene's, the path's, the set's
+
+  cso->Empty(1);
+  EXPECT_EQ(cso->GetSize(), 0);
+  EXPECT_EQ(control::ReferenceCount(a), 1);  // the path went with the set's reference
+  EXPECT_EQ(control::JournalCount("ZYNCSO::AddElement"), 3U);
+}
+
+TEST_F(FrameDeathTest, SelectionSetPositionOutsideItsRangeIsMisuse) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  frame.Select(editor, {frame.Object("A")});
+  EXPECT_DEATH(editor->GetCSO()->GetElement(2), "ZYNCSO::GetElement: position 2 outside 1..1");
+  EXPECT_DEATH(editor->GetCSO()->GetElement(0), "ZYNCSO::GetElement: position 0");
+}
+
+TEST_F(FrameTest, CurrentObjectsAreTheSceneChoiceAndGoWithTheScene) {
+  {
+    FrameScene frame;
+    EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), nullptr);
+    EXPECT_EQ(ZYNFrmLayout::GetCurrentLayout(), nullptr);
+    EXPECT_EQ(ZYN3DNFrmWindow::GetCurrentWindow(), nullptr);
+
+    ZYNFrmEditor* editor = frame.Editor();
+    ZYNFrmLayout* layout = frame.Layout();
+    ZYNBaseUnknown* root = frame.Object("R");
+    ZYN3DNFrmWindow* window3D = frame.Window3D(layout, editor, root);
+    frame.SetCurrentEditor(editor);
+    frame.SetCurrent3DWindow(window3D);
+    frame.SetCurrentWindow(layout, window3D);
+    EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), editor);
+    EXPECT_EQ(ZYNFrmLayout::GetCurrentLayout(), layout);
+    EXPECT_EQ(ZYN3DNFrmWindow::GetCurrentWindow(), window3D);
+    EXPECT_EQ(layout->GetCurrentWindow(), window3D);
+    EXPECT_EQ(control::JournalCount("ZYNFrmEditor::GetCurrentEditor"), 2U);
+  }
+  EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), nullptr);
+  EXPECT_EQ(ZYNFrmLayout::GetCurrentLayout(), nullptr);
+  EXPECT_EQ(ZYN3DNFrmWindow::GetCurrentWindow(), nullptr);
+}
+
+TEST_F(FrameTest, LayoutListsItsWindowsAndOnlyThe3DWindowIsOfThatKind) {
+  FrameScene frame;
+  ZYNFrmEditor* first = frame.Editor();
+  ZYNFrmEditor* second = frame.Editor();
+  ZYNFrmLayout* layout = frame.Layout();
+  ZYNFrmWindow* plain = frame.Window(layout, first);
+  ZYNBaseUnknown* root = frame.Object("R");
+  ZYN3DNFrmWindow* window3D = frame.Window3D(layout, second, root);
+
+  ZYNListPtrZYNFrmWindow windows(0);
+  windows = layout->GetWindowList(0, 0);
+  ASSERT_EQ(windows.Size(), 2);
+  const ZYNRawCollPV& raw = windows;
+  EXPECT_EQ(static_cast<ZYNFrmWindow*>(raw[1]), plain);
+  EXPECT_EQ(static_cast<ZYNFrmWindow*>(raw[2]), static_cast<ZYNFrmWindow*>(window3D));
+  EXPECT_EQ(plain->GetFrmEditor(), first);
+  EXPECT_EQ(window3D->GetFrmEditor(), second);
+
+  const ZYNMetaClass* kind = ZYN3DNFrmWindow::MetaObject();
+  EXPECT_EQ(plain->GetMetaObject()->IsAKindOf(kind), 0);
+  EXPECT_EQ(window3D->GetMetaObject()->IsAKindOf(kind), 1);
+  EXPECT_EQ(window3D->GetMetaObject()->IsAKindOf(ZYNFrmWindow::MetaObject()), 1);
+
+  EXPECT_EQ(window3D->GetRoot().Get(), root);
+  frame.SetRoot(window3D, nullptr);
+  EXPECT_EQ(window3D->GetRoot().Get(), nullptr);
+  EXPECT_EQ(control::ReferenceCount(root), 1);
+}
+
+TEST_F(FrameTest, ComponentsAnswerTheFrameInterfacesTheSceneGaveThem) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNBaseUnknown* component = frame.EditorComponent(editor);
+  ZYNBaseUnknown* r = frame.Object("R");
+  ZYNBaseUnknown* document = frame.Document("D", {});
+  frame.SetDocumentPath(document, {document, r});  // a document path that holds the document
+  ZYNFrmWindow* window = frame.Window(nullptr, editor);
+  frame.SetRootPathAccepted(window, 1);
+
+  ZYNIEditor_var editorSide(component);
+  ASSERT_NE(editorSide.Get(), nullptr);
+  EXPECT_EQ(editorSide->GetFrmEditor(), editor);
+  EXPECT_EQ(ZYNIEditor_var(r).Get(), nullptr);
+  EXPECT_EQ(ZYNIDocumentEdit_var(r).Get(), nullptr);
+
+  ZYNIDocumentEdit_var edit(document);
+  ASSERT_NE(edit.Get(), nullptr);
+  ZYNPathElement documentPath = edit->GetDocumentPath();
+  ASSERT_EQ(documentPath.GetSize(), 2);
+  documentPath.InitToTopElement();
+  EXPECT_EQ(documentPath.NextChildElement(), document);
+
+  ZYNIImmNav3DWindowOptions_var options(window);
+  ASSERT_NE(options.Get(), nullptr);
+  EXPECT_EQ(options->IsRootPathAccepted(), 1);
+  frame.SetRootPathAccepted(window, 0);
+  EXPECT_EQ(options->IsRootPathAccepted(), 0);
+  EXPECT_EQ(control::JournalCount("ZYNIImmNav3DWindowOptions::IsRootPathAccepted"), 2U);
+}
+
+int closings = 0;
+void* closedSender = nullptr;
+
+class CloseListener {
+ public:
+  void OnClosed(const char* /*event*/, void* sender, ZYNNotification* /*n*/, void* /*data*/,
+                int /*id*/) {
+    ++closings;
+    closedSender = sender;
+  }
+};
+
+TEST_F(FrameTest, ClosingAnEditorEndsItsTermAsCurrentAndPublishesCloseEnded) {
+  closings = 0;
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNFrmEditor* other = frame.Editor();
+  ZYNFrmLayout* layout = frame.Layout();
+  frame.SetCurrentEditor(editor);
+  const int id = AddCallback(editor, layout, ZYNFrmEditor::EDITOR_CLOSE_ENDED(),
+                             &CloseListener::OnClosed, nullptr);
+
+  EXPECT_EQ(frame.CloseEditor(other), 0);
+  EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), editor);
+  EXPECT_EQ(frame.CloseEditor(editor), 1);
+  EXPECT_EQ(closings, 1);
+  EXPECT_EQ(closedSender, static_cast<void*>(static_cast<ZYNBaseUnknown*>(editor)));
+  EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), nullptr);
+  RemoveCallback(editor, layout, id);
+}
+
+TEST_F(FrameTest, SmartZoomRecordsWhatItWasToldAndTheSceneClearsIt) {
+  FrameScene frame;
+  EXPECT_EQ(ZYNPLMNavSmartZoomCmd::isLPActive, 0);
+  scene::SetLivePreview(1);
+  EXPECT_EQ(ZYNPLMNavSmartZoomCmd::isLPActive, 1);
+
+  ZYNBaseUnknown* a = frame.Object("A");
+  ZYNBaseUnknown* b = frame.Object("B");
+  ZYNListValZYNBaseUnknown_var deleted;
+  deleted.Append(ZYNBaseUnknown_var(a));
+  ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif(deleted);
+  ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif(b, a);
+
+  const std::vector<scene::SmartZoomNotification> seen = scene::SmartZoomNotifications();
+  ASSERT_EQ(seen.size(), 2U);
+  EXPECT_EQ(seen[0].call, "ObjectsDeletedNotif");
+  EXPECT_EQ(seen[0].list, &deleted);
+  EXPECT_EQ(seen[0].objects, (std::vector<const void*>{a}));
+  EXPECT_EQ(seen[1].call, "ObjectUpdatedNotif");
+  EXPECT_EQ(seen[1].objects, (std::vector<const void*>{b, a}));
+  EXPECT_EQ(control::ReferenceCount(a), 2);  // the list's, not the command's
+
+  scene::ResetSmartZoom();
+  EXPECT_TRUE(scene::SmartZoomNotifications().empty());
+  EXPECT_EQ(ZYNPLMNavSmartZoomCmd::isLPActive, 0);
+}
+
+}  // namespace
+}  // namespace zyntest
