@@ -19,12 +19,21 @@ std::string Names::KindOf(const std::string& name) const {
   return found == kinds_.end() ? std::string() : found->second;
 }
 
+bool Names::HasKind(const std::string& kind) const {
+  for (const auto& [name, declared] : kinds_) {
+    if (declared == kind) return true;
+  }
+  return false;
+}
+
 const Registry& Registry::Get() {
   static const Registry registry = [] {
     Registry built;
     RegisterSettingsSections(built);
     RegisterSettingsVerbs(built);
     RegisterOptionVerbs(built);
+    RegisterFrameSections(built);
+    RegisterFrameVerbs(built);
     return built;
   }();
   return registry;
@@ -139,6 +148,7 @@ void CheckNameList(const ArgSpec& spec, const Json& value, const std::string& po
 void CheckValue(const ArgSpec& spec, const Json& value, const std::string& pointer,
                 CheckContext& context) {
   Diagnostics& out = context.diagnostics;
+  if (spec.nullable && value.is_null()) return;
   switch (spec.type) {
     case ArgType::kString:
       if (!value.is_string()) out.AtPointer(pointer, "expected a string, got " + TypeName(value));

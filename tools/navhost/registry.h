@@ -38,6 +38,8 @@ class Names {
   bool Declare(const std::string& name, const std::string& kind);
   // The kind of `name`, or "" when no section declares it.
   std::string KindOf(const std::string& name) const;
+  // Whether any name of `kind` is declared.
+  bool HasKind(const std::string& kind) const;
   bool Empty() const { return kinds_.empty(); }
 
  private:
@@ -67,6 +69,7 @@ struct ArgSpec {
   std::string help;
   std::vector<std::string> choices;  // kChoice
   std::set<std::string> kinds;       // kName, kNameList, kPathList: allowed kinds (empty: any)
+  bool nullable = false;             // JSON null is accepted too (a null pointer)
 };
 
 // What a step gives back: its status (when the operation returns one), its
@@ -129,6 +132,8 @@ class Registry {
 void RegisterSettingsSections(Registry& registry);
 void RegisterSettingsVerbs(Registry& registry);
 void RegisterOptionVerbs(Registry& registry);
+void RegisterFrameSections(Registry& registry);
+void RegisterFrameVerbs(Registry& registry);
 
 // --- Helpers for sections and verbs ----------------------------------------------
 

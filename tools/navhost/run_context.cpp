@@ -3,7 +3,13 @@
 
 #include <cstdio>
 
+#include "host/control.h"
+
 namespace navhost {
+
+JournalPause::JournalPause() { zynhost::control::SetJournalOn(false); }
+
+JournalPause::~JournalPause() { zynhost::control::SetJournalOn(true); }
 
 RunContext::~RunContext() { Teardown(); }
 
@@ -32,6 +38,18 @@ std::string RunContext::NameOf(const ZYNBaseUnknown* object) const {
 
 void RunContext::AddNamer(std::function<std::string(const ZYNBaseUnknown*)> namer) {
   namers_.push_back(std::move(namer));
+}
+
+nlohmann::ordered_json RunContext::PathNames(const ZYNPathElement& path) const {
+  const JournalPause pause;
+  nlohmann::ordered_json names = nlohmann::ordered_json::array();
+  ZYNPathElement copy(path);
+  copy.InitToTopElement();
+  for (ZYNBaseUnknown* element = copy.NextChildElement(); element != nullptr;
+       element = copy.NextChildElement()) {
+    names.push_back(NameOf(element));
+  }
+  return names;
 }
 
 void RunContext::Teardown() {

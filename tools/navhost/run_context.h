@@ -11,13 +11,26 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base_unknown.h"
+#include "platform/path_element.h"
 
 namespace navhost {
+
+// Pauses the host's journal for a scope, so that what navhost itself does to
+// set up a call or read its results (building a path, copying one) stays out
+// of the journal of the step. The journal is on while steps run.
+class JournalPause {
+ public:
+  JournalPause();
+  ~JournalPause();
+  JournalPause(const JournalPause&) = delete;
+  JournalPause& operator=(const JournalPause&) = delete;
+};
 
 // A group's state for the run; destroyed at teardown.
 class RunState {
@@ -51,6 +64,9 @@ class RunContext {
   // A group that hands out objects under other pointers than the bound ones
   // (interfaces of a component, say) tells how to name them; "" passes.
   void AddNamer(std::function<std::string(const ZYNBaseUnknown*)> namer);
+  // The names of a path's elements, top first (the path itself is not walked:
+  // a copy is).
+  nlohmann::ordered_json PathNames(const ZYNPathElement& path) const;
 
   // Destroys every state, newest first, and forgets every binding.
   void Teardown();

@@ -77,6 +77,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   }
   if (step.contains("note")) report.note = step["note"].get<std::string>();
   zynhost::control::ClearJournal();
+  zynhost::control::ClearTrace();
   try {
     report.result = verb.run(step, context);
   } catch (const std::exception& raised) {
@@ -125,6 +126,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   }
   zynhost::control::Reset();
   zynhost::control::SetJournalOn(true);
+  zynhost::control::SetTraceCapture(true);
 
   bool ok = true;
   std::string failedSteps;
