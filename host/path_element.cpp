@@ -14,9 +14,14 @@
 
 namespace {
 
-void Journal(const char* call, const ZYNPathElement* path) {
-  if (!zynhost::JournalOn()) return;
+// The entry itself, apart from the flag test, so that the test stays inline
+// in each operation and the walk pays nothing more with the journal off.
+void AddEntry(const char* call, const ZYNPathElement* path) {
   zynhost::JournalAdd(call, {zynhost::JournalPointer(path)});
+}
+
+inline void Journal(const char* call, const ZYNPathElement* path) {
+  if (zynhost::JournalOn()) AddEntry(call, path);
 }
 
 void Journal(const char* call, const ZYNPathElement* path, const std::string& argument) {
