@@ -1,4 +1,5 @@
-// bench/path_inclusion_bench.cpp - the path inclusion test on two equal paths, against plain loops over vectors.
+// bench/path_inclusion_bench.cpp - the path inclusion test on two equal paths, against plain loops
+// over vectors.
 //
 // For 10, 1,000 and 100,000 elements, with the trace and the journal off: the
 // cost per element should stay flat, and under 4 times a plain loop comparing
@@ -25,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Whether `root` is the beginning of `path`, pointer by pointer.
-bool PlainPrefix(const std::vector<ZYNBaseUnknown*>& root, const std::vector<ZYNBaseUnknown*>& path) {
+bool PlainPrefix(const std::vector<ZYNBaseUnknown*>& root,
+                 const std::vector<ZYNBaseUnknown*>& path) {
   if (root.size() > path.size()) return false;
   for (std::size_t i = 0; i < root.size(); ++i) {
     if (root[i] != path[i]) return false;
@@ -34,7 +36,8 @@ bool PlainPrefix(const std::vector<ZYNBaseUnknown*>& root, const std::vector<ZYN
 }
 
 // The same, object by object through IsEqual.
-bool EqualPrefix(const std::vector<ZYNBaseUnknown*>& root, const std::vector<ZYNBaseUnknown*>& path) {
+bool EqualPrefix(const std::vector<ZYNBaseUnknown*>& root,
+                 const std::vector<ZYNBaseUnknown*>& path) {
   if (root.size() > path.size()) return false;
   for (std::size_t i = 0; i < root.size(); ++i) {
     if (root[i]->IsEqual(path[i]) == 0) return false;
@@ -98,7 +101,8 @@ void BM_IsPathIncludedIn(benchmark::State& state) {
 
     // The baselines, in the same run and over as many elements.
     figures.plain = TimeRounds(rounds, count, [&] { return PlainPrefix(rootPointers, pointers); });
-    figures.isEqual = TimeRounds(rounds, count, [&] { return EqualPrefix(rootPointers, pointers); });
+    figures.isEqual =
+        TimeRounds(rounds, count, [&] { return EqualPrefix(rootPointers, pointers); });
   }
   Results()[count] = figures;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *

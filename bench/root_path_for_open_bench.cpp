@@ -1,4 +1,5 @@
-// bench/root_path_for_open_bench.cpp - the root path for opening, with every selected path under the root.
+// bench/root_path_for_open_bench.cpp - the root path for opening, with every selected path under
+// the root.
 //
 // The editor's active path has 5 elements; each selected path has 20, the
 // first 5 of them the root's, so that every selected path is cloned-against
@@ -55,16 +56,20 @@ void BM_GetQXRNavRootPathForOpen(benchmark::State& state) {
       ++rounds;
     }
     if (rounds == 0) return;
-    nsPerSelected = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                        .count() /
-                    static_cast<double>(rounds * selected);
+    nsPerSelected =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(rounds * selected);
   }
   Results()[selected] = nsPerSelected;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(selected));
   state.counters["ns_per_selected"] = nsPerSelected;
 }
-BENCHMARK(BM_GetQXRNavRootPathForOpen)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetQXRNavRootPathForOpen)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -157,8 +157,9 @@ ZYNFrmWindow* ZYNFrmLayout::GetCurrentWindow() const {
 
 ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNFrmLayout::GetWindowList", {zynhost::JournalPointer(this),
-                                                        std::to_string(kind), std::to_string(filter)});
+    zynhost::JournalAdd(
+        "ZYNFrmLayout::GetWindowList",
+        {zynhost::JournalPointer(this), std::to_string(kind), std::to_string(filter)});
   }
   return windows_;
 }

@@ -1,4 +1,5 @@
-// host/frame_interfaces.cpp - the identifiers of the frame interfaces and the host's objects behind them.
+// host/frame_interfaces.cpp - the identifiers of the frame interfaces and the host's objects behind
+// them.
 #include "platform/frame_interfaces.h"
 
 #include "host/control.h"

@@ -79,7 +79,8 @@ T* FrameScene::Own(T* object) {
 // Drops what `object` holds of other objects, so that no cycle survives the
 // release of the scene's references.
 void FrameScene::Dismantle(ZYNBaseUnknown* object) {
-  if (auto* document = dynamic_cast<FrameDocument*>(object)) document->DocumentPath() = ZYNPathElement();
+  if (auto* document = dynamic_cast<FrameDocument*>(object))
+    document->DocumentPath() = ZYNPathElement();
   if (auto* path = dynamic_cast<ZYNPathElement*>(object)) *path = ZYNPathElement();
   if (auto* editor = dynamic_cast<ZYNFrmEditor*>(object)) {
     FrameAccess::ActivePath(*editor) = ZYNPathElement();

@@ -101,9 +101,9 @@ ZYNHOST_API void SetLivePreview(unsigned char value);
 
 // One notification the smart-zoom command was given.
 struct SmartZoomNotification {
-  std::string call;                     // "ObjectsDeletedNotif" or "ObjectUpdatedNotif"
-  const void* list = nullptr;           // the list passed to ObjectsDeletedNotif
-  std::vector<const void*> objects;     // its objects, or the two objects in their order
+  std::string call;                  // "ObjectsDeletedNotif" or "ObjectUpdatedNotif"
+  const void* list = nullptr;        // the list passed to ObjectsDeletedNotif
+  std::vector<const void*> objects;  // its objects, or the two objects in their order
 };
 
 ZYNHOST_API std::vector<SmartZoomNotification> SmartZoomNotifications();

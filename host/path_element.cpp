@@ -29,7 +29,9 @@ void Journal(const char* call, const ZYNPathElement* path, const std::string& ar
   zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument});
 }
 
-ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) { return const_cast<ZYNBaseUnknown*>(object); }
+ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
+  return const_cast<ZYNBaseUnknown*>(object);
+}
 
 }  // namespace
 
@@ -277,4 +279,6 @@ void ZYNPathElement::operator delete(void* memory, void* /*where*/, void* /*data
   ZYNBaseUnknown::operator delete(memory);
 }
 
-void ZYNPathElement::operator delete(void* memory) noexcept { ZYNBaseUnknown::operator delete(memory); }
+void ZYNPathElement::operator delete(void* memory) noexcept {
+  ZYNBaseUnknown::operator delete(memory);
+}

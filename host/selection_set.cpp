@@ -3,12 +3,11 @@
 // The set keeps one reference on each element from AddElement until Empty or
 // its own destruction. Its operations journal themselves as "ZYNCSO::<Operation>"
 // with the set's address first.
-#include "platform/frame.h"
-
 #include <string>
 
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "platform/frame.h"
 
 namespace {
 
@@ -36,9 +35,9 @@ void ZYNCSO::Empty(int notify) {
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNCSO::AddElement", {zynhost::JournalPointer(this),
-                                               zynhost::JournalPointer(element),
-                                               std::to_string(notify)});
+    zynhost::JournalAdd(
+        "ZYNCSO::AddElement",
+        {zynhost::JournalPointer(this), zynhost::JournalPointer(element), std::to_string(notify)});
   }
   if (element == nullptr) return;
   element->AddRef();
@@ -56,8 +55,8 @@ ZYNPathElement* ZYNCSO::GetElement(int position) const {
                         {zynhost::JournalPointer(this), std::to_string(position)});
   }
   if (position < 1 || position > static_cast<int>(elements_.size())) {
-    zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) +
-                    " outside 1.." + std::to_string(elements_.size()));
+    zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) + " outside 1.." +
+                    std::to_string(elements_.size()));
   }
   return dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)]);
 }

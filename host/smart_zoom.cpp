@@ -53,7 +53,8 @@ void ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif(ZYNBaseUnknown* first, ZYNBaseUnk
     zynhost::JournalAdd("ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif",
                         {zynhost::JournalPointer(first), zynhost::JournalPointer(second)});
   }
-  zynhost::Record(zynhost::scene::SmartZoomNotification{"ObjectUpdatedNotif", nullptr, {first, second}});
+  zynhost::Record(
+      zynhost::scene::SmartZoomNotification{"ObjectUpdatedNotif", nullptr, {first, second}});
 }
 
 namespace zynhost::scene {

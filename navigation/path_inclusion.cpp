@@ -9,11 +9,10 @@
 // When both arguments are the same path, its one walk cannot serve as two:
 // the root side then walks a copy of it, destroyed before the call returns,
 // so that a path includes itself as any equal path would.
-#include "public/qxr_nav_utilities.h"
-
 #include "platform/frame_interfaces.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
+#include "public/qxr_nav_utilities.h"
 
 namespace {
 

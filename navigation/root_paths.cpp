@@ -1,12 +1,11 @@
-// navigation/root_paths.cpp - the root path of the current document, the one to open from, and the 3D window's root.
+// navigation/root_paths.cpp - the root path of the current document, the one to open from, and the
+// 3D window's root.
 //
 // The editor is the caller's, or else the frame's current editor, for the
 // duration of the call only: the caller's pointer is never written. Each
 // operation builds its candidate in a local path and copies it into the
 // caller's path only where its contract says; every clone and handle it takes
 // is given up before it returns.
-#include "public/qxr_nav_utilities.h"
-
 #include <memory>
 
 #include "platform/base_unknown_var.h"
@@ -14,6 +13,7 @@
 #include "platform/frame_interfaces.h"
 #include "platform/path_element.h"
 #include "platform/smart_zoom.h"
+#include "public/qxr_nav_utilities.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-// navigation/selected_editor.cpp - the navigator's selected editor and the live-preview notifications.
+// navigation/selected_editor.cpp - the navigator's selected editor and the live-preview
+// notifications.
 //
 // One process-wide slot holds the selected editor, without a reference; a
 // callback registered on the editor empties it when the editor's closing has
 // ended. The slot and the identifier of that callback are plain static data,
 // zero at load, meant for the interactive thread. The close callback runs on
 // whatever object the platform hands it and never touches it.
-#include "public/qxr_nav_utilities.h"
-
 #include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/smart_zoom.h"
+#include "public/qxr_nav_utilities.h"
 
 // Zero-filled static storage: constant initialisation, no code runs at load.
 ZYNFrmEditor* ZYNQXRNavUtilities::_pMyCurrentSelectedEditor;
@@ -29,7 +29,8 @@ void EndCurrentSelection(ZYNFrmEditor* selectedEditor, int& editorCallback) {
 }  // namespace
 
 void ZYNQXRNavUtilities::SetSelectedEditor(ZYNFrmEditor* editor) {
-  if (_pMyCurrentSelectedEditor != nullptr) EndCurrentSelection(_pMyCurrentSelectedEditor, _editorCB);
+  if (_pMyCurrentSelectedEditor != nullptr)
+    EndCurrentSelection(_pMyCurrentSelectedEditor, _editorCB);
   _pMyCurrentSelectedEditor = editor;
   if (editor == nullptr) return;
   const char* eventName = ZYNFrmEditor::EDITOR_CLOSE_ENDED();

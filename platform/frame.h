@@ -1,4 +1,5 @@
-// platform/frame.h - the application frame: editors, their selection sets, the layout and its windows.
+// platform/frame.h - the application frame: editors, their selection sets, the layout and its
+// windows.
 //
 // Every class here is a base object: made with new, started with one
 // reference, given up with Release (destructors are protected). What a static
@@ -64,7 +65,8 @@ class ZYNHOST_API ZYNFrmEditor : public ZYNBaseUnknown {
   static ZYNFrmEditor* GetCurrentEditor();
   // The name of the notification an editor publishes when its closing has
   // ended; the same text for every editor, valid for the whole run.
-  static const char* EDITOR_CLOSE_ENDED();  // NOLINT(readability-identifier-naming): the platform's name.
+  static const char*
+  EDITOR_CLOSE_ENDED();  // NOLINT(readability-identifier-naming): the platform's name.
 
   // The editor's selection set, or null.
   ZYNCSO* GetCSO() const;

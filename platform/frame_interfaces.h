@@ -42,8 +42,10 @@ class ZYNHOST_API ZYNIImmNav3DWindowOptions : public ZYNBaseUnknown {
   virtual int IsRootPathAccepted() = 0;
 };
 
-using ZYNIEditor_var = ZYNTypedVar<ZYNIEditor>;                                // NOLINT(readability-identifier-naming)
-using ZYNIDocumentEdit_var = ZYNTypedVar<ZYNIDocumentEdit>;                    // NOLINT(readability-identifier-naming)
-using ZYNIImmNav3DWindowOptions_var = ZYNTypedVar<ZYNIImmNav3DWindowOptions>;  // NOLINT(readability-identifier-naming)
+using ZYNIEditor_var = ZYNTypedVar<ZYNIEditor>;  // NOLINT(readability-identifier-naming)
+using ZYNIDocumentEdit_var =
+    ZYNTypedVar<ZYNIDocumentEdit>;  // NOLINT(readability-identifier-naming)
+using ZYNIImmNav3DWindowOptions_var =
+    ZYNTypedVar<ZYNIImmNav3DWindowOptions>;  // NOLINT(readability-identifier-naming)
 
 #endif  // PLATFORM_FRAME_INTERFACES_H

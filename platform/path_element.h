@@ -1,4 +1,5 @@
-// platform/path_element.h - the platform's path: an ordered chain of objects from a top object down to a leaf.
+// platform/path_element.h - the platform's path: an ordered chain of objects from a top object down
+// to a leaf.
 //
 // A path holds one reference on each of its elements and gives them out
 // borrowed. It is a base object (allocated with its class allocator, started

@@ -1,4 +1,5 @@
-// tests/host/frame_path_element_test.cpp - the host's path: held elements, value semantics, walks, allocator forms.
+// tests/host/frame_path_element_test.cpp - the host's path: held elements, value semantics, walks,
+// allocator forms.
 #include <gtest/gtest.h>
 
 #include <vector>

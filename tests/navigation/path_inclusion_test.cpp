@@ -1,4 +1,5 @@
-// tests/navigation/path_inclusion_test.cpp - whether a path lies inside a root path, and the trace it writes.
+// tests/navigation/path_inclusion_test.cpp - whether a path lies inside a root path, and the trace
+// it writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -85,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         InclusionCase{"RootBeginsWithDocument", "DAB", "ABC", S_OK, kOk, 4, 2},
         InclusionCase{"PathBeginsWithDocument", "AB", "DABC", S_OK, kOk, 3, 3},
         InclusionCase{"EachSidePassesOverItsOwnDocument", "EA", "DA", S_OK, kOk, 3, 2},
-        InclusionCase{"OnlyTheFirstDocumentIsPassedOver", "A", "DDA", E_FAIL, kRootDiffers,
-                      1, 2},
+        InclusionCase{"OnlyTheFirstDocumentIsPassedOver", "A", "DDA", E_FAIL, kRootDiffers, 1, 2},
         InclusionCase{"PathShorterThanRoot", "ABC", "AB", E_FAIL, Diff(3), 3, 3},
         InclusionCase{"WalkStopsAtTheFirstDifference", "AXC", "ABC", E_FAIL, Diff(2), 2, 2},
         InclusionCase{"FirstElementsDiffer", "A", "B", E_FAIL, kRootDiffers, 1, 1},
@@ -106,9 +106,9 @@ TEST_F(PathInclusionFixture, NullPointerOrEmptyPathIsAnInvalidArgumentWithoutSiz
     ZYNPathElement* root;
     ZYNPathElement* path;
   };
-  for (const Row& row : {Row{"null root", none, full}, Row{"null path", full, none},
-                         Row{"empty root", empty, full}, Row{"empty path", full, empty},
-                         Row{"both empty, same path", empty, empty}}) {
+  for (const Row& row :
+       {Row{"null root", none, full}, Row{"null path", full, none}, Row{"empty root", empty, full},
+        Row{"empty path", full, empty}, Row{"both empty, same path", empty, empty}}) {
     SCOPED_TRACE(row.name);
     control::ClearTrace();
     control::ClearJournal();

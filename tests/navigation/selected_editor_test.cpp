@@ -1,4 +1,5 @@
-// tests/navigation/selected_editor_test.cpp - the selected editor's slot, its close callback, and the live-preview notifications.
+// tests/navigation/selected_editor_test.cpp - the selected editor's slot, its close callback, and
+// the live-preview notifications.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,7 +53,12 @@ class SelectedEditorTest : public HostTest {
 // --- The state table --------------------------------------------------------------
 
 enum class Event {
-  kSelectA, kSelectB, kSelectNull, kGet, kCloseA, kCloseB,
+  kSelectA,
+  kSelectB,
+  kSelectNull,
+  kGet,
+  kCloseA,
+  kCloseB,
   kStoreA,                 // a caller stores A through the reference GetSelectedEditor gave
   kSwitchLayout,           // another layout becomes current
   kNoLayout,               // no layout is current
@@ -62,7 +68,7 @@ enum class Event {
 struct StateCase {
   const char* name;
   std::vector<Event> events;
-  char slot;  // 'A', 'B', or '-' for null
+  char slot;                               // 'A', 'B', or '-' for null
   std::vector<std::string> registrations;  // AddCallback and RemoveCallback calls, in order
   std::size_t liveRegistrations;
 };
@@ -79,22 +85,44 @@ TEST_P(SelectedEditorStateTest, EventsLeadToTheState) {
   ZYNFrmEditor* b = scene.Editor();
   ZYNFrmLayout* first = scene.Layout();
   ZYNFrmLayout* second = scene.Layout(false);
-  const std::map<std::string, std::string> names = {
-      {Address(a), "A"}, {Address(b), "B"}, {Address(first), "L1"}, {Address(second), "L2"},
-      {"null", "null"}};
+  const std::map<std::string, std::string> names = {{Address(a), "A"},
+                                                    {Address(b), "B"},
+                                                    {Address(first), "L1"},
+                                                    {Address(second), "L2"},
+                                                    {"null", "null"}};
 
   for (Event event : c.events) {
     switch (event) {
-      case Event::kSelectA: ZYNQXRNavUtilities::SetSelectedEditor(a); break;
-      case Event::kSelectB: ZYNQXRNavUtilities::SetSelectedEditor(b); break;
-      case Event::kSelectNull: ZYNQXRNavUtilities::SetSelectedEditor(nullptr); break;
-      case Event::kGet: EXPECT_EQ(ZYNQXRNavUtilities::GetSelectedEditor(), nullptr); break;
-      case Event::kCloseA: scene.CloseEditor(a); break;
-      case Event::kCloseB: scene.CloseEditor(b); break;
-      case Event::kStoreA: ZYNQXRNavUtilities::GetSelectedEditor() = a; break;
-      case Event::kSwitchLayout: scene.SetCurrentLayout(second); break;
-      case Event::kNoLayout: scene.SetCurrentLayout(nullptr); break;
-      case Event::kRefuseNextRegistration: control::InjectResult("AddCallback", 0, 1); break;
+      case Event::kSelectA:
+        ZYNQXRNavUtilities::SetSelectedEditor(a);
+        break;
+      case Event::kSelectB:
+        ZYNQXRNavUtilities::SetSelectedEditor(b);
+        break;
+      case Event::kSelectNull:
+        ZYNQXRNavUtilities::SetSelectedEditor(nullptr);
+        break;
+      case Event::kGet:
+        EXPECT_EQ(ZYNQXRNavUtilities::GetSelectedEditor(), nullptr);
+        break;
+      case Event::kCloseA:
+        scene.CloseEditor(a);
+        break;
+      case Event::kCloseB:
+        scene.CloseEditor(b);
+        break;
+      case Event::kStoreA:
+        ZYNQXRNavUtilities::GetSelectedEditor() = a;
+        break;
+      case Event::kSwitchLayout:
+        scene.SetCurrentLayout(second);
+        break;
+      case Event::kNoLayout:
+        scene.SetCurrentLayout(nullptr);
+        break;
+      case Event::kRefuseNextRegistration:
+        control::InjectResult("AddCallback", 0, 1);
+        break;
     }
   }
 
@@ -114,34 +142,63 @@ using E = Event;
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectedEditorStateTest,
     testing::Values(
-        StateCase{"ClosingTheSelectedEditorEmptiesTheSlot", {E::kSelectA, E::kCloseA}, '-',
-                  {"Add(A,L1)", "Remove(A,L1)"}, 0},
+        StateCase{"ClosingTheSelectedEditorEmptiesTheSlot",
+                  {E::kSelectA, E::kCloseA},
+                  '-',
+                  {"Add(A,L1)", "Remove(A,L1)"},
+                  0},
         StateCase{"SwitchingEditorsMovesTheRegistration",
-                  {E::kSelectA, E::kSelectB, E::kCloseA, E::kCloseB}, '-',
-                  {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)", "Remove(B,L1)"}, 0},
-        StateCase{"TheFormerEditorsClosingChangesNothing", {E::kSelectA, E::kSelectB, E::kCloseA},
-                  'B', {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)"}, 1},
-        StateCase{"ReselectingRegistersAnew", {E::kSelectA, E::kSelectA}, 'A',
-                  {"Add(A,L1)", "Remove(A,L1)", "Add(A,L1)"}, 1},
-        StateCase{"SelectingNullEndsTheSelection", {E::kSelectA, E::kSelectNull, E::kCloseA}, '-',
-                  {"Add(A,L1)", "Remove(A,L1)"}, 0},
-        StateCase{"GetEndsTheSelection", {E::kSelectA, E::kGet, E::kCloseA}, '-',
-                  {"Add(A,L1)", "Remove(A,L1)"}, 0},
+                  {E::kSelectA, E::kSelectB, E::kCloseA, E::kCloseB},
+                  '-',
+                  {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)", "Remove(B,L1)"},
+                  0},
+        StateCase{"TheFormerEditorsClosingChangesNothing",
+                  {E::kSelectA, E::kSelectB, E::kCloseA},
+                  'B',
+                  {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)"},
+                  1},
+        StateCase{"ReselectingRegistersAnew",
+                  {E::kSelectA, E::kSelectA},
+                  'A',
+                  {"Add(A,L1)", "Remove(A,L1)", "Add(A,L1)"},
+                  1},
+        StateCase{"SelectingNullEndsTheSelection",
+                  {E::kSelectA, E::kSelectNull, E::kCloseA},
+                  '-',
+                  {"Add(A,L1)", "Remove(A,L1)"},
+                  0},
+        StateCase{"GetEndsTheSelection",
+                  {E::kSelectA, E::kGet, E::kCloseA},
+                  '-',
+                  {"Add(A,L1)", "Remove(A,L1)"},
+                  0},
         StateCase{"EditorStoredAfterGetHasNoRegistrationToRemove",
-                  {E::kSelectA, E::kGet, E::kStoreA, E::kSelectB}, 'B',
-                  {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)"}, 1},
+                  {E::kSelectA, E::kGet, E::kStoreA, E::kSelectB},
+                  'B',
+                  {"Add(A,L1)", "Remove(A,L1)", "Add(B,L1)"},
+                  1},
         StateCase{"StoredEditorIsNotWatched", {E::kStoreA, E::kCloseA}, 'A', {}, 0},
         StateCase{"StoredEditorIsClearedByGetWithoutRemoval", {E::kStoreA, E::kGet}, '-', {}, 0},
-        StateCase{"StoredEditorIsReplacedWithoutRemoval", {E::kStoreA, E::kSelectB}, 'B',
-                  {"Add(B,L1)"}, 1},
+        StateCase{"StoredEditorIsReplacedWithoutRemoval",
+                  {E::kStoreA, E::kSelectB},
+                  'B',
+                  {"Add(B,L1)"},
+                  1},
         StateCase{"RemovalNamesTheLayoutCurrentThen",
-                  {E::kSelectA, E::kSwitchLayout, E::kSelectNull}, '-',
-                  {"Add(A,L1)", "Remove(A,L2)"}, 0},
+                  {E::kSelectA, E::kSwitchLayout, E::kSelectNull},
+                  '-',
+                  {"Add(A,L1)", "Remove(A,L2)"},
+                  0},
         StateCase{"RefusedRegistrationLeavesTheEditorUnwatched",
-                  {E::kRefuseNextRegistration, E::kSelectA, E::kCloseA, E::kSelectB}, 'B',
-                  {"Add(A,L1)", "Add(B,L1)"}, 1},
-        StateCase{"NoCurrentLayoutIsPassedOnAsItIs", {E::kNoLayout, E::kSelectA, E::kCloseA}, '-',
-                  {"Add(A,null)", "Remove(A,null)"}, 0}),
+                  {E::kRefuseNextRegistration, E::kSelectA, E::kCloseA, E::kSelectB},
+                  'B',
+                  {"Add(A,L1)", "Add(B,L1)"},
+                  1},
+        StateCase{"NoCurrentLayoutIsPassedOnAsItIs",
+                  {E::kNoLayout, E::kSelectA, E::kCloseA},
+                  '-',
+                  {"Add(A,null)", "Remove(A,null)"},
+                  0}),
     [](const testing::TestParamInfo<StateCase>& row) { return std::string(row.param.name); });
 
 // --- Calls and callbacks ---------------------------------------------------------
@@ -159,11 +216,11 @@ TEST_F(SelectedEditorTest, SelectingTakesTheEventNameThenTheLayoutThenRegisters)
   scene.Layout();
   ZYNQXRNavUtilities::SetSelectedEditor(a);
   ZYNQXRNavUtilities::SetSelectedEditor(b);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "ZYNFrmEditor::EDITOR_CLOSE_ENDED", "ZYNFrmLayout::GetCurrentLayout",
-                         "AddCallback", "ZYNFrmLayout::GetCurrentLayout", "RemoveCallback",
-                         "ZYNFrmEditor::EDITOR_CLOSE_ENDED", "ZYNFrmLayout::GetCurrentLayout",
-                         "AddCallback"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"ZYNFrmEditor::EDITOR_CLOSE_ENDED",
+                                               "ZYNFrmLayout::GetCurrentLayout", "AddCallback",
+                                               "ZYNFrmLayout::GetCurrentLayout", "RemoveCallback",
+                                               "ZYNFrmEditor::EDITOR_CLOSE_ENDED",
+                                               "ZYNFrmLayout::GetCurrentLayout", "AddCallback"}));
   const std::vector<control::JournalEntry> journal = control::Journal();
   EXPECT_EQ(journal[2].arguments.at(2), ZYNFrmEditor::EDITOR_CLOSE_ENDED());
   EXPECT_NE(journal[4].arguments.at(2), "0");  // the identifier AddCallback gave
@@ -221,8 +278,8 @@ TEST_F(SelectedEditorTest, LivePreviewNotificationsArePassedOnUnchanged) {
   EXPECT_EQ(seen[1].objects, (std::vector<const void*>{second, first}));
   EXPECT_EQ(seen[2].objects, (std::vector<const void*>{nullptr, first}));
   EXPECT_EQ(Calls(), (std::vector<std::string>{"ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif",
-                                                "ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif",
-                                                "ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif"}));
+                                               "ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif",
+                                               "ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif"}));
 }
 
 }  // namespace
