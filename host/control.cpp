@@ -15,6 +15,7 @@ void Reset() {
   ResetRecord();
   ResetTrace();
   ResetSettingsBis();
+  ResetNavigatorServices();
   ResetSettingsStore();
   ForgetLiveObjects();
 }

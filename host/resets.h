@@ -11,6 +11,8 @@ void ResetRecord();
 void ResetTrace();
 // Re-reads ZYNHOST_LIST_SEPARATOR; empties the attribute hash.
 void ResetSettingsBis();
+// Forgets the cross-highlighting registrations and the null answers to queries.
+void ResetNavigatorServices();
 
 }  // namespace zynhost
 

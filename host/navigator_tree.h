@@ -1,0 +1,129 @@
+// host/navigator_tree.h - the host's navigator trees: occurrence trees expanded from root references.
+//
+// A navigator tree is a component answering ZYNIQXRNavTOS; it also has a node
+// in the navigator's UI tree (its top) and answers ZYNINavigateObject with its
+// root occurrences. Opening a root reference expands its occurrence tree at
+// once, depth first: one occurrence per instance path, a node before its
+// children, children in the order of the reference's instances. An occurrence
+// whose reference already lies on the way up to its root (a structure that
+// contains itself) is not expanded further. An occurrence is a component of its
+// own: its implementation object, which reads the navigator attributes of its
+// instance (or, failing that, of its reference) and lists its child
+// occurrences, with a ZYNIImmOccurrenceNavigate extension (the pointer that
+// occurrence lists and parent queries hand out) and, when the tree shows UI
+// nodes, a ZYNIImmUITreeNode extension. The UI parent of a root occurrence is
+// the innermost UI folder of the tree, or the tree's own node.
+//
+// The tree holds one reference on each occurrence and folder and on each root
+// it opened; an occurrence holds one on its instance and its reference, and
+// borrows its tree, parent and children. Closing the tree (or its end) cuts
+// those borrowed links first, so an occurrence still held elsewhere is an
+// orphan: no parent, no UI parent, no children, no attributes. The tree is a
+// snapshot: changes to the structure after opening do not show in it.
+// Not thread-safe against changes; reading is safe while nobody opens or closes.
+#ifndef HOST_NAVIGATOR_TREE_H
+#define HOST_NAVIGATOR_TREE_H
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/product_structure.h"
+#include "host/structure_object.h"
+#include "platform/base_unknown_var.h"
+#include "platform/navigator_tree.h"
+
+namespace zynhost {
+
+class Occurrence;
+
+class NavigatorTree final : public StructureObject<ZYNIQXRNavTOS>, public NavigatorNode {
+ public:
+  NavigatorTree(std::string name, bool showUINodes);
+
+  HRESULT GetNavigateObject(ZYNBaseUnknown* object, ZYNBaseUnknown*& navigate) override;
+
+  const std::string& NodeName() const override { return name_; }
+  const std::string* Attribute(std::string_view /*name*/) const override { return nullptr; }
+  void AppendChildren(ZYNListValZYNBaseUnknown_var& children) const override;
+
+  // Expands `root`'s occurrence tree after those already open; returns its
+  // root occurrence. The root lies in this tree from now on.
+  Occurrence* Open(PLMComponent* root);
+  // A new UI folder below the innermost one (or the tree's node), above the
+  // root occurrences; returns its implementation object.
+  ZYNBaseUnknown* AddFolder(const std::string& name);
+
+  // The navigate object of `component` in this tree, with one reference for
+  // the caller: S_OK; E_FAIL when the tree shows no occurrence of it.
+  HRESULT MakeNavigate(PLMComponent* component, ZYNBaseUnknown*& navigate);
+  // The occurrences of an instance (whose last instance it is) or of a
+  // reference (whose reference it is), in tree order.
+  const std::vector<Occurrence*>& OccurrencesOf(const PLMComponent* component) const;
+  // Every occurrence, in tree order.
+  const std::vector<Occurrence*>& Occurrences() const { return occurrences_; }
+  // The occurrence of that path ("Root/Inst.1/Inst.2"), or null.
+  Occurrence* FindOccurrence(std::string_view path) const;
+
+  bool ShowsUINodes() const { return showUINodes_; }
+  ZYNIImmUITreeNode* UINode() const { return uiNode_; }
+  // The UI node that root occurrences hang below.
+  ZYNIImmUITreeNode* RootParentNode() const;
+
+  void Close();
+
+ private:
+  ~NavigatorTree() override;
+  Occurrence* NewOccurrence(Occurrence* parent, PLMComponent* instance, PLMComponent* reference,
+                            std::string name);
+
+  std::string name_;
+  bool showUINodes_;
+  ZYNIImmUITreeNode* uiNode_ = nullptr;  // the tree's own node, an extension
+  std::vector<ZYNBaseUnknown_var> roots_;
+  std::vector<Occurrence*> rootOccurrences_;
+  std::vector<Occurrence*> occurrences_;  // one reference each, tree order
+  std::vector<ZYNBaseUnknown*> folders_;  // one reference each, outermost first
+  std::unordered_map<const PLMComponent*, std::vector<Occurrence*>> byInstance_;
+  std::unordered_map<const PLMComponent*, std::vector<Occurrence*>> byReference_;
+  std::unordered_map<std::string_view, Occurrence*> byPath_;
+};
+
+class Occurrence final : public StructureObject<ZYNBaseUnknown>, public NavigatorNode {
+ public:
+  Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* instance,
+             PLMComponent* reference, std::string name);
+
+  const std::string& NodeName() const override { return name_; }
+  const std::string* Attribute(std::string_view name) const override;
+  void AppendChildren(ZYNListValZYNBaseUnknown_var& children) const override;
+
+  NavigatorTree* Tree() const { return tree_; }
+  Occurrence* Parent() const { return parent_; }
+  // Null for a root occurrence.
+  PLMComponent* Instance() const { return static_cast<PLMComponent*>(instance_.Get()); }
+  PLMComponent* Reference() const { return static_cast<PLMComponent*>(reference_.Get()); }
+  // The occurrence's extensions (borrowed); the UI node is null when the
+  // tree shows none.
+  ZYNIImmOccurrenceNavigate* Navigate() const { return navigate_; }
+  ZYNIImmUITreeNode* UINode() const { return uiNode_; }
+
+ private:
+  friend class NavigatorTree;
+  ~Occurrence() override = default;
+  void Cut();
+
+  NavigatorTree* tree_;
+  Occurrence* parent_;
+  std::vector<Occurrence*> children_;
+  ZYNBaseUnknown_var instance_;
+  ZYNBaseUnknown_var reference_;
+  std::string name_;
+  ZYNIImmOccurrenceNavigate* navigate_ = nullptr;
+  ZYNIImmUITreeNode* uiNode_ = nullptr;
+};
+
+}  // namespace zynhost
+
+#endif  // HOST_NAVIGATOR_TREE_H

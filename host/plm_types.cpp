@@ -1,0 +1,92 @@
+// host/plm_types.cpp - PLM type identifiers, type objects and the model services over them.
+//
+// A type object is made for each lookup and names its type only, so that it
+// may outlive the structures that made the type known. What the model
+// services find for a type comes from the live product structures.
+#include <optional>
+#include <string>
+
+#include "host/faults.h"
+#include "host/interface_names.h"
+#include "host/journal.h"
+#include "host/product_structure.h"
+#include "platform/plm_type.h"
+
+ZYNHOST_DEFINE_IID(IID_ZYNIAdpType, 0x5a1e0503U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d, 0x02,
+                   0x8e, 0x4f, 0x03);
+
+namespace zynhost {
+
+namespace {
+
+constexpr std::string_view kNavigateFactory = "NavigateFactory";
+
+class AdpType final : public StructureObject<ZYNIAdpType> {
+ public:
+  explicit AdpType(std::string type) : type_(std::move(type)) {
+    control::ExposeInterface(this, IID_ZYNIAdpType, static_cast<ZYNIAdpType*>(this));
+  }
+
+  HRESULT GetPLMTypeId(ZYNPLMTypeId& type) override {
+    if (JournalOn()) JournalAdd("ZYNIAdpType::GetPLMTypeId", {type_});
+    type = ZYNPLMTypeId(type_.c_str());
+    return S_OK;
+  }
+
+  const std::string& Name() const { return type_; }
+
+ private:
+  ~AdpType() override = default;
+
+  std::string type_;
+};
+
+}  // namespace
+
+}  // namespace zynhost
+
+ZYNPLMTypeId::ZYNPLMTypeId() = default;
+ZYNPLMTypeId::ZYNPLMTypeId(const char* name) : name_(name) {}
+const char* ZYNPLMTypeId::GetName() const { return name_; }
+int ZYNPLMTypeId::operator==(const ZYNPLMTypeId& other) const { return name_ == other.name_; }
+
+HRESULT ZYNPLMType::GetAdpTypeFromPLMTypeId(const ZYNPLMTypeId& type, ZYNIAdpType*& adpType) {
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNPLMType::GetAdpTypeFromPLMTypeId", {type.GetName()});
+  }
+  if (const std::optional<int> injected =
+          zynhost::InjectedResult("ZYNPLMType::GetAdpTypeFromPLMTypeId")) {
+    return *injected;
+  }
+  if (!zynhost::ProductStructure::TypeKnown(type.GetName())) return E_FAIL;
+  auto* made = new zynhost::AdpType(type.GetName());
+  if (made == nullptr) return E_OUTOFMEMORY;
+  adpType = made;
+  return S_OK;
+}
+
+HRESULT ZYNImmModelServices::GetApplicativeItf(ZYNIAdpType* adpType, const ZYNString& name,
+                                               const IID& iid, void** itf, const char* reserved) {
+  const auto* type =
+      adpType == nullptr ? nullptr : dynamic_cast<const zynhost::AdpType*>(adpType->GetImpl());
+  if (zynhost::JournalOn()) {
+    zynhost::JournalAdd("ZYNImmModelServices::GetApplicativeItf",
+                        {type == nullptr ? zynhost::JournalPointer(adpType) : type->Name(),
+                         static_cast<const char*>(name), zynhost::InterfaceName(iid),
+                         zynhost::JournalText(reserved)});
+  }
+  if (const std::optional<int> injected =
+          zynhost::InjectedResult("ZYNImmModelServices::GetApplicativeItf")) {
+    return *injected;
+  }
+  if (type == nullptr || itf == nullptr) return E_INVALIDARG;
+  const std::string_view applicative = static_cast<const char*>(name);
+  if (zynhost::control::ComponentFactory factory =
+          zynhost::ProductStructure::FindApplicative(type->Name(), applicative)) {
+    return factory(iid, itf);
+  }
+  if (applicative == zynhost::kNavigateFactory && zynhost::ProductStructure::TypeKnown(type->Name())) {
+    return zynhost::NewNavigateFactory(type->Name(), iid, itf);
+  }
+  return E_FAIL;
+}

@@ -1,0 +1,204 @@
+// host/product_structure.cpp - PLM components, product structures, their types and component sets.
+#include "host/product_structure.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+#include "host/faults.h"
+#include "host/interface_names.h"
+#include "host/journal.h"
+#include "host/live_registry.h"
+#include "platform/navigator_tree.h"
+
+ZYNHOST_DEFINE_IID(IID_ZYNIPLMComponent, 0x5a1e0501U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
+                   0x02, 0x8e, 0x4f, 0x01);
+ZYNHOST_DEFINE_IID(IID_ZYNIPLMComponentsSet, 0x5a1e0502U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
+                   0x02, 0x8e, 0x4f, 0x02);
+
+namespace zynhost {
+
+namespace {
+
+constexpr const char* kNavigateFactory = "NavigateFactory";
+
+struct LiveStructures {
+  std::mutex mutex;
+  std::vector<const ProductStructure*> structures;
+};
+
+LiveStructures& TheStructures() {
+  static auto* structures = new LiveStructures;  // never destroyed: lookups may come during exit
+  return *structures;
+}
+
+}  // namespace
+
+// --- PLMComponent --------------------------------------------------------------
+
+PLMComponent::PLMComponent(int id, ComponentKind kind, std::string name, std::string type)
+    : id_(id), kind_(kind), name_(std::move(name)), type_(std::move(type)) {
+  control::ExposeInterface(this, IID_ZYNIPLMComponent, static_cast<ZYNIPLMComponent*>(this));
+  BindNavigatorNode(this, *this);
+}
+
+PLMComponent::~PLMComponent() = default;
+
+const std::string* PLMComponent::Attribute(std::string_view name) const {
+  const auto found = attributes_.find(name);
+  return found == attributes_.end() ? nullptr : &found->second;
+}
+
+void PLMComponent::AppendChildren(ZYNListValZYNBaseUnknown_var& children) const {
+  const PLMComponent* reference = kind_ == ComponentKind::kReference ? this : instanced_;
+  if (reference == nullptr) return;
+  for (PLMComponent* instance : reference->instances_) children.Append(ZYNBaseUnknown_var(instance));
+}
+
+void PLMComponent::SetAttribute(const std::string& name, const std::string& value) {
+  attributes_.insert_or_assign(name, value);
+}
+
+void PLMComponent::Unlink() {
+  parent_ = nullptr;
+  instanced_ = nullptr;
+  instances_.clear();
+}
+
+HRESULT PLMComponent::GetComponentAdpType(ZYNIAdpType** type) {
+  if (JournalOn()) JournalAdd("ZYNIPLMComponent::GetComponentAdpType", {name_});
+  if (const std::optional<int> injected = InjectedResult("ZYNIPLMComponent::GetComponentAdpType")) {
+    return *injected;
+  }
+  if (type == nullptr) return E_INVALIDARG;
+  return ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId(type_.c_str()), *type);
+}
+
+// --- ProductStructure ----------------------------------------------------------
+
+ProductStructure::ProductStructure() {
+  LiveStructures& live = TheStructures();
+  const std::lock_guard<std::mutex> lock(live.mutex);
+  live.structures.push_back(this);
+}
+
+ProductStructure::~ProductStructure() {
+  {
+    LiveStructures& live = TheStructures();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    std::erase(live.structures, this);
+  }
+  for (PLMComponent* component : components_) component->Unlink();
+  // Last created first, as a scene gives up what it made.
+  for (auto component = components_.rbegin(); component != components_.rend(); ++component) {
+    (*component)->Release();
+  }
+}
+
+PLMComponent* ProductStructure::NewReference(const std::string& name, const std::string& type) {
+  return Add(ComponentKind::kReference, name, type);
+}
+
+PLMComponent* ProductStructure::NewInstance(PLMComponent* parent, PLMComponent* instanced,
+                                            const std::string& name, const std::string& type) {
+  if (parent == nullptr || instanced == nullptr || parent->kind_ != ComponentKind::kReference ||
+      instanced->kind_ != ComponentKind::kReference) {
+    Misuse("product structure: an instance needs a parent reference and a reference to instantiate");
+  }
+  PLMComponent* instance = Add(ComponentKind::kInstance, name, type);
+  instance->parent_ = parent;
+  instance->instanced_ = instanced;
+  parent->instances_.push_back(instance);
+  return instance;
+}
+
+PLMComponent* ProductStructure::Add(ComponentKind kind, const std::string& name,
+                                    const std::string& type) {
+  if (name.empty() || byName_.contains(name)) {
+    Misuse("product structure: the component name '" + name + "' is empty or taken");
+  }
+  auto* component = new PLMComponent(static_cast<int>(components_.size()) + 1, kind, name, type);
+  if (component == nullptr) Misuse("product structure: no memory for a component");
+  components_.push_back(component);
+  byName_.emplace(name, component);
+  DeclareType(type);
+  return component;
+}
+
+PLMComponent* ProductStructure::Find(int id) const {
+  if (id < 1 || static_cast<std::size_t>(id) > components_.size()) return nullptr;
+  return components_[static_cast<std::size_t>(id) - 1];
+}
+
+PLMComponent* ProductStructure::Find(std::string_view name) const {
+  const auto found = byName_.find(std::string(name));
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+void ProductStructure::DeclareType(const std::string& type) {
+  if (types_.contains(type)) return;
+  types_.emplace(type, std::map<std::string, control::ComponentFactory, std::less<>>{});
+}
+
+void ProductStructure::AddApplicative(const std::string& type, const std::string& name,
+                                      control::ComponentFactory factory) {
+  DeclareType(type);
+  types_.find(type)->second.insert_or_assign(name, factory);
+}
+
+bool ProductStructure::TypeKnown(std::string_view type) {
+  LiveStructures& live = TheStructures();
+  const std::lock_guard<std::mutex> lock(live.mutex);
+  return std::any_of(live.structures.begin(), live.structures.end(),
+                     [&](const ProductStructure* structure) {
+                       return structure->types_.find(type) != structure->types_.end();
+                     });
+}
+
+control::ComponentFactory ProductStructure::FindApplicative(std::string_view type,
+                                                            std::string_view name) {
+  LiveStructures& live = TheStructures();
+  const std::lock_guard<std::mutex> lock(live.mutex);
+  for (const ProductStructure* structure : live.structures) {
+    const auto found = structure->types_.find(type);
+    if (found == structure->types_.end()) continue;
+    const auto applicative = found->second.find(name);
+    if (applicative != found->second.end()) return applicative->second;
+  }
+  return nullptr;
+}
+
+// --- ComponentsSet -------------------------------------------------------------
+
+ComponentsSet::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
+  control::ExposeInterface(this, IID_ZYNIPLMComponentsSet, static_cast<ZYNIPLMComponentsSet*>(this));
+  members_.reserve(members.size());
+  for (ZYNBaseUnknown* member : members) members_.emplace_back(member);
+}
+
+HRESULT ComponentsSet::GetComponents(ZYNListPtrZYNIPLMComponent& components) {
+  if (JournalOn()) {
+    JournalAdd("ZYNIPLMComponentsSet::GetComponents",
+               {JournalPointer(this), std::to_string(members_.size())});
+  }
+  if (const std::optional<int> injected = InjectedResult("ZYNIPLMComponentsSet::GetComponents")) {
+    return *injected;
+  }
+  for (const ZYNIPLMComponent_var& member : members_) {
+    ZYNIPLMComponent* component = member.Get();
+    if (component != nullptr) component->AddRef();
+    components.Append(component);
+  }
+  return S_OK;
+}
+
+}  // namespace zynhost
+
+// --- ZYNListPtrZYNIPLMComponent ---------------------------------------------------
+
+ZYNListPtrZYNIPLMComponent::ZYNListPtrZYNIPLMComponent(int /*initialSize*/) {}
+ZYNListPtrZYNIPLMComponent::ZYNListPtrZYNIPLMComponent(const ZYNListPtrZYNIPLMComponent& other) =
+    default;
+ZYNListPtrZYNIPLMComponent& ZYNListPtrZYNIPLMComponent::operator=(
+    const ZYNListPtrZYNIPLMComponent& other) = default;
+ZYNListPtrZYNIPLMComponent::~ZYNListPtrZYNIPLMComponent() = default;
