@@ -2,10 +2,16 @@
 //
 // The colours come from settings repositories, as three components divided by
 // 255, with defaults for what is not stored; nothing is clamped.
+//
+// A document enters or leaves the platform's cross-highlighting through a
+// highlight provider created for the call and released before it returns.
 #ifndef PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
 #define PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
 
+#include "platform/hresult.h"
 #include "public/export.h"
+
+class ZYNBaseUnknown;
 
 class ZYNIMM_API ZYNImmersiveVpdmUtilities {
  public:
@@ -16,6 +22,12 @@ class ZYNIMM_API ZYNImmersiveVpdmUtilities {
   // "BackgroundColor" of "TNBNavigator", default 212, 212, 223; without that
   // repository, GetQXRNavColor's answer.
   static void GetTNBNavColor(float& red, float& green, float& blue);
+
+  // Enters `document` into cross-highlighting when `flag` is 1, withdraws it
+  // for any other flag. E_FAIL for a null document; otherwise the status of
+  // the provider's creation when it gives no provider or fails, else that of
+  // the provider's operation.
+  static HRESULT RegisterDocForXManagement(const ZYNBaseUnknown* document, unsigned char flag);
 
   ZYNImmersiveVpdmUtilities& operator=(const ZYNImmersiveVpdmUtilities& other);
   ZYNImmersiveVpdmUtilities& operator=(ZYNImmersiveVpdmUtilities&& other) noexcept;

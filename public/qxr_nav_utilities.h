@@ -14,6 +14,10 @@
 // do not give back before returning, and write the caller's path only as each
 // operation says.
 //
+// PLM roots: whether an object is marked as one, the roots under a node and
+// the filtered root behind the current path. The search keeps nothing between
+// calls but the attribute name.
+//
 // Everything here runs on the application's interactive thread, without locks.
 #ifndef PUBLIC_QXR_NAV_UTILITIES_H
 #define PUBLIC_QXR_NAV_UTILITIES_H
@@ -26,9 +30,13 @@
 class ZYNBaseUnknown;
 class ZYNBaseUnknown_var;
 class ZYNFrmEditor;
+class ZYNIImmNavigateFactory;
+class ZYNIPLMComponent;
 class ZYNListValZYNBaseUnknown_var;
 class ZYNNotification;
 class ZYNPathElement;
+class ZYNPLMTypeId;
+class ZYNQXRNavUtilitiesPeer;
 
 class ZYNIMM_API ZYNQXRNavUtilities {
  public:
@@ -83,6 +91,20 @@ class ZYNIMM_API ZYNQXRNavUtilities {
   // A display name for a path: always empty.
   static ZYNUnicodeString GetUIPathName(ZYNPathElement*& path);
 
+  // --- PLM roots -------------------------------------------------------------------
+  // 1 when `object` answers the navigator attributes and its "IsRoot" reads
+  // "1"; 0 otherwise, and for null.
+  static unsigned char IsPLMRoot(ZYNBaseUnknown* object);
+  // Appends to `roots` the PLM roots under `node` (itself included), depth
+  // first, a node before its children, children in order. Nothing below a
+  // PLM root is searched, a child already on the way down from `node` is
+  // passed over, and what `roots` held stays as it was.
+  static void GetListOfPLMRootsFromNode(ZYNBaseUnknown* node, ZYNListValZYNBaseUnknown_var& roots);
+  // The PLM root behind the current editor's path: the nearest to its leaf
+  // (the leaf included), or else the only one below the leaf. S_OK with
+  // `root` set, or E_FAIL with `root` null.
+  static HRESULT GetFilteredRoot(ZYNBaseUnknown_var& root);
+
   ZYNQXRNavUtilities& operator=(const ZYNQXRNavUtilities& other);
   ZYNQXRNavUtilities& operator=(ZYNQXRNavUtilities&& other) noexcept;
 
@@ -90,6 +112,13 @@ class ZYNIMM_API ZYNQXRNavUtilities {
   // Zero-filled static storage: no code initialises them.
   static ZYNFrmEditor* _pMyCurrentSelectedEditor;  // NOLINT(readability-identifier-naming)
   static int _editorCB;                            // NOLINT(readability-identifier-naming)
+
+  friend class ZYNQXRNavUtilitiesPeer;  // the tests' way to the helpers below
+  // The navigate factory of a PLM type, through the navigator model services.
+  static HRESULT GetNavigateFactory(const ZYNPLMTypeId& type, ZYNIImmNavigateFactory** factory);
+  // The applicative interface `name` of `component`'s type; E_FAIL for null.
+  static HRESULT GetApplicativeItf(ZYNIPLMComponent* component, const ZYNString& name,
+                                   const IID& iid, void** itf);
 };
 
 #endif  // PUBLIC_QXR_NAV_UTILITIES_H

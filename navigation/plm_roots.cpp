@@ -1,0 +1,186 @@
+// navigation/plm_roots.cpp - PLM roots: the test of an object, the roots under a node, the filtered root.
+//
+// A PLM root is an object whose navigator attribute "IsRoot" reads "1". The
+// search under a node is the depth-first walk of the navigator's children,
+// stopping at PLM roots, written with an explicit stack so that a deep tree
+// cannot exhaust the call stack: each frame keeps its node's navigation
+// interface and list of children until the node is finished, exactly as the
+// recursive walk would, so memory and held references grow with the depth
+// only. The route from the start node down to the current node is kept in a
+// hash set beside the stack; a child already on it is passed over without any
+// call, so a children relation with a cycle ends that branch instead of
+// looping. Shared subtrees are still searched once per route. A query that
+// answers success with a null interface counts as a failed one.
+#include <cstddef>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/base_unknown.h"
+#include "platform/base_unknown_var.h"
+#include "platform/frame.h"
+#include "platform/navigator_tree.h"
+#include "platform/path_element.h"
+#include "platform/plm_component.h"
+#include "platform/plm_type.h"
+#include "platform/zyn_collections.h"
+#include "platform/zyn_string.h"
+#include "platform/zyn_unicode_string.h"
+#include "public/qxr_nav_utilities.h"
+
+namespace {
+
+// The attribute name, built the first time an attribute interface is had.
+const ZYNString& IsRootName() {
+  static const ZYNString kIsRoot("IsRoot");
+  return kIsRoot;
+}
+
+// The PLM-root test of a non-null object.
+bool IsMarkedAsRoot(ZYNBaseUnknown* object) {
+  void* itf = nullptr;
+  const HRESULT status = object->QueryInterface(IID_ZYNIQXRNavObjAttrRead, &itf);
+  auto* attributes = static_cast<ZYNIQXRNavObjAttrRead*>(itf);
+  bool marked = false;
+  if (SUCCEEDED(status) && attributes != nullptr) {
+    ZYNUnicodeString value;
+    marked = SUCCEEDED(attributes->GetAttrValue(IsRootName(), value)) && value == "1";
+  }
+  if (attributes != nullptr) attributes->Release();
+  return marked;
+}
+
+// The route's hash. A type of this file only, so that the set's code stays
+// inside the library instead of joining its exported surface.
+struct RouteHash {
+  std::size_t operator()(const ZYNBaseUnknown* node) const noexcept {
+    return std::hash<const void*>{}(node);
+  }
+};
+
+// A node whose children are being searched.
+struct Frame {
+  ZYNBaseUnknown* node;
+  ZYNINavigateObject* navigation;          // one reference, released when the node is finished
+  ZYNListValZYNBaseUnknown_var* children;  // deleted when the node is finished
+  int next;                                // 1-based position of the next child
+};
+
+class RootSearch {
+ public:
+  explicit RootSearch(ZYNListValZYNBaseUnknown_var& roots) : roots_(roots) {}
+
+  void Run(ZYNBaseUnknown* start) {
+    if (start == nullptr) return;
+    Visit(start);
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (frame.next > frame.children->Size()) {
+        Finish();
+        continue;
+      }
+      ZYNBaseUnknown* child = (*frame.children)[frame.next++].Get();
+      if (child == nullptr || route_.contains(child)) continue;
+      Visit(child);
+    }
+  }
+
+ private:
+  // A node is listed when it is a PLM root; otherwise its children, if it
+  // has any, are searched next.
+  void Visit(ZYNBaseUnknown* node) {
+    if (IsMarkedAsRoot(node)) {
+      roots_.Append(ZYNBaseUnknown_var(node));
+      return;
+    }
+    void* itf = nullptr;
+    const HRESULT status = node->QueryInterface(IID_ZYNINavigateObject, &itf);
+    auto* navigation = static_cast<ZYNINavigateObject*>(itf);
+    if (FAILED(status) || navigation == nullptr) {
+      if (navigation != nullptr) navigation->Release();
+      return;
+    }
+    ZYNListValZYNBaseUnknown_var* children = navigation->GetChildNodes();
+    if (children == nullptr) {
+      navigation->Release();
+      return;
+    }
+    stack_.push_back(Frame{node, navigation, children, 1});
+    route_.insert(node);
+  }
+
+  void Finish() {
+    const Frame frame = stack_.back();
+    stack_.pop_back();
+    route_.erase(frame.node);
+    delete frame.children;
+    frame.navigation->Release();
+  }
+
+  ZYNListValZYNBaseUnknown_var& roots_;
+  std::vector<Frame> stack_;
+  std::unordered_set<const ZYNBaseUnknown*, RouteHash> route_;
+};
+
+}  // namespace
+
+unsigned char ZYNQXRNavUtilities::IsPLMRoot(ZYNBaseUnknown* object) {
+  if (object == nullptr) return 0;
+  return IsMarkedAsRoot(object) ? 1 : 0;
+}
+
+void ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(ZYNBaseUnknown* node,
+                                                   ZYNListValZYNBaseUnknown_var& roots) {
+  RootSearch(roots).Run(node);
+}
+
+HRESULT ZYNQXRNavUtilities::GetFilteredRoot(ZYNBaseUnknown_var& root) {
+  root = ZYNBaseUnknown_var();
+  ZYNBaseUnknown* leaf = nullptr;
+  ZYNPathElement path;
+  ZYNFrmEditor* editor = ZYNFrmEditor::GetCurrentEditor();
+  if (editor != nullptr) {
+    path = editor->GetActivePath();
+    if (path.GetSize() > 0) {
+      path.InitToLeafElement();
+      leaf = path.NextFatherElement();
+      for (ZYNBaseUnknown* element = leaf; element != nullptr; element = path.NextFatherElement()) {
+        if (IsMarkedAsRoot(element)) {
+          root = element;
+          break;
+        }
+      }
+    }
+  }
+  if (root != nullptr) return S_OK;
+  if (leaf == nullptr) return E_FAIL;
+
+  ZYNListValZYNBaseUnknown_var below;
+  GetListOfPLMRootsFromNode(leaf, below);
+  if (below.Size() != 1) return E_FAIL;
+  root = below[1];
+  return S_OK;
+}
+
+HRESULT ZYNQXRNavUtilities::GetNavigateFactory(const ZYNPLMTypeId& type,
+                                               ZYNIImmNavigateFactory** factory) {
+  ZYNIAdpType* adpType = nullptr;
+  HRESULT status = ZYNPLMType::GetAdpTypeFromPLMTypeId(type, adpType);
+  if (adpType == nullptr) return status;
+  status = ZYNImmModelServices::GetApplicativeItf(adpType, "NavigateFactory",
+                                                  IID_ZYNIImmNavigateFactory,
+                                                  reinterpret_cast<void**>(factory), nullptr);
+  adpType->Release();
+  return status;
+}
+
+HRESULT ZYNQXRNavUtilities::GetApplicativeItf(ZYNIPLMComponent* component, const ZYNString& name,
+                                              const IID& iid, void** itf) {
+  if (component == nullptr) return E_FAIL;
+  ZYNIAdpType* adpType = nullptr;
+  HRESULT status = component->GetComponentAdpType(&adpType);
+  if (adpType == nullptr) return status;
+  status = ZYNImmModelServices::GetApplicativeItf(adpType, name, iid, itf, nullptr);
+  adpType->Release();
+  return status;
+}
