@@ -13,7 +13,6 @@ namespace zynhost {
 namespace {
 
 struct Journal {
-  std::atomic<bool> on{false};
   std::mutex mutex;
   std::vector<control::JournalEntry> entries;
 };
@@ -25,11 +24,13 @@ Journal& TheJournal() {
 
 }  // namespace
 
-bool JournalOn() { return TheJournal().on.load(std::memory_order_relaxed); }
+namespace journal_detail {
+std::atomic<bool> recording{false};
+}  // namespace journal_detail
 
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
+  if (!JournalOn()) return;
   Journal& journal = TheJournal();
-  if (!journal.on.load(std::memory_order_relaxed)) return;
   control::JournalEntry entry{std::string(call), std::vector<std::string>(arguments)};
   const std::lock_guard<std::mutex> lock(journal.mutex);
   journal.entries.push_back(std::move(entry));
@@ -65,7 +66,7 @@ std::string JournalEntryText(std::size_t index) {
 
 void JournalReset() {
   Journal& journal = TheJournal();
-  journal.on.store(false, std::memory_order_relaxed);
+  journal_detail::recording.store(false, std::memory_order_relaxed);
   const std::lock_guard<std::mutex> lock(journal.mutex);
   journal.entries.clear();
 }
@@ -74,7 +75,7 @@ void JournalReset() {
 
 namespace zynhost::control {
 
-void SetJournalOn(bool on) { TheJournal().on.store(on, std::memory_order_relaxed); }
+void SetJournalOn(bool on) { journal_detail::recording.store(on, std::memory_order_relaxed); }
 
 std::vector<JournalEntry> Journal() {
   zynhost::Journal& journal = TheJournal();

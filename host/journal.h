@@ -7,6 +7,7 @@
 #ifndef HOST_JOURNAL_H
 #define HOST_JOURNAL_H
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -14,7 +15,14 @@
 
 namespace zynhost {
 
-bool JournalOn();
+namespace journal_detail {
+// Whether recording is on; constant-initialised, so it is valid before any
+// static initialiser runs.
+extern std::atomic<bool> recording;
+}  // namespace journal_detail
+
+// One relaxed load, inlined at every call site.
+inline bool JournalOn() { return journal_detail::recording.load(std::memory_order_relaxed); }
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments = {});
 
 // Text forms used for arguments, so that entries read alike across the host.

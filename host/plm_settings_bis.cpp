@@ -10,6 +10,7 @@
 #include "host/journal.h"
 #include "host/os/os.h"
 #include "host/resets.h"
+#include "host/string_access.h"
 
 namespace zynhost {
 
@@ -59,8 +60,8 @@ HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnico
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();
   const std::lock_guard<std::mutex> lock(hash.mutex);
-  hash.values.insert_or_assign(std::string(static_cast<const char*>(name)),
-                               std::string(static_cast<const char*>(value)));
+  hash.values.insert_or_assign(zynhost::StringAccess::Bytes(name),
+                               zynhost::StringAccess::Utf8(value));
   return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include "host/os/os.h"
 #include "host/repository_file.h"
 #include "host/repository_store.h"
+#include "host/string_access.h"
 #include "host/utf.h"
 #include "platform/zyn_unicode_string.h"
 
@@ -104,7 +105,7 @@ int Repository::ReadText(const char* attribute, ZYNUnicodeString* value) {
   if (found == nullptr) return kAttributeMissing;
   const auto* text = std::get_if<std::string>(&found->value);
   if (text == nullptr) return kAttributeOfOtherKind;
-  *value = text->c_str();
+  StringAccess::AssignValid(*value, *text);  // stored texts are valid UTF-8
   return kAttributeRead;
 }
 
@@ -124,7 +125,7 @@ int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int co
 
 int Repository::WriteText(const char* attribute, const ZYNUnicodeString* value) {
   if (value == nullptr) return kAttributeBadArgument;
-  return Write(attribute, std::string(value->ConvertToChar()));
+  return Write(attribute, StringAccess::Utf8(*value));
 }
 
 int Repository::WriteUnsigned(const char* attribute, const unsigned int* values, int count) {
@@ -135,17 +136,22 @@ int Repository::WriteUnsigned(const char* attribute, const unsigned int* values,
 
 int Repository::Write(const char* attribute, AttributeValue value) {
   if (attribute == nullptr || attribute[0] == '\0') return kAttributeBadArgument;
-  // Encoded now, so that a save only joins texts; a name that is not valid
-  // UTF-8 cannot be written to the file and is refused here.
-  Attribute written;
-  written.name = attribute;
-  written.value = std::move(value);
-  if (!EncodeMember(written)) return kAttributeBadArgument;
+  // A name that is not valid UTF-8 cannot be written to the file and is
+  // refused here. The JSON text is made at once, so that a save only joins
+  // texts; but an attribute written again before the save would be encoded in
+  // vain, so from its second write on it waits for the save to be encoded.
+  const std::string_view name(attribute);
+  if (!utf::IsValid(name)) return kAttributeBadArgument;
   const std::lock_guard<std::mutex> lock(mutex_);
-  Attribute& stored = attributes_.FindOrAdd(written.name);
-  stored.value = std::move(written.value);
-  stored.member = std::move(written.member);
+  Attribute& stored = attributes_.FindOrAdd(name);
+  const bool rewritten = stored.changed;
+  stored.value = std::move(value);
+  stored.member.clear();
   stored.changed = true;
+  if (!rewritten && !EncodeMember(stored)) {
+    stored.changed = false;  // cannot happen for valid UTF-8; keep the table consistent
+    return kAttributeBadArgument;
+  }
   return kAttributeWritten;
 }
 

@@ -102,6 +102,12 @@ WideChar* EncodeWide(std::string_view validText, WideChar* out) {
   static_assert(sizeof(WideChar) == 2 || sizeof(WideChar) == 4);
   std::size_t position = 0;
   while (position < validText.size()) {
+    const auto byte = static_cast<unsigned char>(validText[position]);
+    if (byte < 0x80) {  // ASCII, the common case
+      *out++ = static_cast<WideChar>(byte);
+      ++position;
+      continue;
+    }
     const char32_t scalar = NextScalar(validText, &position);
     if constexpr (sizeof(WideChar) == 2) {
       if (scalar >= 0x10000) {
@@ -126,6 +132,10 @@ std::string DecodeWide(std::basic_string_view<WideChar> wide) {
     // Through the unsigned type of the same size: wchar_t may be signed.
     using Unit = std::conditional_t<sizeof(WideChar) == 2, std::uint16_t, std::uint32_t>;
     const char32_t unit = static_cast<Unit>(wide[i]);
+    if (unit < 0x80) {  // ASCII, the common case
+      out.push_back(static_cast<char>(unit));
+      continue;
+    }
     if constexpr (sizeof(WideChar) == 2) {
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()) {
         const char32_t low = static_cast<Unit>(wide[i + 1]);

@@ -7,6 +7,8 @@
 // boundaries. The mode argument is accepted and ignored.
 #include "platform/zyn_token.h"
 
+#include "host/string_access.h"
+
 #include <array>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@ namespace {
 class DelimiterSearch {
  public:
   explicit DelimiterSearch(std::string_view delimiter) : delimiter_(delimiter) {
+    if (delimiter_.size() <= 1) return;  // a single byte is found with memchr
     if (delimiter_.size() > kInline) heapFailure_.resize(delimiter_.size(), 0);
     std::size_t* failure = Failure();
     failure[0] = 0;
@@ -44,7 +47,8 @@ class DelimiterSearch {
 
  private:
   // Delimiters are short: their table lives on the stack, so a call of
-  // GetNextToken allocates nothing but the piece it returns.
+  // GetNextToken allocates nothing but the piece it returns. Only the first
+  // delimiter-length entries are ever written or read.
   static constexpr std::size_t kInline = 32;
 
   std::size_t* Failure() { return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data(); }
@@ -53,14 +57,14 @@ class DelimiterSearch {
   }
 
   std::string_view delimiter_;
-  std::array<std::size_t, kInline> inlineFailure_{};
+  std::array<std::size_t, kInline> inlineFailure_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::vector<std::size_t> heapFailure_;
 };
 
 }  // namespace
 
 ZYNToken::ZYNToken(const ZYNUnicodeString& text, unsigned char /*mode*/)
-    : text_(text.ConvertToChar()) {}
+    : text_(zynhost::StringAccess::Utf8(text)) {}
 
 ZYNToken::~ZYNToken() = default;
 
@@ -70,7 +74,7 @@ ZYNUnicodeString ZYNToken::GetNextToken(const ZYNUnicodeString& separators,
   const std::string_view text(text_);
   if (position_ >= text.size()) return ZYNUnicodeString();
 
-  const std::string_view delimiter(separators.ConvertToChar());
+  const std::string_view delimiter(zynhost::StringAccess::Utf8(separators));
   // An empty delimiter separates nothing: no piece can be told apart, and the
   // text reads as used up. (Taking the rest as one piece would make a stored
   // "x" read back as the list x under an empty separator, while "xy" written
@@ -90,13 +94,14 @@ ZYNUnicodeString ZYNToken::GetNextToken(const ZYNUnicodeString& separators,
   }
   if (position_ >= text.size()) return ZYNUnicodeString();
 
+  // Text and delimiter are valid UTF-8, so a piece between two matches is too.
   const std::size_t end = next == std::string_view::npos ? text.size() : next;
-  const std::string piece(text.substr(position_, end - position_));
+  const std::string_view piece = text.substr(position_, end - position_);
   if (next == std::string_view::npos) {
     position_ = text.size();
-    return ZYNUnicodeString(piece.c_str());
+    return zynhost::StringAccess::FromValid(piece);
   }
   position_ = next + delimiter.size();
   if (foundSeparator != nullptr) *foundSeparator = 1;
-  return ZYNUnicodeString(piece.c_str());
+  return zynhost::StringAccess::FromValid(piece);
 }

@@ -11,6 +11,10 @@
 
 #include "platform/host_export.h"
 
+namespace zynhost {
+struct StringAccess;
+}  // namespace zynhost
+
 class ZYNHOST_API ZYNString {
  public:
   ZYNString();
@@ -39,6 +43,8 @@ class ZYNHOST_API ZYNString {
   ZYNString operator+(const ZYNString& other) const;
 
  private:
+  friend struct zynhost::StringAccess;
+
   std::string text_;
 };
 

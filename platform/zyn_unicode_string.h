@@ -13,6 +13,10 @@
 
 #include "platform/host_export.h"
 
+namespace zynhost {
+struct StringAccess;
+}  // namespace zynhost
+
 class ZYNHOST_API ZYNUnicodeString {
  public:
   ZYNUnicodeString();
@@ -46,6 +50,8 @@ class ZYNHOST_API ZYNUnicodeString {
   int ConvertToBSTR(wchar_t** bstr) const;
 
  private:
+  friend struct zynhost::StringAccess;
+
   std::string utf8_;  // always valid UTF-8
   int length_ = 0;    // characters in utf8_
 };

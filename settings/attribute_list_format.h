@@ -22,10 +22,11 @@ template <class Append>
 void ParseAttributeList(const ZYNUnicodeString& value, const ZYNUnicodeString& separator,
                         Append append) {
   if (value.GetLengthInChar() == 0 || value == "*") return;
+  const ZYNUnicodeString nullWanted(kNullWanted);
   ZYNToken token(value, 0);
   for (ZYNUnicodeString piece = token.GetNextToken(separator, nullptr);
        piece.GetLengthInChar() != 0; piece = token.GetNextToken(separator, nullptr)) {
-    if (piece != kNullWanted) append(piece);
+    if (piece != nullWanted) append(piece);
   }
 }
 
