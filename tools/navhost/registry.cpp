@@ -104,11 +104,16 @@ std::string TypeName(const Json& value) {
 
 namespace {
 
+std::string WithArticle(const std::string& word) {
+  const bool vowel = !word.empty() && std::string("aeiou").find(word[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + word;
+}
+
 std::string KindList(const std::set<std::string>& kinds) {
   std::string text;
   for (const std::string& kind : kinds) {
     if (!text.empty()) text += " or ";
-    text += kind;
+    text += WithArticle(kind);
   }
   return text;
 }
@@ -127,7 +132,7 @@ void CheckName(const ArgSpec& spec, const Json& value, const std::string& pointe
   }
   if (!spec.kinds.empty() && spec.kinds.count(kind) == 0) {
     context.diagnostics.AtPointer(
-        pointer, "\"" + name + "\" is a " + kind + ", expected a " + KindList(spec.kinds));
+        pointer, "\"" + name + "\" is " + WithArticle(kind) + ", expected " + KindList(spec.kinds));
   }
 }
 

@@ -1,0 +1,278 @@
+// tests/navhost/navhost_test.cpp - navhost end to end: the built binary run on scenarios, its
+// errors, JSON and settings command.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+      continue;
+    }
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class NavhostTest : public HostTest {
+ protected:
+  // Runs navhost with `arguments`; `environment` is "NAME=value ..." put
+  // before the command.
+  Outcome Navhost(const std::vector<std::string>& arguments, const std::string& environment = "") {
+    std::string command = environment + " " + Quote(NAVHOST_BINARY);
+    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    const std::filesystem::path out = SettingsDir() / "navhost.out";
+    const std::filesystem::path err = SettingsDir() / "navhost.err";
+    command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err);
+    return outcome;
+  }
+
+  // A scenario file holding `text`, in a folder of the test's own.
+  std::string Scenario(const std::string& text) {
+    const std::filesystem::path file = SettingsDir() / "scenarios" / "scenario.json";
+    WriteFile(file, text);
+    return file.string();
+  }
+};
+
+TEST_F(NavhostTest, DefaultScenarioRunsClean) {
+  const Outcome outcome = Navhost({});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("step 1: option"));
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: ok"));
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(NavhostTest, AMismatchNamesItsStepAndFailsTheRunAfterTheOtherSteps) {
+  const std::string file = Scenario(R"({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "S_OK", "values": ["x"]}},
+    {"verb": "get-list", "repo": "R", "keys": ["A"], "expect": {"status": "S_OK"}},
+    {"verb": "option", "name": "WED_ZoomCmd", "expect": {"active": true}}
+  ]})");
+  const Outcome outcome = Navhost({"run", file});
+  EXPECT_EQ(outcome.exit, 1);
+  EXPECT_THAT(outcome.out, HasSubstr("values: expected [\"x\"], got [\"x\",\"y\"]"));
+  EXPECT_THAT(outcome.out, HasSubstr("status: expected S_OK, got E_INVALIDARG"));
+  EXPECT_THAT(outcome.out, HasSubstr("step 4: option"));
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: step 2, 3 differed"));
+}
+
+struct BadScenario {
+  const char* name;
+  const char* text;
+  const char* message;  // the one line on standard error, after "FILE"
+};
+
+class NavhostBadScenarioTest : public NavhostTest,
+                               public ::testing::WithParamInterface<BadScenario> {};
+
+TEST_P(NavhostBadScenarioTest, ExitsTwoWithOneMessageAndRunsNothing) {
+  const std::string file = Scenario(GetParam().text);
+  const std::filesystem::path folder = SettingsDir() / "given";
+  const Outcome outcome = Navhost({"run", file, "--settings-dir", folder.string()});
+  EXPECT_EQ(outcome.exit, 2);
+  EXPECT_EQ(outcome.err, file + GetParam().message + "\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "a bad scenario touched the settings folder";
+  EXPECT_EQ(Navhost({"check", file}).exit, 2);
+}
+
+// Each scenario would write and commit a repository before its fault, if it
+// were half-run.
+const BadScenario kBadScenarios[] = {
+    {"Syntax",
+     "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [\n  {\"verb\": \"commit\",}\n]}",
+     ":3:21: error: syntax error while parsing object key - unexpected '}'; expected string "
+     "literal"},
+    {"UnknownVerb",
+     R"({"settings": {"R": {"a": "b"}}, "steps": [{"verb": "commit", "repo": "R"}, {"verb": "hilite"}]})",
+     ": error: at /steps/1/verb: unknown verb \"hilite\" (navhost --help lists the verbs)"},
+    {"UnknownName",
+     R"({"frame": {"objects": ["A", "B"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["A"], "path": ["A", "Q"]}]})",
+     ": error: at /steps/1/path/1: unknown object name \"Q\""},
+    {"WrongKind",
+     R"({"frame": {"objects": ["A"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "close-editor", "editor": "A"}]})",
+     ": error: at /steps/1/editor: \"A\" is an object, expected an editor"},
+    {"WrongType",
+     R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "keys": "A|B", "values": []}]})",
+     ": error: at /steps/1/keys: expected an array of strings, got a string"},
+    {"WrongAttributeType", R"({"settings": {"QXRNavigator": {"BackgroundColor": [10, -1, 3]}}})",
+     ": error: at /settings/QXRNavigator/BackgroundColor: expected a text or a non-empty array of "
+     "integers from 0 to 4294967295, got an array"},
+    {"UnknownResult",
+     R"({"steps": [{"verb": "commit", "expect": {"status": "S_OK", "values": []}}]})",
+     ": error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
+     "status)"},
+    {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
+     ": error: at /setings: unknown member \"setings\" (known: description, env, steps, settings, "
+     "preferences, frame)"},
+    {"ReservedVariable",
+     R"({"env": {"ZYNHOST_SETTINGS_DIR": "elsewhere"}, "steps": [{"verb": "commit"}]})",
+     ": error: at /env/ZYNHOST_SETTINGS_DIR: ZYNHOST_SETTINGS_DIR is set by navhost itself (use "
+     "--settings-dir)"},
+    {"NotAnObject", "[1, 2]",
+     ": error: at the document: a scenario is a JSON object, got an array"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NavhostBadScenarioTest, ::testing::ValuesIn(kBadScenarios),
+                         [](const ::testing::TestParamInfo<BadScenario>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
+  const std::string file = Scenario(
+      R"({"steps": [{"verb": "nope"}, {"verb": "option"}, {"verb": "commit", "kind": "preference"}]})");
+  const Outcome outcome = Navhost({"check", file});
+  EXPECT_EQ(outcome.exit, 2);
+  EXPECT_EQ(
+      outcome.err,
+      file + ": error: at /steps/0/verb: unknown verb \"nope\" (navhost --help lists the verbs)\n" +
+          file + ": error: at /steps/1: missing member \"name\"\n" + file +
+          ": error: at /steps/2/kind: \"kind\" chooses the repository kind of \"repo\", "
+          "which is missing\n");
+}
+
+TEST_F(NavhostTest, CheckNeverWritesTheSettingsFolder) {
+  const std::filesystem::path folder = SettingsDir() / "user";
+  std::filesystem::create_directories(folder);
+  const std::string file = Scenario(R"({"settings": {"R": {"a": "b"}},
+    "steps": [{"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");
+  const Outcome outcome =
+      Navhost({"check", file}, "ZYNHOST_SETTINGS_DIR=" + Quote(folder.string()));
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, file + ": ok (2 steps)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(Navhost({"check", file, "--settings-dir", folder.string()}).exit, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
+  const std::string file = Scenario(R"({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");
+  const std::filesystem::path temporary = SettingsDir() / "tmp";
+  std::filesystem::create_directories(temporary);
+  EXPECT_EQ(Navhost({"run", file}, "TMPDIR=" + Quote(temporary.string())).exit, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the run's temporary folder was left behind";
+
+  const std::filesystem::path given = SettingsDir() / "given";
+  EXPECT_EQ(Navhost({"run", file, "--settings-dir", given.string()}).exit, 0);
+  const nlohmann::json stored = nlohmann::json::parse(ReadFile(given / "settings" / "R.json"));
+  EXPECT_EQ(stored.at("A|B"), "|x");
+}
+
+TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
+  const std::string file =
+      Scenario(R"({"settings": {"QXRNavigator": {"BackgroundColor": [255, 0, 51]}},
+    "steps": [
+      {"verb": "nav-color", "expect": {"hex": "#FF0033"}},
+      {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "S_OK"}}
+    ]})");
+  const Outcome outcome = Navhost({"run", file, "--json", "--journal"});
+  EXPECT_EQ(outcome.exit, 1);
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(report.at("ok"), false);
+  EXPECT_EQ(report.at("leaks"), "");
+  ASSERT_EQ(report.at("steps").size(), 2U);
+  const nlohmann::json& colour = report["steps"][0];
+  EXPECT_EQ(colour.at("expect"), "ok");
+  EXPECT_FLOAT_EQ(colour.at("results").at("red").get<float>(), 1.0F);
+  EXPECT_FLOAT_EQ(colour.at("results").at("blue").get<float>(), 0.2F);
+  EXPECT_THAT(colour.at("journal").get<std::vector<std::string>>(),
+              ::testing::Contains(HasSubstr("ReadAttr(QXRNavigator, BackgroundColor, 3)")));
+  const nlohmann::json& list = report["steps"][1];
+  EXPECT_EQ(list.at("status"), "E_FAIL");
+  EXPECT_EQ(list.at("results").at("values"), nlohmann::json::array());
+  EXPECT_EQ(list.at("mismatches"), nlohmann::json::array({"status: expected S_OK, got E_FAIL"}));
+
+  const Outcome bad = Navhost({"check", Scenario(R"({"steps": [{"verb": "nope"}]})"), "--json"});
+  EXPECT_EQ(bad.exit, 2);
+  const nlohmann::json errors = nlohmann::json::parse(bad.out).at("errors");
+  ASSERT_EQ(errors.size(), 1U);
+  EXPECT_EQ(errors[0].at("pointer"), "/steps/0/verb");
+}
+
+TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
+  const std::string folder = (SettingsDir() / "real").string();
+  const Outcome set = Navhost({"settings", "--settings-dir", folder, "set", "Tool", "Table",
+                               "Columns", "--", "Name", "\xC3\x89tat"});
+  EXPECT_EQ(set.exit, 0) << set.err;
+  EXPECT_EQ(set.out, "SetAttrsList: S_OK\nCommit: S_OK\n");
+  const nlohmann::json stored =
+      nlohmann::json::parse(ReadFile(std::filesystem::path(folder) / "settings" / "Tool.json"));
+  EXPECT_EQ(stored.at("Table|Columns"), "|Name|\xC3\x89tat");
+
+  const Outcome get = Navhost({"settings", "get", "Tool", "Table", "Columns"},
+                              "ZYNHOST_SETTINGS_DIR=" + Quote(folder));
+  EXPECT_EQ(get.exit, 0) << get.err;
+  EXPECT_EQ(get.out, "Name\n\xC3\x89tat\n");
+
+  const Outcome list = Navhost({"settings", "--settings-dir", folder, "list"});
+  EXPECT_EQ(list.exit, 0);
+  EXPECT_THAT(list.out, HasSubstr("settings/Tool\n  Table|Columns = \"|Name|\xC3\x89tat\"\n"));
+
+  const Outcome missing =
+      Navhost({"settings", "--settings-dir", folder, "get", "Tool", "Table", "Rows"});
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.err, "GetAttrsList: E_FAIL\n");
+
+  const Outcome json =
+      Navhost({"settings", "--settings-dir", folder, "--json", "get", "Tool", "Table", "Columns"});
+  EXPECT_EQ(nlohmann::json::parse(json.out).at("values"),
+            nlohmann::json::array({"Name", "\xC3\x89tat"}));
+
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"settings", "--settings-dir", folder, "set", "Tool", "Table", "--", "x"},
+           {"settings", "--settings-dir", folder, "set", "Tool", "Table", "Columns"},
+           {"settings", "--settings-dir", folder, "drop"}}) {
+    SCOPED_TRACE(bad.back());
+    EXPECT_EQ(Navhost(bad).exit, 2);
+  }
+  const nlohmann::json unchanged =
+      nlohmann::json::parse(ReadFile(std::filesystem::path(folder) / "settings" / "Tool.json"));
+  EXPECT_EQ(unchanged, stored);
+}
+
+}  // namespace
+}  // namespace zyntest
