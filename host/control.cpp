@@ -16,6 +16,7 @@ void Reset() {
   ResetTrace();
   ResetSettingsBis();
   ResetNavigatorServices();
+  ResetFrame();
   ResetSettingsStore();
   ForgetLiveObjects();
 }

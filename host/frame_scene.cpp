@@ -10,6 +10,7 @@
 #include "host/frame_objects.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/resets.h"
 #include "platform/frame_interfaces.h"
 
 namespace zynhost::scene {
@@ -50,12 +51,7 @@ ZYNCSO& SelectionSet(ZYNFrmEditor* editor) {
 
 }  // namespace
 
-FrameScene::FrameScene() {
-  FrameAccess::SetCurrentEditor(nullptr);
-  FrameAccess::SetCurrentLayout(nullptr);
-  FrameAccess::SetCurrent3DWindow(nullptr);
-  ResetSmartZoom();
-}
+FrameScene::FrameScene() { ResetFrame(); }
 
 FrameScene::~FrameScene() {
   const Quiet quiet;
@@ -63,10 +59,7 @@ FrameScene::~FrameScene() {
   std::vector<ZYNBaseUnknown*> owned;
   owned.swap(owned_);
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
-  FrameAccess::SetCurrentEditor(nullptr);
-  FrameAccess::SetCurrentLayout(nullptr);
-  FrameAccess::SetCurrent3DWindow(nullptr);
-  ResetSmartZoom();
+  ResetFrame();
 }
 
 template <class T>
@@ -233,3 +226,14 @@ void FrameScene::SetRootPathAccepted(ZYNFrmWindow* window, int accepted) {
 }
 
 }  // namespace zynhost::scene
+
+namespace zynhost {
+
+void ResetFrame() {
+  FrameAccess::SetCurrentEditor(nullptr);
+  FrameAccess::SetCurrentLayout(nullptr);
+  FrameAccess::SetCurrent3DWindow(nullptr);
+  scene::ResetSmartZoom();
+}
+
+}  // namespace zynhost

@@ -14,6 +14,10 @@ void ResetSettingsBis();
 // Forgets the cross-highlighting registrations and the null answers to queries.
 void ResetNavigatorServices();
 
+// No current editor, layout or 3D window; live preview off, no smart-zoom
+// notification recorded.
+void ResetFrame();
+
 }  // namespace zynhost
 
 #endif  // HOST_RESETS_H
