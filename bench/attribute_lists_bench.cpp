@@ -1,4 +1,5 @@
-// bench/attribute_lists_bench.cpp - a list write followed by a read of the same list, against a plain join and split.
+// bench/attribute_lists_bench.cpp - a list write followed by a read of the same list, against a
+// plain join and split.
 //
 // For 1,000, 10,000 and 100,000 elements of 16 characters: the cost per
 // element should stay flat (the 100,000 case under 12 times the 10,000 case)
@@ -81,7 +82,8 @@ void BM_ListWriteThenRead(benchmark::State& state) {
   std::size_t rounds = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (settings->SetAttrsList(keys, values) != S_OK || settings->GetAttrsList(keys, readBack) != S_OK ||
+    if (settings->SetAttrsList(keys, values) != S_OK ||
+        settings->GetAttrsList(keys, readBack) != S_OK ||
         static_cast<std::size_t>(readBack.Size()) != count) {
       state.SkipWithError("the list did not round-trip");
       break;
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
                 figures.plainNsPerElement, figures.libraryNsPerElement / figures.plainNsPerElement);
   }
   if (results.count(10000) != 0 && results.count(100000) != 0) {
-    const double growth = 10.0 * results.at(100000).libraryNsPerElement /
-                          results.at(10000).libraryNsPerElement;
+    const double growth =
+        10.0 * results.at(100000).libraryNsPerElement / results.at(10000).libraryNsPerElement;
     std::printf("100,000 elements cost %.2f times 10,000 (goal: under 12)\n", growth);
   }
   std::filesystem::remove_all(folder);

@@ -148,7 +148,8 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
     return S_OK;
   }
   auto answer = [&](const ZYNBaseUnknown& member) -> bool {
-    for (const zynhost::ExposedInterface& exposed : zynhost::ObjectAccess::Record(member)->interfaces) {
+    for (const zynhost::ExposedInterface& exposed :
+         zynhost::ObjectAccess::Record(member)->interfaces) {
       if (exposed.iid == iid) {
         implementation->AddRef();
         *object = exposed.itf;
@@ -158,7 +159,8 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
     return false;
   };
   if (answer(*implementation)) return S_OK;
-  for (const ZYNBaseUnknown* extension : zynhost::ObjectAccess::Record(*implementation)->extensions) {
+  for (const ZYNBaseUnknown* extension :
+       zynhost::ObjectAccess::Record(*implementation)->extensions) {
     if (answer(*extension)) return S_OK;
   }
   return E_NOINTERFACE;

@@ -108,8 +108,8 @@ int Publish(ZYNBaseUnknown* publisher, const char* notification) {
   int called = 0;
   for (const Registration& registration : matching) {
     if (!StillRegistered(registration.id)) continue;
-    registration.method(registration.subscriber, notification, static_cast<void*>(publisher),
-                        &sent, registration.data, registration.id);
+    registration.method(registration.subscriber, notification, static_cast<void*>(publisher), &sent,
+                        registration.data, registration.id);
     ++called;
   }
   return called;

@@ -93,9 +93,9 @@ void FailAllocation(int nth) {
     faults.failAt.store(0, std::memory_order_release);
     return;
   }
-  faults.failAt.store(faults.allocations.load(std::memory_order_acquire) +
-                          static_cast<std::size_t>(nth),
-                      std::memory_order_release);
+  faults.failAt.store(
+      faults.allocations.load(std::memory_order_acquire) + static_cast<std::size_t>(nth),
+      std::memory_order_release);
 }
 
 std::size_t AllocationCount() { return TheFaults().allocations.load(std::memory_order_acquire); }

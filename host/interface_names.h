@@ -25,7 +25,7 @@ const IID* InterfaceByName(const char* name);
 
 // Defines the exported identifier `name` and records its name. Use at
 // namespace scope in one host source file.
-#define ZYNHOST_DEFINE_IID(name, d1, d2, d3, ...)                 \
+#define ZYNHOST_DEFINE_IID(name, d1, d2, d3, ...)                  \
   ZYNHOST_API extern const IID name = {d1, d2, d3, {__VA_ARGS__}}; \
   static const zynhost::InterfaceNameRegistrar name##Registrar(name, &#name[4])
 

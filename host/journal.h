@@ -26,7 +26,7 @@ inline bool JournalOn() { return journal_detail::recording.load(std::memory_orde
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments = {});
 
 // Text forms used for arguments, so that entries read alike across the host.
-std::string JournalText(const char* text);   // "null" for null, else the text
+std::string JournalText(const char* text);        // "null" for null, else the text
 std::string JournalPointer(const void* pointer);  // "null" or "0x..."
 
 // The index (0-based) the next entry will get; a new object remembers it as its

@@ -52,7 +52,8 @@ void Configure(Trace& trace) {
     } else {
       trace.sink = std::fopen(setting, "a");
       trace.sinkIsFile = trace.sink != nullptr;
-      if (trace.sink == nullptr) std::fprintf(stderr, "zynhost: trace %s: cannot be opened\n", setting);
+      if (trace.sink == nullptr)
+        std::fprintf(stderr, "zynhost: trace %s: cannot be opened\n", setting);
     }
   }
   trace.active.store(trace.sink != nullptr || trace.capture, std::memory_order_release);

@@ -20,8 +20,8 @@ struct ExposedInterface {
 
 struct ObjectRecord {
   unsigned long long serial = 0;
-  std::size_t createdBy = 0;  // journal index current at creation
-  bool journalled = false;    // whether createdBy names an entry
+  std::size_t createdBy = 0;                 // journal index current at creation
+  bool journalled = false;                   // whether createdBy names an entry
   std::vector<ExposedInterface> interfaces;  // what this object answers for its component
   std::vector<ZYNBaseUnknown*> extensions;   // on an implementation: its bound extensions
 };

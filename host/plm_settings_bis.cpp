@@ -55,7 +55,8 @@ HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnico
                         {std::string(static_cast<const char*>(name)),
                          std::string(static_cast<const char*>(value))});
   }
-  if (const std::optional<int> injected = zynhost::InjectedResult("ZYNPLMSettingsBis::WriteAttrInHash")) {
+  if (const std::optional<int> injected =
+          zynhost::InjectedResult("ZYNPLMSettingsBis::WriteAttrInHash")) {
     return *injected;
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();

@@ -74,7 +74,8 @@ class ZYNTypedVar : public ZYNBaseUnknown_var {
   T* Get() const { return static_cast<T*>(ZYNBaseUnknown_var::Get()); }
 
  private:
-  // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the platform's name.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): the platform's
+  // name.
   void __CastTo(const ZYNBaseUnknown* object) {
     if (object == nullptr) return;
     void* itf = nullptr;

@@ -37,8 +37,7 @@ using ZYNCallbackMethod =
 // Returns a non-zero identifier, unique in the process, or 0 when nothing was
 // registered (null publisher or name).
 ZYNHOST_API int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
-                                  const char* notification, ZYNCallbackMethod method,
-                                  void* data);
+                                  const char* notification, ZYNCallbackMethod method, void* data);
 
 template <class C>
 int AddCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, const char* notification,

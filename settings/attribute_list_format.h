@@ -33,8 +33,7 @@ void ParseAttributeList(const ZYNUnicodeString& value, const ZYNUnicodeString& s
 // The stored text of the list whose elements `element(i)` gives, i from 1 to
 // `size`, each as Unicode text or as narrow text converted on appending.
 template <class Element>
-ZYNUnicodeString BuildAttributeList(int size, const ZYNUnicodeString& separator,
-                                    Element element) {
+ZYNUnicodeString BuildAttributeList(int size, const ZYNUnicodeString& separator, Element element) {
   if (size == 0) return ZYNUnicodeString(kNullWanted);
   ZYNUnicodeString value;
   for (int position = 1; position <= size; ++position) {

@@ -124,12 +124,13 @@ HRESULT ZYNPLMSettings::SetAttrsList(const ZYNListValZYNString& keys,
     narrowName.Append(ZYNPLMSettingsBis::SeparatorAsStr);
     narrowName.Append(keys[position]);
   }
-  ZYNUnicodeString value = BuildAttributeList(
-      values.Size(), separator, [&values](int position) { return values[position].CastToCharPtr(); });
-  const bool readsBack =
-      ReadsBackAs(value, separator, values.Size(), [&values](int position, const ZYNUnicodeString& piece) {
-        return values[position] == piece.ConvertToChar();
-      });
+  ZYNUnicodeString value = BuildAttributeList(values.Size(), separator, [&values](int position) {
+    return values[position].CastToCharPtr();
+  });
+  const bool readsBack = ReadsBackAs(value, separator, values.Size(),
+                                     [&values](int position, const ZYNUnicodeString& piece) {
+                                       return values[position] == piece.ConvertToChar();
+                                     });
   if (!readsBack) return E_INVALIDARG;
   if (_IsSettingRepo == 0) return WritePreferenceList(_pPrefRepo, name, value);
   if (_pSettingRepo == nullptr || _pSettingRepo->WriteAttr(name, &value) != 1) return E_FAIL;
@@ -146,12 +147,11 @@ HRESULT ZYNPLMSettings::SetAttrsList(const ZYNString& firstPart, const ZYNString
   const char* narrowSeparator = separator.ConvertToChar();
   const ZYNString narrowName =
       ZYNString(firstPart) + narrowSeparator + secondPart + narrowSeparator + thirdPart;
-  ZYNUnicodeString value = BuildAttributeList(
-      values.Size(), separator, [&values](int position) { return values[position]; });
-  const bool readsBack =
-      ReadsBackAs(value, separator, values.Size(), [&values](int position, const ZYNUnicodeString& piece) {
-        return values[position] == piece;
-      });
+  ZYNUnicodeString value = BuildAttributeList(values.Size(), separator,
+                                              [&values](int position) { return values[position]; });
+  const bool readsBack = ReadsBackAs(
+      value, separator, values.Size(),
+      [&values](int position, const ZYNUnicodeString& piece) { return values[position] == piece; });
   if (!readsBack) return E_INVALIDARG;
   if (_IsSettingRepo == 0) return WritePreferenceList(_pPrefRepo, name, value);
   if (_pSettingRepo == nullptr) return E_FAIL;

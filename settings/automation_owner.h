@@ -1,4 +1,5 @@
-// settings/automation_owner.h - holds the reference on an automation repository while it is obtained.
+// settings/automation_owner.h - holds the reference on an automation repository while it is
+// obtained.
 //
 // Construction of a settings object takes a reference before its last steps,
 // which may raise: the holder releases it when an exception leaves the scope

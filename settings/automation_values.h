@@ -1,4 +1,5 @@
-// settings/automation_values.h - owners of the BSTR and VARIANT built for the automation repository.
+// settings/automation_values.h - owners of the BSTR and VARIANT built for the automation
+// repository.
 //
 // Each frees what it holds when it goes out of scope, so that the name and
 // the value handed to SetAttrVariant are freed on every path. They catch

@@ -24,7 +24,8 @@ constexpr Rgb kExamineDefault = {99, 99, 99};
 
 void ReadColor(ZYNSysSettingRepository* repository, const char* attribute, const Rgb& fallback,
                float& red, float& green, float& blue) {
-  unsigned int components[3] = {fallback.red, fallback.green, fallback.blue};  // NOLINT(modernize-avoid-c-arrays)
+  unsigned int components[3] = {fallback.red, fallback.green,
+                                fallback.blue};  // NOLINT(modernize-avoid-c-arrays)
   if (repository != nullptr) repository->ReadAttr(attribute, components, 3);
   red = static_cast<float>(components[0]) / kComponentScale;
   green = static_cast<float>(components[1]) / kComponentScale;
@@ -44,7 +45,8 @@ void ZYNImmersiveVpdmUtilities::GetExamineNavColor(float& red, float& green, flo
 }
 
 void ZYNImmersiveVpdmUtilities::GetTNBNavColor(float& red, float& green, float& blue) {
-  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository(kSiblingRepository, 0);
+  ZYNSysSettingRepository* repository =
+      ZYNSysSettingRepository::GetRepository(kSiblingRepository, 0);
   if (repository == nullptr) {
     GetQXRNavColor(red, green, blue);
     return;

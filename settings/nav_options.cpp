@@ -30,8 +30,8 @@ using Lookup = unsigned char (*)(const char*);
 
 struct OptionRow {
   const char* name;
-  Lookup lookup;         // null for a fixed row
-  unsigned char fixed;   // the answer of a fixed row
+  Lookup lookup;        // null for a fixed row
+  unsigned char fixed;  // the answer of a fixed row
 };
 
 // Compared in this order; the first match decides.

@@ -1,4 +1,5 @@
-// settings/plm_settings.cpp - the settings object: current-object rule, construction, separator, commit.
+// settings/plm_settings.cpp - the settings object: current-object rule, construction, separator,
+// commit.
 //
 // The current object and its repository name change together: the name takes
 // the new value only at the very end of a construction, so a platform
@@ -85,7 +86,8 @@ HRESULT ZYNPLMSettings::GetSeparator(ZYNUnicodeString& separator) {
 
 HRESULT ZYNPLMSettings::SetSeparator(ZYNUnicodeString& separator) {
   if (_IsSettingRepo != 0) {
-    if (_pSettingRepo == nullptr || _pSettingRepo->WriteAttr(kSeparatorAttribute, &separator) != 1) {
+    if (_pSettingRepo == nullptr ||
+        _pSettingRepo->WriteAttr(kSeparatorAttribute, &separator) != 1) {
       return E_FAIL;
     }
     PropagateWrite(ZYNString(kSeparatorAttribute), ZYNUnicodeString(kSeparatorAttribute),

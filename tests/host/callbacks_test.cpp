@@ -1,11 +1,12 @@
 // tests/host/callbacks_test.cpp - registrations, dispatch with the publisher as sender, removal.
+#include "platform/callbacks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "host/control.h"
-#include "platform/callbacks.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 
@@ -125,7 +126,8 @@ TEST_F(CallbackTest, RegistrationRefusedForNullArgumentsOrByInjection) {
 int selfRemovingCalls = 0;
 class SelfRemover {
  public:
-  void OnEvent(const char* /*event*/, void* sender, ZYNNotification* /*n*/, void* /*data*/, int id) {
+  void OnEvent(const char* /*event*/, void* sender, ZYNNotification* /*n*/, void* /*data*/,
+               int id) {
     ++selfRemovingCalls;
     RemoveCallback(static_cast<ZYNBaseUnknown*>(sender), nullptr, id);
   }

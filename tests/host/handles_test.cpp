@@ -39,7 +39,7 @@ TEST_F(HandleTest, AssignmentTakesTheNewReferenceBeforeDroppingTheOld) {
   const ZYNBaseUnknown_var& alias = handle;
   handle = alias;  // self-assignment must not destroy the object on the way
   EXPECT_EQ(control::ReferenceCount(first), 1);
-  handle = first;    // the same object through a pointer
+  handle = first;  // the same object through a pointer
   EXPECT_EQ(control::ReferenceCount(first), 1);
   handle = second;
   EXPECT_EQ(control::LiveObjects().size(), 1U);  // first went with its last reference

@@ -1,4 +1,5 @@
-// tests/host/object_model_test.cpp - reference counting, components, queries and the class allocator.
+// tests/host/object_model_test.cpp - reference counting, components, queries and the class
+// allocator.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,7 +128,8 @@ TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
   auto* widget = new Widget;
   const std::string report = control::LeakReport();
   EXPECT_THAT(report, testing::HasSubstr("zyntest::Widget #"));
-  EXPECT_THAT(report, testing::HasSubstr("1 reference(s), created during ZYNGetEnv(ZYNTEST_MARKER)"));
+  EXPECT_THAT(report,
+              testing::HasSubstr("1 reference(s), created during ZYNGetEnv(ZYNTEST_MARKER)"));
   widget->Release();
   EXPECT_EQ(control::LeakReport(), "");
 }

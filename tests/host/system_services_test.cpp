@@ -1,4 +1,7 @@
-// tests/host/system_services_test.cpp - environment, record, trace, journal, hash and component instantiation.
+// tests/host/system_services_test.cpp - environment, record, trace, journal, hash and component
+// instantiation.
+#include "platform/system_services.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +13,6 @@
 #include "platform/nav_trace.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/record.h"
-#include "platform/system_services.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 

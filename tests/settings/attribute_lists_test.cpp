@@ -1,9 +1,9 @@
-// tests/settings/attribute_lists_test.cpp - the five attribute-list forms: names, values, parsing, statuses.
+// tests/settings/attribute_lists_test.cpp - the five attribute-list forms: names, values, parsing,
+// statuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -51,7 +51,9 @@ std::string Stored(const char* repository, const std::string& attribute) {
 
 void Store(const char* repository, const std::string& attribute, const char* text) {
   ZYNUnicodeString value(text);
-  ASSERT_EQ(ZYNSysSettingRepository::GetRepository(repository, 0)->WriteAttr(attribute.c_str(), &value), 1);
+  ASSERT_EQ(
+      ZYNSysSettingRepository::GetRepository(repository, 0)->WriteAttr(attribute.c_str(), &value),
+      1);
 }
 
 class AttributeListTest : public HostTest {
@@ -99,7 +101,8 @@ TEST_P(AttributeListFormatTest, ListFormRoundTripsUnderTheJoinedName) {
   ZYNPLMSettings& settings = Settings();
   ASSERT_EQ(settings.SetAttrsList(NarrowList({"A", "B", "C"}), NarrowList(kElements)), S_OK);
   const std::string name = "A" + sep_ + "B" + sep_ + "C";
-  EXPECT_EQ(Stored("Lists", name), sep_ + "x" + sep_ + "y z" + sep_ + kElements[2] + sep_ + kElements[3]);
+  EXPECT_EQ(Stored("Lists", name),
+            sep_ + "x" + sep_ + "y z" + sep_ + kElements[2] + sep_ + kElements[3]);
   EXPECT_EQ(control::AttributeHash().count(name), 1U);
   ZYNListValZYNString values = NarrowList({"stale"});
   EXPECT_EQ(settings.GetAttrsList(NarrowList({"A", "B", "C"}), values), S_OK);
@@ -284,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusRow{"ListWritePrefResult0", Form::kListWrite, 0, kWritePref, 0, false, E_FAIL, false},
         StatusRow{"ThreeWriteResult0", Form::kThreeWrite, 1, kWriteAttr, 0, false, E_FAIL, false},
         StatusRow{"ThreeWriteMissingRepo", Form::kThreeWrite, 1, nullptr, 0, true, E_FAIL, false},
-        StatusRow{"ThreeWritePrefResult2", Form::kThreeWrite, 0, kWritePref, 2, false, E_FAIL, false},
+        StatusRow{"ThreeWritePrefResult2", Form::kThreeWrite, 0, kWritePref, 2, false, E_FAIL,
+                  false},
         StatusRow{"ThreeWritePrefMissing", Form::kThreeWrite, 0, nullptr, 0, true, E_FAIL, false}),
     [](const testing::TestParamInfo<StatusRow>& p) { return std::string(p.param.label); });
 

@@ -32,7 +32,9 @@ Color Scaled(unsigned int r, unsigned int g, unsigned int b) {
 }
 
 void StoreColor(const char* repository, const char* attribute, std::array<unsigned int, 3> rgb) {
-  ASSERT_EQ(ZYNSysSettingRepository::GetRepository(repository, 0)->WriteAttr(attribute, rgb.data(), 3), 1);
+  ASSERT_EQ(
+      ZYNSysSettingRepository::GetRepository(repository, 0)->WriteAttr(attribute, rgb.data(), 3),
+      1);
 }
 
 TEST_F(BackgroundColorTest, MissingRepositoriesGiveTheDefaults) {
@@ -60,14 +62,17 @@ TEST_F(BackgroundColorTest, EachColourReadsOnlyItsOwnAttribute) {
   Read(&ZYNImmersiveVpdmUtilities::GetQXRNavColor);
   std::vector<std::string> attributes;
   for (const control::JournalEntry& entry : control::Journal()) {
-    if (entry.call == "ZYNSysSettingRepository::ReadAttr") attributes.push_back(entry.arguments.at(1));
+    if (entry.call == "ZYNSysSettingRepository::ReadAttr")
+      attributes.push_back(entry.arguments.at(1));
   }
   EXPECT_THAT(attributes, testing::ElementsAre("ExamineBackgroundColor", "BackgroundColor"));
 }
 
 TEST_F(BackgroundColorTest, ShortStoredColourKeepsDefaultsForWhatIsMissing) {
   const unsigned int red = 40;
-  ASSERT_EQ(ZYNSysSettingRepository::GetRepository("QXRNavigator", 0)->WriteAttr("BackgroundColor", &red, 1), 1);
+  ASSERT_EQ(ZYNSysSettingRepository::GetRepository("QXRNavigator", 0)
+                ->WriteAttr("BackgroundColor", &red, 1),
+            1);
   EXPECT_EQ(Read(&ZYNImmersiveVpdmUtilities::GetQXRNavColor), Scaled(40, 212, 223));
 }
 

@@ -25,11 +25,23 @@ struct FixedRow {
 
 TEST_F(NavOptionsTest, FixedRowsAndUnknownNamesNeverConsultTheEnvironment) {
   const FixedRow rows[] = {
-      {"WED_SubscopeCmd", 1}, {"wed_subscopecmd", 1}, {"WED_SUBSCOPECMD", 1},
-      {"WED_SaveAsNewCmd", 1}, {"wEd_SaVeAsNeWcMd", 1}, {"WED_ZoomCmd", 1},
-      {"wed_zoomcmd", 1},     {"PLM_UserColumn", 0},   {"plm_usercolumn", 0},
-      {"WED_ZoomCmd ", 0},    {"WED_Zoom", 0},         {"", 0},
-      {"WED_ZoomCmdX", 0},    {"XWED_ZoomCmd", 0},     {"W\xC3\x89" "D_ZoomCmd", 0},
+      {"WED_SubscopeCmd", 1},
+      {"wed_subscopecmd", 1},
+      {"WED_SUBSCOPECMD", 1},
+      {"WED_SaveAsNewCmd", 1},
+      {"wEd_SaVeAsNeWcMd", 1},
+      {"WED_ZoomCmd", 1},
+      {"wed_zoomcmd", 1},
+      {"PLM_UserColumn", 0},
+      {"plm_usercolumn", 0},
+      {"WED_ZoomCmd ", 0},
+      {"WED_Zoom", 0},
+      {"", 0},
+      {"WED_ZoomCmdX", 0},
+      {"XWED_ZoomCmd", 0},
+      {"W\xC3\x89"
+       "D_ZoomCmd",
+       0},
   };
   SetEnv("PLM_UserColumn", "1");
   for (const FixedRow& row : rows) {
@@ -42,10 +54,10 @@ TEST_F(NavOptionsTest, FixedRowsAndUnknownNamesNeverConsultTheEnvironment) {
 }
 
 // Runs `body` in a fresh process, which must exit with 0.
-#define IN_FRESH_PROCESS(body)                                  \
-  do {                                                          \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");             \
-    EXPECT_EXIT({ body }, testing::ExitedWithCode(0), "");      \
+#define IN_FRESH_PROCESS(body)                           \
+  do {                                                   \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");      \
+    EXPECT_EXIT({body}, testing::ExitedWithCode(0), ""); \
   } while (false)
 
 // Exits with a code that names the first failed check.

@@ -1,14 +1,15 @@
-// tests/settings/plm_settings_test.cpp - the settings object: current-object rule, lifecycle, separator, commit.
+// tests/settings/plm_settings_test.cpp - the settings object: current-object rule, lifecycle,
+// separator, commit.
+#include "public/plm_settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <type_traits>
 
 #include "host/control.h"
 #include "platform/setting_repository.h"
-#include "public/plm_settings.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -111,8 +112,8 @@ TEST_F(SettingsStoreTest, MissingRepositoryFailsEveryOperation) {
   };
   control::HideRepository("Hidden", false);
   control::HideRepository("Hidden", true);
-  for (const Row& row : {Row{"Hidden", 1}, Row{"Hidden", 0}, Row{"", 1}, Row{"", 0},
-                         Row{"../escape", 1}}) {
+  for (const Row& row :
+       {Row{"Hidden", 1}, Row{"Hidden", 0}, Row{"", 1}, Row{"", 0}, Row{"../escape", 1}}) {
     SCOPED_TRACE(std::string(row.name) + " kind " + std::to_string(row.kind));
     ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings(row.name, row.kind);
     ZYNUnicodeString value("kept");
@@ -158,7 +159,8 @@ TEST_P(SeparatorStatusTest, StatusFollowsTheRepositoryResult) {
   control::InjectResult(row.operation, row.result);
   ZYNUnicodeString separator(";");
   const bool isRead = std::string(row.operation).find("Read") != std::string::npos;
-  const HRESULT status = isRead ? settings->GetSeparator(separator) : settings->SetSeparator(separator);
+  const HRESULT status =
+      isRead ? settings->GetSeparator(separator) : settings->SetSeparator(separator);
   EXPECT_EQ(status, row.expected);
   control::ClearFaults();
   delete settings;

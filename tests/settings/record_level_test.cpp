@@ -2,9 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "host/control.h"
@@ -43,7 +42,8 @@ struct LevelRow {
 // Test names and failure messages show the row by its label.
 void PrintTo(const LevelRow& row, std::ostream* out) { *out << row.label; }
 
-class RecordLevelTableTest : public RecordLevelTest, public testing::WithParamInterface<LevelRow> {};
+class RecordLevelTableTest : public RecordLevelTest,
+                             public testing::WithParamInterface<LevelRow> {};
 
 TEST_P(RecordLevelTableTest, GettersAndSettersFollowTheRunsMode) {
   const LevelRow& row = GetParam();
@@ -70,12 +70,13 @@ TEST_P(RecordLevelTableTest, GettersAndSettersFollowTheRunsMode) {
   EXPECT_EQ(control::JournalCount("ZYNRecord::SetSoftwareRecordLevel"), row.stores ? 2U : 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RecordLevelTableTest,
-    testing::Values(LevelRow{"NoRecord", "", 1, E_FAIL, 0, false},
-                    LevelRow{"Capture", "capture", 1, S_FALSE, 0, true},
-                    LevelRow{"Replay", "replay", 1, S_OK, 4, false}),
-    [](const testing::TestParamInfo<LevelRow>& p) { return std::string(p.param.label); });
+INSTANTIATE_TEST_SUITE_P(Modes, RecordLevelTableTest,
+                         testing::Values(LevelRow{"NoRecord", "", 1, E_FAIL, 0, false},
+                                         LevelRow{"Capture", "capture", 1, S_FALSE, 0, true},
+                                         LevelRow{"Replay", "replay", 1, S_OK, 4, false}),
+                         [](const testing::TestParamInfo<LevelRow>& p) {
+                           return std::string(p.param.label);
+                         });
 
 TEST_F(RecordLevelTest, CaptureNeverReadsTheRecord) {
   Run("capture");
@@ -134,8 +135,9 @@ TEST_F(RecordLevelDeathTest, LevelsCapturedInOneProcessReplayInAnother) {
         int level = 0;
         int other = 0;
         const bool ok = ZYNQXRNavUtilities::GetRecordLevel() == 1 &&
-                        ZYNQXRNavUtilities::GetRecordLevel(navigator, level) == S_OK && level == 1 &&
-                        ZYNQXRNavUtilities::GetRecordLevel(name, other) == S_OK && other == 6;
+                        ZYNQXRNavUtilities::GetRecordLevel(navigator, level) == S_OK &&
+                        level == 1 && ZYNQXRNavUtilities::GetRecordLevel(name, other) == S_OK &&
+                        other == 6;
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

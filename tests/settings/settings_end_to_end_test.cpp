@@ -1,4 +1,5 @@
-// tests/settings/settings_end_to_end_test.cpp - what the library commits is in the file, and another process reads it.
+// tests/settings/settings_end_to_end_test.cpp - what the library commits is in the file, and
+// another process reads it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

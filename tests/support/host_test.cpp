@@ -13,7 +13,8 @@ namespace {
 
 std::string SanitisedTestName() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info == nullptr ? "test" : std::string(info->test_suite_name()) + "." + info->name();
+  std::string name =
+      info == nullptr ? "test" : std::string(info->test_suite_name()) + "." + info->name();
   for (char& c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!plain) c = '_';
@@ -40,8 +41,9 @@ std::filesystem::path MakeTempDir(const std::string& tag) {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
     std::filesystem::path dir =
-        base / ("zyntest-" + tag + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(std::rand()));
+        base / ("zyntest-" + tag + "-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                std::to_string(counter.fetch_add(1)) + "-" + std::to_string(std::rand()));
     std::error_code error;
     if (std::filesystem::create_directories(dir, error)) return dir;
   }

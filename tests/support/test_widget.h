@@ -79,7 +79,8 @@ class Gadget final : public TestGadgetItf {
 inline Widget* NewWidgetWithGadget(int value) {
   auto* widget = new Widget(value);
   auto* gadget = new Gadget;
-  zynhost::control::BindExtension(widget, gadget, IID_TestGadget, static_cast<TestGadgetItf*>(gadget));
+  zynhost::control::BindExtension(widget, gadget, IID_TestGadget,
+                                  static_cast<TestGadgetItf*>(gadget));
   gadget->Release();  // the binding handed the creator's reference to the component
   return widget;
 }
