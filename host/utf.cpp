@@ -1,6 +1,10 @@
 // host/utf.cpp - UTF-8 checking, repair and character counting.
 #include "host/utf.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace zynhost::utf {
 
 namespace {
@@ -52,11 +56,21 @@ bool IsValid(std::string_view text) {
 }
 
 std::size_t CountCharacters(std::string_view validText) {
-  std::size_t characters = 0;
-  for (const char byte : validText) {
-    if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) ++characters;
+  // Every byte but a continuation byte (10xxxxxx) starts a character; eight
+  // bytes are counted at a time.
+  std::size_t continuations = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= validText.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, validText.data() + at, 8);
+    // A byte is a continuation when its top bit is set and the next one clear.
+    const std::uint64_t marks = word & ~(word << 1) & 0x8080808080808080ULL;
+    continuations += static_cast<std::size_t>(std::popcount(marks));
   }
-  return characters;
+  for (; at < validText.size(); ++at) {
+    if ((static_cast<unsigned char>(validText[at]) & 0xC0U) == 0x80U) ++continuations;
+  }
+  return validText.size() - continuations;
 }
 
 std::size_t AppendRepaired(std::string_view text, std::string& out) {

@@ -127,8 +127,17 @@ template <class WideChar>
 std::string DecodeWide(std::basic_string_view<WideChar> wide) {
   static_assert(sizeof(WideChar) == 2 || sizeof(WideChar) == 4);
   std::string out;
-  out.reserve(wide.size());
-  for (std::size_t i = 0; i < wide.size(); ++i) {
+  // ASCII first, written straight into the string: the common case costs one
+  // pass and no per-character growth checks.
+  std::size_t i = 0;
+  out.resize(wide.size());
+  char* ascii = out.data();
+  using AsciiUnit = std::conditional_t<sizeof(WideChar) == 2, std::uint16_t, std::uint32_t>;
+  for (; i < wide.size() && static_cast<AsciiUnit>(wide[i]) < 0x80; ++i) {
+    *ascii++ = static_cast<char>(wide[i]);
+  }
+  out.resize(static_cast<std::size_t>(ascii - out.data()));
+  for (; i < wide.size(); ++i) {
     // Through the unsigned type of the same size: wchar_t may be signed.
     using Unit = std::conditional_t<sizeof(WideChar) == 2, std::uint16_t, std::uint32_t>;
     const char32_t unit = static_cast<Unit>(wide[i]);
