@@ -26,6 +26,8 @@ class FrameState : public RunState {
   std::map<std::string, ZYNFrmEditor*> editors;
   std::map<std::string, ZYNFrmWindow*> windows;
   std::map<std::string, ZYN3DNFrmWindow*> navigatorWindows;
+  // Cross-highlight adapters by name, each with the editor of its component.
+  std::map<std::string, ZYNFrmEditor*> adapterEditors;
   ZYNFrmLayout* layout = nullptr;
   bool editorSelected = false;  // a step called SetSelectedEditor
 };

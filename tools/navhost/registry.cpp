@@ -32,8 +32,10 @@ const Registry& Registry::Get() {
     RegisterSettingsSections(built);
     RegisterSettingsVerbs(built);
     RegisterOptionVerbs(built);
+    RegisterStructureSections(built);
     RegisterFrameSections(built);
     RegisterFrameVerbs(built);
+    RegisterStructureVerbs(built);
     return built;
   }();
   return registry;
@@ -197,6 +199,8 @@ void CheckValue(const ArgSpec& spec, const Json& value, const std::string& point
       return;
     case ArgType::kNameList:
       CheckNameList(spec, value, pointer, context);
+      return;
+    case ArgType::kAny:
       return;
     case ArgType::kPathList:
       if (!value.is_array()) {

@@ -60,6 +60,7 @@ enum class ArgType {
   kName,        // the name of a declared object
   kNameList,    // an array of names of declared objects: a path, top first
   kPathList,    // an array of paths
+  kAny,         // any JSON value: the verb's own check looks at it
 };
 
 struct ArgSpec {
@@ -132,8 +133,10 @@ class Registry {
 void RegisterSettingsSections(Registry& registry);
 void RegisterSettingsVerbs(Registry& registry);
 void RegisterOptionVerbs(Registry& registry);
+void RegisterStructureSections(Registry& registry);
 void RegisterFrameSections(Registry& registry);
 void RegisterFrameVerbs(Registry& registry);
+void RegisterStructureVerbs(Registry& registry);
 
 // --- Helpers for sections and verbs ----------------------------------------------
 

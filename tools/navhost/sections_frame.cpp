@@ -10,13 +10,24 @@
 //     "windows": {"W": {"editor": "E", "rootPathAccepted": 1},
 //                 "N": {"editor": "E", "navigator": true, "root": "A"}},
 //     "current": {"editor": "E", "window": "W", "navigator": "N"},
+//     "adapters": {"X": {"editor": "E", "in": "Tree"}},
 //     "livePreview": true
 //   }
+//
+// An adapter is a cross-highlight adapter bound, as the application binds
+// it, into a component with an editor side giving its editor: the object
+// "in" names (a navigator tree, whose own tree the adapter then searches when
+// no 3D window shows the editor), or else a new component.
 //
 // Paths may name objects of the "structure" section too, which is built
 // first. Windows sit in one layout, the current one, made when "windows" is
 // given.
+#include <stdexcept>
+
+#include "host/control.h"
 #include "host/frame_scene.h"
+#include "platform/x_manager.h"
+#include "public/imm_x_manager_adapter.h"
 #include "tools/navhost/frame_state.h"
 #include "tools/navhost/registry.h"
 
@@ -38,9 +49,10 @@ void Declare(CheckContext& context, const std::string& pointer, const std::strin
 }
 
 void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& context) {
-  if (!CheckMembers(frame, pointer,
-                    {"objects", "documents", "editors", "windows", "current", "livePreview"}, {},
-                    context)) {
+  if (!CheckMembers(
+          frame, pointer,
+          {"objects", "documents", "editors", "windows", "current", "adapters", "livePreview"}, {},
+          context)) {
     if (!frame.is_object()) return;
   }
   // Names first, so that paths may name anything of the section.
@@ -56,7 +68,7 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
       }
     }
   }
-  for (const char* group : {"documents", "editors", "windows"}) {
+  for (const char* group : {"documents", "editors", "windows", "adapters"}) {
     if (!frame.contains(group)) continue;
     const std::string at = Member(pointer, group);
     if (!frame[group].is_object()) {
@@ -65,7 +77,9 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
       continue;
     }
     for (const auto& member : frame[group].items()) {
-      std::string kind = group == std::string("documents") ? "document" : "editor";
+      std::string kind = group == std::string("documents")  ? "document"
+                         : group == std::string("adapters") ? "adapter"
+                                                            : "editor";
       if (group == std::string("windows")) {
         kind = member.value().is_object() && member.value().value("navigator", false) ? "window3d"
                                                                                       : "window";
@@ -155,6 +169,18 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
       }
     }
   }
+  if (frame.contains("adapters") && frame["adapters"].is_object()) {
+    for (const auto& member : frame["adapters"].items()) {
+      const std::string at = Member(Member(pointer, "adapters"), member.key());
+      if (!CheckMembers(member.value(), at, {"editor", "in"}, {"editor"}, context)) continue;
+      CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
+                 member.value()["editor"], Member(at, "editor"), context);
+      if (member.value().contains("in")) {
+        CheckValue(ArgSpec{"in", ArgType::kName, false, "", {}, {"tree", "object"}},
+                   member.value()["in"], Member(at, "in"), context);
+      }
+    }
+  }
   if (frame.contains("livePreview") && !frame["livePreview"].is_boolean()) {
     context.diagnostics.AtPointer(Member(pointer, "livePreview"), "expected true or false");
   }
@@ -231,6 +257,27 @@ void BuildFrame(const Json& frame, RunContext& context) {
   }
   if (current.contains("navigator") && current["navigator"].is_string()) {
     scene.SetCurrent3DWindow(state.navigatorWindows[current["navigator"].get<std::string>()]);
+  }
+  const Json adapters = frame.value("adapters", Json::object());
+  for (const auto& member : adapters.items()) {
+    const Json& adapter = member.value();
+    ZYNFrmEditor* editor =
+        adapter["editor"].is_null() ? nullptr : state.editors[adapter["editor"].get<std::string>()];
+    ZYNBaseUnknown* component = nullptr;
+    if (adapter.contains("in")) {
+      component = context.Object(adapter["in"].get<std::string>());
+      scene.AddEditorSide(component, editor);
+    } else {
+      component = scene.EditorComponent(editor);
+    }
+    const JournalPause pause;
+    auto* made = new ZYNEImmXManagerAdapter;
+    if (made == nullptr) throw std::runtime_error("no memory for a cross-highlight adapter");
+    zynhost::control::BindExtension(component->GetImpl(), made, IID_ZYNIVpdmXManager,
+                                    static_cast<ZYNIVpdmXManager*>(made));
+    made->Release();  // the binding took over the creator's reference
+    state.adapterEditors[member.key()] = editor;
+    context.Bind(member.key(), made);
   }
   if (frame.value("livePreview", false)) zynhost::scene::SetLivePreview(1);
 }

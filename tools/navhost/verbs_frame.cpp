@@ -50,7 +50,7 @@ Json NameOrNull(const ZYNBaseUnknown* object, const RunContext& context) {
 std::string PathText(const Json& names) {
   if (names.empty()) return "(empty)";
   std::string text;
-  for (const Json& name : names) text += (text.empty() ? "" : " / ") + name.get<std::string>();
+  for (const Json& name : names) text += (text.empty() ? "" : " > ") + name.get<std::string>();
   return text;
 }
 

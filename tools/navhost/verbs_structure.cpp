@@ -1,0 +1,323 @@
+// tools/navhost/verbs_structure.cpp - verbs over the product structure: PLM roots, the filtered
+// root, cross-highlighting, document registration.
+//
+// After a highlight the step shows the selection set of the adapter's editor
+// (one path per occurrence, names top first) and draws every navigator tree
+// with the highlighted occurrences marked.
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "host/frame_scene.h"
+#include "host/structure_scene.h"
+#include "platform/base_unknown_var.h"
+#include "platform/frame.h"
+#include "platform/x_manager.h"
+#include "platform/zyn_collections.h"
+#include "public/imm_x_manager_adapter.h"
+#include "public/immersive_vpdm_utilities.h"
+#include "public/qxr_nav_utilities.h"
+#include "tools/navhost/frame_state.h"
+#include "tools/navhost/registry.h"
+#include "tools/navhost/structure_state.h"
+
+namespace navhost {
+
+namespace {
+
+ZYNBaseUnknown* NamedOrNull(const Json& name, const RunContext& context) {
+  return name.is_string() ? context.Object(name.get<std::string>()) : nullptr;
+}
+
+Json NameOrNull(const ZYNBaseUnknown* object, const RunContext& context) {
+  return object == nullptr ? Json() : Json(context.NameOf(object));
+}
+
+std::string PathText(const Json& names) {
+  if (names.empty()) return "(empty)";
+  std::string text;
+  for (const Json& name : names) text += (text.empty() ? "" : " > ") + name.get<std::string>();
+  return text;
+}
+
+Json HandleNames(const ZYNListValZYNBaseUnknown_var& list, std::size_t from,
+                 const RunContext& context) {
+  Json names = Json::array();
+  for (int i = static_cast<int>(from) + 1; i <= list.Size(); ++i) {
+    names.push_back(NameOrNull(list[i].Get(), context));
+  }
+  return names;
+}
+
+StepResult PLMRoot(const Json& step, RunContext& context) {
+  StepResult result;
+  result.results["root"] = ZYNQXRNavUtilities::IsPLMRoot(NamedOrNull(step["object"], context)) != 0;
+  return result;
+}
+
+StepResult PLMRoots(const Json& step, RunContext& context) {
+  ZYNListValZYNBaseUnknown_var roots;
+  const Json start = step.value("start", Json::array());
+  {
+    const JournalPause pause;
+    for (const Json& name : start)
+      roots.Append(ZYNBaseUnknown_var(context.Object(name.get<std::string>())));
+  }
+  ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(NamedOrNull(step["node"], context), roots);
+  const JournalPause pause;
+  StepResult result;
+  result.results["roots"] = HandleNames(roots, start.size(), context);
+  roots.RemoveAll();
+  return result;
+}
+
+StepResult FilteredRoot(const Json& step, RunContext& context) {
+  ZYNBaseUnknown_var root;
+  if (step.contains("start")) {
+    const JournalPause pause;
+    root = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
+  }
+  StepResult result;
+  result.hasStatus = true;
+  result.status = ZYNQXRNavUtilities::GetFilteredRoot(root);
+  const JournalPause pause;
+  result.results["root"] = NameOrNull(root.Get(), context);
+  root = ZYNBaseUnknown_var();
+  return result;
+}
+
+// The request: one inner collection per entry, of which the adapter uses the
+// last element. A name is an inner collection of that one object; an array
+// of names (or nulls) is an inner collection of those; null is a null entry.
+class Request {
+ public:
+  explicit Request(const Json& objects, const RunContext& context) {
+    for (const Json& entry : objects) {
+      if (entry.is_null()) {
+        outer_.Append(nullptr);
+        continue;
+      }
+      auto inner = std::make_unique<ZYNRawCollPV>();
+      const Json names = entry.is_array() ? entry : Json::array({entry});
+      for (const Json& name : names) inner->Append(NamedOrNull(name, context));
+      outer_.Append(inner.get());
+      inners_.push_back(std::move(inner));
+    }
+  }
+  const ZYNRawCollPV& Outer() const { return outer_; }
+
+ private:
+  ZYNRawCollPV outer_;
+  std::vector<std::unique_ptr<ZYNRawCollPV>> inners_;
+};
+
+std::vector<std::string> Drawing(const StructureState& structure,
+                                 const std::set<std::string>& lit) {
+  std::vector<std::string> lines;
+  for (const DrawnTree& tree : structure.trees) {
+    lines.push_back("tree " + tree.name);
+    std::string indent = "  ";
+    for (const std::string& folder : tree.folders) {
+      lines.push_back(indent + "[" + folder + "]");
+      indent += "  ";
+    }
+    for (const DrawnOccurrence& occurrence : tree.occurrences) {
+      const bool marked = lit.count(occurrence.name) != 0;
+      lines.push_back(indent + std::string(2 * static_cast<std::size_t>(occurrence.depth), ' ') +
+                      (marked ? "* " : "- ") + occurrence.label);
+    }
+  }
+  return lines;
+}
+
+StepResult Highlight(const Json& step, RunContext& context) {
+  const std::string adapterName = step["adapter"].get<std::string>();
+  auto* adapter = dynamic_cast<ZYNEImmXManagerAdapter*>(context.Object(adapterName));
+  ZYNFrmEditor* editor = Frame(context).adapterEditors[adapterName];
+  std::unique_ptr<Request> request;
+  {
+    const JournalPause pause;
+    request = std::make_unique<Request>(step["objects"], context);
+  }
+  StepResult result;
+  result.hasStatus = true;
+  result.status = adapter->HighlightObject(request->Outer());
+
+  const JournalPause pause;
+  Json selection = Json::array();
+  std::set<std::string> lit;
+  ZYNCSO* cso = editor == nullptr ? nullptr : editor->GetCSO();
+  for (int i = 1; cso != nullptr && i <= cso->GetSize(); ++i) {
+    const ZYNPathElement* path = cso->GetElement(i);
+    if (path == nullptr) {
+      selection.push_back(nullptr);
+      continue;
+    }
+    Json names = context.PathNames(*path);
+    if (!names.empty()) lit.insert(names.back().get<std::string>());
+    selection.push_back(names);
+  }
+  result.results["selection"] = selection;
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    result.lines.emplace_back(i == 0 ? "selection" : "",
+                              selection[i].is_null() ? "null" : PathText(selection[i]));
+  }
+  if (selection.empty()) result.lines.emplace_back("selection", "(empty)");
+  result.drawing = Drawing(Structure(context), lit);
+  return result;
+}
+
+StepResult RegisterDocument(const Json& step, RunContext& context) {
+  const int providersBefore = zynhost::scene::HiliteProvidersCreated();
+  StepResult result;
+  result.hasStatus = true;
+  result.status = ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(
+      NamedOrNull(step["document"], context), static_cast<unsigned char>(step.value("flag", 1)));
+  const JournalPause pause;
+  Json registered = Json::array();
+  for (const ZYNBaseUnknown* document : zynhost::scene::RegisteredDocuments()) {
+    registered.push_back(NameOrNull(document, context));
+  }
+  result.results["registered"] = registered;
+  result.results["providers"] = zynhost::scene::HiliteProvidersCreated() - providersBefore;
+  return result;
+}
+
+StepResult ProviderCreation(const Json& step, RunContext& /*context*/) {
+  HRESULT status = S_OK;
+  ParseStatus(step["status"].get<std::string>(), status);
+  zynhost::scene::SetProviderCreation(status, step.value("provider", false),
+                                      step.value("times", 1));
+  return StepResult{};
+}
+
+void CheckStatusArg(const Json& step, const std::string& pointer, CheckContext& context) {
+  HRESULT status = S_OK;
+  if (step.contains("status") && step["status"].is_string() &&
+      !ParseStatus(step["status"].get<std::string>(), status)) {
+    context.diagnostics.AtPointer(
+        Member(pointer, "status"),
+        "expected a status: S_OK, S_FALSE, E_FAIL, E_INVALIDARG or 0x...");
+  }
+}
+
+void CheckFlag(const Json& step, const std::string& pointer, CheckContext& context) {
+  if (step.contains("flag") && step["flag"].is_number_integer() &&
+      (step["flag"].get<long long>() < 0 || step["flag"].get<long long>() > 255)) {
+    context.diagnostics.AtPointer(Member(pointer, "flag"), "expected a byte, 0 to 255");
+  }
+}
+
+void CheckRequest(const Json& step, const std::string& pointer, CheckContext& context) {
+  if (!step.contains("objects") || !step["objects"].is_array()) {
+    if (step.contains("objects")) {
+      context.diagnostics.AtPointer(Member(pointer, "objects"),
+                                    "expected an array of names, arrays of names or nulls");
+    }
+    return;
+  }
+  const ArgSpec name{"object", ArgType::kName, false, "", {}, {}, true};
+  const std::string at = Member(pointer, "objects");
+  for (std::size_t i = 0; i < step["objects"].size(); ++i) {
+    const Json& entry = step["objects"][i];
+    if (!entry.is_array()) {
+      CheckValue(name, entry, Element(at, i), context);
+      continue;
+    }
+    for (std::size_t j = 0; j < entry.size(); ++j)
+      CheckValue(name, entry[j], Element(Element(at, i), j), context);
+  }
+}
+
+}  // namespace
+
+void RegisterStructureVerbs(Registry& registry) {
+  const ArgSpec anyObject{"object", ArgType::kName, true, "the object (null allowed)", {}, {},
+                          true};
+  registry.AddVerb(VerbSpec{"plm-root",
+                            "structure",
+                            "IsPLMRoot: whether an object is a PLM root",
+                            {anyObject},
+                            false,
+                            {"root"},
+                            nullptr,
+                            PLMRoot});
+  registry.AddVerb(
+      VerbSpec{"plm-roots",
+               "structure",
+               "GetListOfPLMRootsFromNode: the PLM roots under a node",
+               {ArgSpec{"node", ArgType::kName, true, "the node (null allowed)", {}, {}, true},
+                ArgSpec{"start",
+                        ArgType::kNameList,
+                        false,
+                        "what the caller's list holds before the call",
+                        {},
+                        {}}},
+               false,
+               {"roots"},
+               nullptr,
+               PLMRoots});
+  registry.AddVerb(VerbSpec{"filtered-root",
+                            "structure",
+                            "GetFilteredRoot: the PLM root behind the current editor's path",
+                            {ArgSpec{"start",
+                                     ArgType::kName,
+                                     false,
+                                     "what the caller's handle holds before the call",
+                                     {},
+                                     {}}},
+                            true,
+                            {"root"},
+                            nullptr,
+                            FilteredRoot});
+  registry.AddVerb(VerbSpec{
+      "highlight",
+      "structure",
+      "HighlightObject: the adapter turns the requested objects into its editor's selection",
+      {ArgSpec{"adapter", ArgType::kName, true, "the cross-highlight adapter", {}, {"adapter"}},
+       ArgSpec{"objects",
+               ArgType::kAny,
+               true,
+               "the request: per entry a name, an array of names (the last one counts) or null",
+               {},
+               {}}},
+      true,
+      {"selection"},
+      [](const Json& step, const std::string& pointer, CheckContext& context) {
+        CheckRequest(step, pointer, context);
+      },
+      Highlight});
+  registry.AddVerb(VerbSpec{
+      "register-doc",
+      "structure",
+      "RegisterDocForXManagement: enter (flag 1) or withdraw a document in cross-highlighting",
+      {ArgSpec{"document", ArgType::kName, true, "the document (null allowed)", {}, {}, true},
+       ArgSpec{"flag",
+               ArgType::kInt,
+               false,
+               "1 (the default) registers, anything else withdraws",
+               {},
+               {}}},
+      true,
+      {"registered", "providers"},
+      CheckFlag,
+      RegisterDocument});
+  registry.AddVerb(VerbSpec{
+      "provider-creation",
+      "structure",
+      "make the next creations of the highlight provider give a status (with or without provider)",
+      {ArgSpec{"status", ArgType::kString, true, "the status creation gives", {}, {}},
+       ArgSpec{"provider",
+               ArgType::kBool,
+               false,
+               "whether a provider comes with it (default false)",
+               {},
+               {}},
+       ArgSpec{"times", ArgType::kInt, false, "how many creations (default 1)", {}, {}}},
+      false,
+      {},
+      CheckStatusArg,
+      ProviderCreation});
+}
+
+}  // namespace navhost
