@@ -79,7 +79,9 @@ class NavhostTest : public HostTest {
 TEST_F(NavhostTest, DefaultScenarioRunsClean) {
   const Outcome outcome = Navhost({});
   EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
-  EXPECT_THAT(outcome.out, HasSubstr("step 1: option"));
+  // The highlight draws the tree with every occurrence of the shared wheel lit.
+  EXPECT_THAT(outcome.out,
+              HasSubstr("        - Axle.2\n          * Wheel.1\n          * Wheel.2\n"));
   EXPECT_THAT(outcome.out, HasSubstr("navhost: ok"));
   EXPECT_EQ(outcome.err, "");
 }
@@ -147,7 +149,14 @@ const BadScenario kBadScenarios[] = {
      "status)"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ": error: at /setings: unknown member \"setings\" (known: description, env, steps, settings, "
-     "preferences, frame)"},
+     "preferences, structure, frame)"},
+    {"UnknownReference",
+     R"({"structure": {"references": {"Car": ["Axle", "Whel"], "Axle": []}}, "steps": [{"verb": "commit"}]})",
+     ": error: at /structure/references/Car/1: unknown reference \"Whel\""},
+    {"UnknownOccurrence",
+     R"({"structure": {"references": {"Car": ["Axle"], "Axle": []}, "trees": {"T": {"open": ["Car"]}}},
+        "steps": [{"verb": "commit"}, {"verb": "plm-roots", "node": "/Car/Axle.2"}]})",
+     ": error: at /steps/1/node: unknown object name \"/Car/Axle.2\""},
     {"ReservedVariable",
      R"({"env": {"ZYNHOST_SETTINGS_DIR": "elsewhere"}, "steps": [{"verb": "commit"}]})",
      ": error: at /env/ZYNHOST_SETTINGS_DIR: ZYNHOST_SETTINGS_DIR is set by navhost itself (use "

@@ -1,32 +1,51 @@
-// tools/navhost/default_scenario.cpp - the embedded default scenario: a short tour of the library.
+// tools/navhost/default_scenario.cpp - the embedded default scenario: a short tour of the library
+// on a small car.
 #include "tools/navhost/default_scenario.h"
 
 namespace navhost {
 
 const char* DefaultScenario() {
   return R"json({
-  "description": "a short tour: option switches, background colours, an attribute list round trip",
+  "description": "a short tour of the library on a small car whose axles and wheels are shared parts",
   "settings": {
-    "QXRNavigator": {"BackgroundColor": [30, 60, 90]},
-    "TNBNavigator": null
+    "QXRNavigator": {"BackgroundColor": [30, 60, 90]}
+  },
+  "structure": {
+    "references": {
+      "Car": ["Axle", "Axle", "Body"],
+      "Axle": ["Wheel", "Wheel"],
+      "Body": {"root": true, "children": ["Door", "Door"]},
+      "Wheel": {"type": "Part"},
+      "Door": {"type": "Part"}
+    },
+    "trees": {"Tree": {"open": ["Car"]}},
+    "sets": {"Shown": ["Car"]}
+  },
+  "frame": {
+    "objects": ["Session"],
+    "editors": {"Main": {"path": ["Session", "/Car"]}},
+    "windows": {"Nav": {"editor": "Main", "navigator": true, "root": "Shown"}},
+    "adapters": {"Highlighter": {"editor": "Main"}},
+    "current": {"editor": "Main", "navigator": "Nav"}
   },
   "steps": [
-    {"verb": "option", "name": "wed_zoomcmd", "expect": {"active": true}},
-    {"verb": "option", "name": "PLM_UserColumn", "expect": {"active": false}},
-    {"verb": "nav-color", "expect": {"hex": "#1E3C5A"}},
-    {"verb": "examine-color", "note": "not stored: the default 99, 99, 99",
-     "expect": {"hex": "#636363"}},
-    {"verb": "tnb-color", "note": "no TNBNavigator repository: the navigator's colour",
-     "expect": {"hex": "#1E3C5A"}},
+    {"verb": "highlight", "adapter": "Highlighter", "objects": ["Wheel"],
+     "note": "the platform asks to highlight the wheel: every occurrence lights up",
+     "expect": {"status": "S_OK"}},
+    {"verb": "highlight", "adapter": "Highlighter", "objects": ["Axle.2", "Door.1"],
+     "expect": {"status": "S_OK"}},
+    {"verb": "plm-roots", "node": "/Car", "expect": {"roots": ["/Car/Body.1"]}},
+    {"verb": "filtered-root", "expect": {"status": "S_OK", "root": "/Car/Body.1"}},
+    {"verb": "root-path", "expect": {"status": "S_OK", "path": ["Session", "/Car"]}},
     {"verb": "set-list", "repo": "Columns", "keys": ["Table", "Parts"],
-     "values": ["Name", "Revision", "Owner"], "expect": {"status": "S_OK"}},
+     "values": ["Name", "Revision"], "expect": {"status": "S_OK"}},
     {"verb": "get-list", "repo": "Columns", "keys": ["Table", "Parts"],
-     "expect": {"status": "S_OK", "values": ["Name", "Revision", "Owner"]}},
-    {"verb": "get-list", "repo": "Columns", "keys": ["Table"],
-     "note": "a key needs at least two parts", "expect": {"status": "E_INVALIDARG"}},
-    {"verb": "record-level", "expect": {"level": 1}}
+     "expect": {"status": "S_OK", "values": ["Name", "Revision"]}},
+    {"verb": "nav-color", "expect": {"hex": "#1E3C5A"}},
+    {"verb": "option", "name": "wed_zoomcmd", "expect": {"active": true}}
   ]
-})json";
+}
+)json";
 }
 
 }  // namespace navhost

@@ -115,7 +115,7 @@ std::vector<std::string> Drawing(const StructureState& structure,
                                  const std::set<std::string>& lit) {
   std::vector<std::string> lines;
   for (const DrawnTree& tree : structure.trees) {
-    lines.push_back("tree " + tree.name);
+    lines.push_back("tree " + tree.name + " (* highlighted)");
     std::string indent = "  ";
     for (const std::string& folder : tree.folders) {
       lines.push_back(indent + "[" + folder + "]");
