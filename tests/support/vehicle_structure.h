@@ -41,7 +41,8 @@ inline const std::vector<std::string> kVehicleOccurrences = {"Car",
                                                              "Car/Axle.2/Hub.1",
                                                              "Car/Axle.2/Wheel.1",
                                                              "Car/Body.1",
-                                                             "Car/Body.1/Door.1"};
+                                                             "Car/Body.1/Door.1",
+                                                             "Car/Body.1/Seat.1"};
 
 class Vehicle {
  public:

@@ -1,0 +1,318 @@
+// tests/crosshighlight/x_manager_adapter_test.cpp - highlight requests become the editor's selection of occurrence paths.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+#include "host/frame_scene.h"
+#include "host/structure_scene.h"
+#include "platform/frame.h"
+#include "platform/navigator_tree.h"
+#include "platform/x_manager.h"
+#include "platform/zyn_collections.h"
+#include "public/imm_x_manager_adapter.h"
+#include "tests/support/host_test.h"
+#include "tests/support/vehicle_structure.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+namespace scene = zynhost::scene;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Path = std::vector<std::string>;
+
+const Path kHubUnderAxle1 = {"T", "Navigator", "Products", "^Car", "^Car/Axle.1", "Car/Axle.1/Hub.1"};
+const Path kHubUnderAxle2 = {"T", "Navigator", "Products", "^Car", "^Car/Axle.2", "Car/Axle.2/Hub.1"};
+
+// A highlight request: entries of objects, the last of each highlighted.
+class Request {
+ public:
+  Request& Entry(const std::vector<ZYNBaseUnknown*>& objects) {
+    auto& entry = entries_.emplace_back(std::make_unique<ZYNRawCollPV>());
+    for (ZYNBaseUnknown* object : objects) entry->Append(object);
+    request_.Append(entry.get());
+    return *this;
+  }
+  Request& NullEntry() {
+    request_.Append(nullptr);
+    return *this;
+  }
+  const ZYNRawCollPV& Get() const { return request_; }
+
+ private:
+  std::vector<std::unique_ptr<ZYNRawCollPV>> entries_;
+  ZYNRawCollPV request_;
+};
+
+// The navigator component as the application builds it: the tree
+// "Navigator" with an editor side (its editor's active path begins with T
+// and holds one selected path beforehand) and the adapter bound into it, a
+// current layout with no window yet.
+class AdapterTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    frame_ = std::make_unique<scene::FrameScene>();
+    scene_ = std::make_unique<scene::StructureScene>();
+    vehicle_ = std::make_unique<Vehicle>(*scene_);
+    top_ = frame_->Object("T");
+    vehicle_->Name(top_, "T");
+    editor_ = frame_->Editor({top_, vehicle_->car});
+    frame_->Select(editor_, {top_});
+    frame_->AddEditorSide(vehicle_->tree, editor_);
+    adapter_ = Bind(vehicle_->tree);
+    layout_ = frame_->Layout();
+    scene_->Reference("Spare");  // in no tree
+  }
+
+  void TearDown() override {
+    vehicle_.reset();
+    scene_.reset();
+    frame_.reset();
+    HostTest::TearDown();
+  }
+
+  ZYNEImmXManagerAdapter* Bind(ZYNBaseUnknown* component) {
+    auto* adapter = new ZYNEImmXManagerAdapter;
+    scene_->Bind(component, adapter, IID_ZYNIVpdmXManager, static_cast<ZYNIVpdmXManager*>(adapter));
+    return adapter;
+  }
+
+  // The editor's selection, each path by names.
+  std::vector<Path> Selection(ZYNFrmEditor* editor = nullptr) const {
+    ZYNCSO* selection = (editor == nullptr ? editor_ : editor)->GetCSO();
+    std::vector<Path> paths;
+    for (int i = 1; i <= selection->GetSize(); ++i) {
+      paths.push_back(vehicle_->Names(*selection->GetElement(i)));
+    }
+    return paths;
+  }
+
+  std::size_t TreeQueries() const {
+    std::size_t count = 0;
+    for (const control::JournalEntry& entry : control::Journal()) {
+      if (entry.call == "ZYNBaseUnknown::QueryInterface" && entry.arguments.at(1) == "ZYNIQXRNavTOS") {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  std::vector<std::string> LookedUp() const {
+    std::vector<std::string> objects;
+    for (const control::JournalEntry& entry : control::Journal()) {
+      if (entry.call == "ZYNIQXRNavTOS::GetNavigateObject") {
+        objects.push_back(entry.arguments.at(0) + ":" + entry.arguments.at(1));
+      }
+    }
+    return objects;
+  }
+
+  Vehicle& V() { return *vehicle_; }
+
+  std::unique_ptr<scene::FrameScene> frame_;
+  std::unique_ptr<scene::StructureScene> scene_;
+  std::unique_ptr<Vehicle> vehicle_;
+  ZYNBaseUnknown* top_ = nullptr;
+  ZYNFrmEditor* editor_ = nullptr;
+  ZYNEImmXManagerAdapter* adapter_ = nullptr;
+  ZYNFrmLayout* layout_ = nullptr;
+};
+
+TEST_F(AdapterTest, EachOccurrenceBecomesAPathFromTheEditorsTopDown) {
+  std::vector<int> before;
+  for (int id = 1; id <= kVehicleComponents; ++id) before.push_back(control::ReferenceCount(scene_->Component(id)));
+  const int treeBefore = control::ReferenceCount(V().tree);
+  const int occurrenceBefore = control::ReferenceCount(V().Occurrence("Car/Axle.1"));
+
+  // Hub.1 has two occurrences: T, the tree's node, the folder, then the
+  // parents as their occurrence interfaces, then the occurrence itself.
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));
+  ZYNCSO* selection = editor_->GetCSO();
+  for (int i = 1; i <= selection->GetSize(); ++i) {
+    EXPECT_EQ(control::ReferenceCount(selection->GetElement(i)), 1);  // the set's own only
+  }
+  EXPECT_EQ(control::ReferenceCount(V().Occurrence("Car/Axle.1")), occurrenceBefore + 1);
+
+  // Emptying the selection gives everything back.
+  selection->Empty(1);
+  for (int id = 1; id <= kVehicleComponents; ++id) {
+    EXPECT_EQ(control::ReferenceCount(scene_->Component(id)), before[id - 1]) << id;
+  }
+  EXPECT_EQ(control::ReferenceCount(V().tree), treeBefore);
+  EXPECT_EQ(control::ReferenceCount(V().Occurrence("Car/Axle.1")), occurrenceBefore);
+
+  // A root occurrence is its own topmost: its UI node is left out.
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V().car}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(Path{"T", "Navigator", "Products", "Car"}));
+}
+
+TEST_F(AdapterTest, OnlyTheLastObjectOfAnEntryIsLookedUp) {
+  EXPECT_EQ(adapter_->HighlightObject(
+                Request().Entry({V()["Body.1"], V()["Wheel.1"], V()["Hub.1"]}).Entry({V().car}).Get()),
+            S_OK);
+  EXPECT_THAT(LookedUp(), ElementsAre("Navigator:Hub.1", "Navigator:Car"));
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2,
+                                       Path{"T", "Navigator", "Products", "Car"}));
+}
+
+TEST_F(AdapterTest, OccurrenceWithoutParentUINodeOrEditorPathIsAPathOfItself) {
+  ZYNBaseUnknown* plain = scene_->Tree("Plain", {.uiNodes = false});
+  ZYNBaseUnknown* axle = scene_->Open(plain, V()["Axle"]);
+  V().Name(axle, "Axle");
+  ZYNFrmEditor* editor = frame_->Editor({});
+  frame_->AddEditorSide(plain, editor);
+  ZYNEImmXManagerAdapter* adapter = Bind(plain);
+  EXPECT_EQ(adapter->HighlightObject(Request().Entry({V()["Axle"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(editor), ElementsAre(Path{"Axle"}));
+}
+
+struct StatusCase {
+  const char* name;
+  void (*prepare)(Request&, Vehicle&);
+  HRESULT status;
+  std::vector<Path> selection;
+};
+
+class AdapterStatusTest : public AdapterTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(AdapterStatusTest, StatusIsTheLastLookupsAndThePathsStay) {
+  Request request;
+  GetParam().prepare(request, V());
+  EXPECT_EQ(adapter_->HighlightObject(request.Get()), GetParam().status);
+  EXPECT_EQ(Selection(), GetParam().selection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, AdapterStatusTest,
+    ::testing::Values(
+        StatusCase{"UnknownLastObjectFailsAfterPathsWereAdded",
+                   [](Request& r, Vehicle& v) { r.Entry({v["Hub.1"]}).Entry({v["Spare"]}); },
+                   E_FAIL,
+                   {kHubUnderAxle1, kHubUnderAxle2}},
+        StatusCase{"UnknownFirstObjectThenAKnownOneSucceeds",
+                   [](Request& r, Vehicle& v) { r.Entry({v["Spare"]}).Entry({v["Hub.1"]}); },
+                   S_OK,
+                   {kHubUnderAxle1, kHubUnderAxle2}},
+        StatusCase{"NothingToLookUpIsTheTreeQuerysSuccess",
+                   [](Request& r, Vehicle& v) { r.NullEntry().Entry({}).Entry({v["Hub.1"], nullptr}); },
+                   S_OK,
+                   {}},
+        StatusCase{"NavigateObjectWithAFailureIsUsedAllTheSame",
+                   [](Request& r, Vehicle& v) {
+                     control::InjectResult("ZYNIQXRNavTOS::GetNavigateObject/status", E_UNEXPECTED);
+                     r.Entry({v["Hub.1"]});
+                   },
+                   S_OK,  // GetOccurrences came last
+                   {kHubUnderAxle1, kHubUnderAxle2}},
+        StatusCase{"FailedOccurrencesAddNothing",
+                   [](Request& r, Vehicle& v) {
+                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences", E_ACCESSDENIED);
+                     r.Entry({v["Hub.1"]}).Entry({v["Car"]});
+                   },
+                   S_OK,
+                   {{"T", "Navigator", "Products", "Car"}}},
+        StatusCase{"FailedOccurrencesLast",
+                   [](Request& r, Vehicle& v) {
+                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences", E_ACCESSDENIED);
+                     r.Entry({v["Car"]}).Entry({v["Hub.1"]});
+                   },
+                   E_ACCESSDENIED,
+                   {{"T", "Navigator", "Products", "Car"}}}),
+    [](const ::testing::TestParamInfo<StatusCase>& param) { return std::string(param.param.name); });
+
+TEST_F(AdapterTest, NothingIsTouchedWithoutRequestEditorOrSelectionSet) {
+  const Request empty;
+  EXPECT_EQ(adapter_->HighlightObject(empty.Get()), E_FAIL);
+  EXPECT_THAT(Selection(), ElementsAre(Path{"T"}));  // kept
+
+  Request request;
+  request.Entry({V()["Hub.1"]});
+  struct Case {
+    const char* name;
+    ZYNFrmEditor* editor;  // of the component's editor side; null: none
+    bool editorSide;
+  };
+  ZYNFrmEditor* withoutSet = frame_->Editor({top_});
+  frame_->DropSelectionSet(withoutSet);
+  for (const Case& row : {Case{"no editor side", nullptr, false}, Case{"no frame editor", nullptr, true},
+                          Case{"no selection set", withoutSet, true}}) {
+    SCOPED_TRACE(row.name);
+    ZYNBaseUnknown* component = scene_->Tree(row.name);
+    if (row.editorSide) frame_->AddEditorSide(component, row.editor);
+    control::ClearJournal();
+    EXPECT_EQ(Bind(component)->HighlightObject(request.Get()), E_FAIL);
+    EXPECT_EQ(control::JournalCount("ZYNCSO::Empty"), 0U);
+    EXPECT_EQ(control::JournalCount("ZYNIQXRNavTOS::GetNavigateObject"), 0U);
+  }
+}
+
+TEST_F(AdapterTest, WindowRootsAreTheContainersOfItsComponents) {
+  ZYNBaseUnknown* second = scene_->Tree("Second");
+  V().Name(second, "Second");
+  V().Name(scene_->Folder(second, "Parts"), "Parts");
+  ZYNBaseUnknown* axle = scene_->Open(second, V()["Axle"]);
+  V().Name(scene_->OccurrenceNavigate(axle), "^Axle");
+  V().Name(scene_->Occurrence(second, "Axle/Hub.1"), "Axle/Hub.1");
+  // Car lies in Navigator, Axle in Second, Body in no container.
+  ZYNBaseUnknown* set = scene_->ComponentsSet({V().car, nullptr, V()["Body"], V()["Axle"]});
+  const int bodyBefore = control::ReferenceCount(V()["Body"]);
+  frame_->Window3D(layout_, editor_, set);
+
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2,
+                                       Path{"T", "Second", "Parts", "^Axle", "Axle/Hub.1"}));
+  EXPECT_EQ(control::ReferenceCount(V()["Body"]), bodyBefore);  // given back, used or not
+  EXPECT_EQ(TreeQueries(), 2U);  // one per root; none on the adapter
+}
+
+TEST_F(AdapterTest, OnlyTheFirstWindowShowingTheEditorCounts) {
+  ZYNBaseUnknown* second = scene_->Tree("Second");
+  scene_->Open(second, V()["Axle"]);
+  frame_->Window(layout_, frame_->Editor({}));               // another editor: passed over
+  frame_->Window(layout_, editor_);                          // the first showing ours: no 3D window
+  frame_->Window3D(layout_, editor_, scene_->ComponentsSet({V()["Axle"]}));
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));  // the adapter's own tree
+}
+
+TEST_F(AdapterTest, WindowRootThatGivesNoTreeLeavesTheSelectionEmpty) {
+  struct Case {
+    const char* name;
+    ZYNBaseUnknown* root;
+    HRESULT components;  // injected into GetComponents; S_OK: none
+    HRESULT status;
+  };
+  ZYN3DNFrmWindow* window = frame_->Window3D(layout_, editor_, nullptr);
+  for (const Case& row : {Case{"no root", nullptr, S_OK, E_FAIL},
+                          Case{"a root that is no set", V().car, S_OK, E_FAIL},
+                          Case{"a set that fails", scene_->ComponentsSet({V().car}), E_ACCESSDENIED,
+                               E_ACCESSDENIED},
+                          Case{"a set without containers", scene_->ComponentsSet({V()["Body"]}), S_OK,
+                               S_OK}}) {
+    SCOPED_TRACE(row.name);
+    frame_->SetRoot(window, row.root);
+    if (row.components != S_OK) control::InjectResult("ZYNIPLMComponentsSet::GetComponents", row.components, 1);
+    frame_->Select(editor_, {top_});
+    control::ClearJournal();
+    EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), row.status);
+    EXPECT_THAT(Selection(), IsEmpty());
+    EXPECT_EQ(TreeQueries(), 0U);  // the adapter's own tree is not the second choice
+  }
+}
+
+TEST_F(AdapterTest, PathThatCannotBeAllocatedSkipsItsOccurrence) {
+  // Allocations: the navigate object, then one path per occurrence.
+  control::FailAllocation(2);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle2));
+}
+
+}  // namespace
+}  // namespace zyntest

@@ -1,0 +1,349 @@
+// tests/host/structure_scene_test.cpp - the host's product structures, navigator trees, PLM types and highlight provider.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/control.h"
+#include "host/structure_scene.h"
+#include "platform/base_unknown_var.h"
+#include "platform/highlight_provider.h"
+#include "platform/navigator_tree.h"
+#include "platform/plm_component.h"
+#include "platform/plm_type.h"
+#include "platform/system_services.h"
+#include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
+#include "tests/support/vehicle_structure.h"
+
+namespace zyntest {
+namespace {
+
+namespace control = zynhost::control;
+namespace scene = zynhost::scene;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using StructureSceneTest = HostTest;
+
+// The names of a node's children, through ZYNINavigateObject.
+std::vector<std::string> ChildNames(const Vehicle& vehicle, ZYNBaseUnknown* node) {
+  ZYNINavigateObject_var navigation(node);
+  if (navigation == nullptr) return {"no navigation"};
+  std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
+  std::vector<std::string> names;
+  for (int i = 1; i <= children->Size(); ++i) names.push_back(vehicle.NameOf((*children)[i].Get()));
+  return names;
+}
+
+std::string Attribute(ZYNBaseUnknown* object, const char* name) {
+  ZYNIQXRNavObjAttrRead_var attributes(object);
+  if (attributes == nullptr) return "no attributes";
+  ZYNUnicodeString value("untouched");
+  const HRESULT status = attributes->GetAttrValue(name, value);
+  return (SUCCEEDED(status) ? "" : "failed:") + std::string(value.ConvertToChar());
+}
+
+// The occurrences a navigate object lists, by name; each reference is given back.
+std::vector<std::string> OccurrenceNames(const Vehicle& vehicle, ZYNBaseUnknown* navigate) {
+  ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
+  ZYNIImmInstanceNavigate_var instance(navigate);
+  ZYNIImmReferenceNavigate_var reference(navigate);
+  const HRESULT status = instance != nullptr ? instance->GetOccurrences(occurrences)
+                                             : reference->GetOccurrences(occurrences);
+  EXPECT_EQ(status, S_OK);
+  std::vector<std::string> names;
+  for (int i = 1; i <= occurrences.Size(); ++i) {
+    auto* occurrence = static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[i]);
+    names.push_back(vehicle.NameOf(occurrence));
+    occurrence->Release();
+  }
+  return names;
+}
+
+TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildren) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  // References in the order of first mention, then the instances.
+  const std::vector<std::string> expected = {"Car",    "Axle",  "Body",    "Hub",    "Wheel",
+                                             "Door",   "Seat",  "Axle.1",  "Axle.2", "Body.1",
+                                             "Hub.1",  "Wheel.1", "Door.1", "Seat.1"};
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kVehicleComponents));
+  for (int id = 1; id <= kVehicleComponents; ++id) {
+    EXPECT_EQ(scene.Name(scene.Component(id)), expected[id - 1]);
+    EXPECT_EQ(scene.Id(scene.Component(expected[id - 1])), id);
+  }
+  EXPECT_EQ(vehicle.car, vehicle["Car"]);
+
+  EXPECT_EQ(Attribute(vehicle["Body.1"], "IsRoot"), "1");
+  EXPECT_EQ(Attribute(vehicle["Body"], "IsRoot"), "failed:untouched");
+  scene.SetAttribute(vehicle["Body"], "Colour", "blue");
+  EXPECT_EQ(Attribute(vehicle["Body"], "Colour"), "blue");
+
+  // A reference's children are its instances; an instance's, those of the
+  // reference it instantiates, so that Hub.1 is reached under both axles.
+  EXPECT_THAT(ChildNames(vehicle, vehicle.car), ElementsAre("Axle.1", "Axle.2", "Body.1"));
+  EXPECT_THAT(ChildNames(vehicle, vehicle["Axle.1"]), ElementsAre("Hub.1", "Wheel.1"));
+  EXPECT_THAT(ChildNames(vehicle, vehicle["Axle.2"]), ElementsAre("Hub.1", "Wheel.1"));
+  EXPECT_THAT(ChildNames(vehicle, vehicle["Wheel.1"]), ElementsAre());
+
+  ZYNIPLMComponent_var component(vehicle["Hub.1"]);
+  ZYNIAdpType* type = nullptr;
+  ASSERT_EQ(component->GetComponentAdpType(&type), S_OK);
+  ZYNPLMTypeId typeId;
+  EXPECT_EQ(type->GetPLMTypeId(typeId), S_OK);
+  EXPECT_STREQ(typeId.GetName(), "ProductInstance");
+  type->Release();
+}
+
+TEST_F(StructureSceneTest, TreeListsOccurrencesInTreeOrderAndGivesNavigateObjects) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  std::vector<std::string> all;
+  for (ZYNBaseUnknown* occurrence : scene.Occurrences(vehicle.tree, vehicle["Hub"])) {
+    all.push_back(vehicle.NameOf(occurrence));
+  }
+  EXPECT_THAT(all, ElementsAre("Car/Axle.1/Hub.1", "Car/Axle.2/Hub.1"));
+  EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), kVehicleOccurrences.size());
+  EXPECT_THAT(ChildNames(vehicle, vehicle.Occurrence("Car/Axle.2")),
+              ElementsAre("Car/Axle.2/Hub.1", "Car/Axle.2/Wheel.1"));
+  EXPECT_EQ(Attribute(vehicle.Occurrence("Car/Axle.2/Wheel.1"), "IsRoot"), "1");  // its instance's
+
+  ZYNIQXRNavTOS_var tree(vehicle.tree);
+  struct Lookup {
+    const char* component;
+    const char* kind;
+    std::vector<std::string> occurrences;
+  };
+  const std::vector<Lookup> lookups = {
+      {"Hub.1", "instance", {"^Car/Axle.1/Hub.1", "^Car/Axle.2/Hub.1"}},
+      {"Wheel", "reference", {"^Car/Axle.1/Wheel.1", "^Car/Axle.2/Wheel.1"}},
+      {"Car", "reference", {"^Car"}},
+      {"Body.1", "instance", {"^Car/Body.1"}},
+  };
+  for (const Lookup& lookup : lookups) {
+    SCOPED_TRACE(lookup.component);
+    ZYNBaseUnknown* navigate = nullptr;
+    ASSERT_EQ(tree->GetNavigateObject(vehicle[lookup.component], navigate), S_OK);
+    ASSERT_NE(navigate, nullptr);
+    EXPECT_EQ(ZYNIImmInstanceNavigate_var(navigate) != nullptr,
+              std::string(lookup.kind) == "instance");
+    EXPECT_THAT(OccurrenceNames(vehicle, navigate), ElementsAreArray(lookup.occurrences));
+    navigate->Release();
+  }
+
+  // What the tree does not show gives a failure and nothing.
+  ZYNBaseUnknown* spare = scene.Reference("Spare");
+  auto* widget = new Widget;
+  for (ZYNBaseUnknown* unknown : {spare, static_cast<ZYNBaseUnknown*>(widget)}) {
+    ZYNBaseUnknown* navigate = nullptr;
+    EXPECT_EQ(tree->GetNavigateObject(unknown, navigate), E_FAIL);
+    EXPECT_EQ(navigate, nullptr);
+  }
+  ZYNBaseUnknown* navigate = nullptr;
+  EXPECT_EQ(tree->GetNavigateObject(nullptr, navigate), E_INVALIDARG);
+  widget->Release();
+}
+
+TEST_F(StructureSceneTest, OccurrencesKnowTheirParentsAndUINodes) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  ZYNIImmOccurrenceNavigate_var hub(vehicle.Occurrence("Car/Axle.1/Hub.1"));
+  std::vector<std::string> parents;
+  ZYNIImmOccurrenceNavigate* parent = nullptr;
+  ASSERT_EQ(hub->GetParentOccurrence(parent), S_OK);
+  while (parent != nullptr) {
+    parents.push_back(vehicle.NameOf(parent));
+    ZYNIImmOccurrenceNavigate* above = nullptr;
+    parent->GetParentOccurrence(above);
+    parent->Release();
+    parent = above;
+  }
+  EXPECT_THAT(parents, ElementsAre("^Car/Axle.1", "^Car"));
+  ZYNIImmOccurrenceNavigate_var top(vehicle.Occurrence("Car"));
+  parent = top.Get();  // not null: the top must set it to null
+  EXPECT_EQ(top->GetParentOccurrence(parent), S_FALSE);
+  EXPECT_EQ(parent, nullptr);
+
+  // UI nodes: each occurrence's parent node is its parent occurrence's; the
+  // root's is the folder, then the tree's own node, then nothing.
+  std::vector<std::string> nodes;
+  ZYNIImmUITreeNode_var node(vehicle.Occurrence("Car/Axle.1"));
+  for (node = node->GetParentNode(); node != nullptr; node = node->GetParentNode()) {
+    nodes.push_back(vehicle.NameOf(node->GetImpl()));
+  }
+  EXPECT_THAT(nodes, ElementsAre("Car", "Products", "Navigator"));
+
+  ZYNBaseUnknown* plain = scene.Tree("Plain", {.uiNodes = false});
+  scene.Open(plain, vehicle["Axle"]);
+  EXPECT_EQ(ZYNIImmUITreeNode_var(scene.Occurrence(plain, "Axle/Hub.1")), nullptr);
+  EXPECT_NE(ZYNIImmOccurrenceNavigate_var(scene.Occurrence(plain, "Axle/Hub.1")), nullptr);
+}
+
+TEST_F(StructureSceneTest, RootsLieInTheirTreeUntilItCloses) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  ZYNBaseUnknown* set = scene.ComponentsSet({vehicle.car, nullptr, vehicle["Body"]});
+  ZYNIPLMComponentsSet_var components(set);
+  ZYNListPtrZYNIPLMComponent members;
+  ASSERT_EQ(components->GetComponents(members), S_OK);
+  ASSERT_EQ(members.Size(), 3);
+  EXPECT_EQ(static_cast<ZYNBaseUnknown*>(static_cast<ZYNIPLMComponent*>(members[1]))->GetImpl(),
+            vehicle.car);
+  EXPECT_EQ(members[2], nullptr);
+  const int carReferences = control::ReferenceCount(vehicle.car);
+  for (int i = 1; i <= members.Size(); ++i) {
+    if (members[i] != nullptr) static_cast<ZYNIPLMComponent*>(members[i])->Release();
+  }
+  EXPECT_EQ(control::ReferenceCount(vehicle.car), carReferences - 1);
+
+  EXPECT_EQ(ZYNIImmContainedObject_var(vehicle["Body"]), nullptr);  // never opened
+  ZYNIImmContainedObject_var contained(vehicle.car);
+  ASSERT_NE(contained, nullptr);
+  ZYNBaseUnknown* container = nullptr;
+  ASSERT_EQ(contained->GetContainer(container), S_OK);
+  EXPECT_EQ(container, vehicle.tree);
+  EXPECT_NE(ZYNIQXRNavTOS_var(container), nullptr);
+  container->Release();
+
+  scene.Close(vehicle.tree);
+  EXPECT_EQ(contained->GetContainer(container), S_FALSE);
+  EXPECT_EQ(container, nullptr);
+  EXPECT_THAT(ChildNames(vehicle, vehicle.tree), ElementsAre());
+}
+
+TEST_F(StructureSceneTest, SelfContainingStructureStopsTheTreeButNotTheChildren) {
+  scene::StructureScene scene;
+  ZYNBaseUnknown* loop = scene.Build("Loop: Part Loop");
+  ZYNBaseUnknown* tree = scene.Tree("T");
+  scene.Open(tree, loop);
+  EXPECT_EQ(scene.OccurrenceCount(tree), 3U);  // Loop, Loop/Part.1, Loop/Loop.1 (not expanded)
+  ZYNINavigateObject_var navigation(scene.Component("Loop.1"));
+  std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
+  ASSERT_EQ(children->Size(), 2);
+  EXPECT_EQ((*children)[2].Get(), scene.Component("Loop.1"));  // its own child
+}
+
+TEST_F(StructureSceneTest, OccurrenceHeldPastItsSceneIsAnOrphan) {
+  ZYNBaseUnknown_var kept;
+  {
+    scene::StructureScene scene;
+    Vehicle vehicle(scene);
+    kept = vehicle.Occurrence("Car/Axle.1/Hub.1");
+  }
+  ZYNIImmOccurrenceNavigate_var navigation(kept.Get());
+  ZYNIImmOccurrenceNavigate* parent = nullptr;
+  EXPECT_EQ(navigation->GetParentOccurrence(parent), S_FALSE);
+  EXPECT_EQ(ZYNIImmUITreeNode_var(kept.Get())->GetParentNode(), nullptr);
+  EXPECT_EQ(Attribute(kept.Get(), "IsRoot"), "failed:untouched");
+}
+
+TEST_F(StructureSceneTest, FaultsAreInjectedByOperationAndQueriesCanAnswerNull) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  ZYNIQXRNavTOS_var tree(vehicle.tree);
+
+  control::InjectResult("ZYNIQXRNavTOS::GetNavigateObject/status", E_UNEXPECTED, 1);
+  ZYNBaseUnknown* navigate = nullptr;
+  EXPECT_EQ(tree->GetNavigateObject(vehicle["Hub.1"], navigate), E_UNEXPECTED);
+  ASSERT_NE(navigate, nullptr);  // the work was done all the same
+  navigate->Release();
+  navigate = nullptr;
+  control::InjectResult("ZYNIQXRNavTOS::GetNavigateObject", S_FALSE, 1);
+  EXPECT_EQ(tree->GetNavigateObject(vehicle["Hub.1"], navigate), S_FALSE);
+  EXPECT_EQ(navigate, nullptr);
+
+  control::InjectResult("ZYNINavigateObject::GetChildNodes", 0, 1);
+  EXPECT_EQ(ZYNINavigateObject_var(vehicle.car)->GetChildNodes(), nullptr);
+
+  scene.AnswerNullInterface(vehicle["Axle.1"], IID_ZYNINavigateObject);
+  void* itf = &vehicle;  // not null: the answer must clear it
+  EXPECT_EQ(vehicle["Axle.1"]->QueryInterface(IID_ZYNINavigateObject, &itf), S_OK);
+  EXPECT_EQ(itf, nullptr);
+  EXPECT_NE(ZYNIQXRNavObjAttrRead_var(vehicle["Axle.1"]), nullptr);  // other interfaces answer
+  EXPECT_NE(ZYNINavigateObject_var(vehicle["Axle.2"]), nullptr);     // other objects answer
+}
+
+TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  ZYNIAdpType* unknown = nullptr;
+  EXPECT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Gearbox"), unknown), E_FAIL);
+  EXPECT_EQ(unknown, nullptr);
+
+  ZYNIAdpType* product = nullptr;
+  ASSERT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Product"), product), S_OK);
+  void* itf = nullptr;
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf),
+            S_OK);
+  auto* factory = static_cast<ZYNIImmNavigateFactory*>(itf);
+  ZYNIQXRNavTOS_var tree(vehicle.tree);
+  ZYNBaseUnknown* navigate = nullptr;
+  ASSERT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub"], navigate), S_OK);
+  EXPECT_THAT(OccurrenceNames(vehicle, navigate),
+              ElementsAre("^Car/Axle.1/Hub.1", "^Car/Axle.2/Hub.1"));
+  navigate->Release();
+  navigate = nullptr;
+  // Hub.1 is a "ProductInstance": not this factory's.
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub.1"], navigate), E_INVALIDARG);
+  factory->Release();
+
+  scene.AddApplicative("Product", "Widget", [](const IID& iid, void** object) {
+    auto* widget = new Widget(5);
+    const HRESULT status = widget->QueryInterface(iid, object);
+    widget->Release();
+    return status;
+  });
+  itf = nullptr;
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Widget", IID_TestWidget, &itf), S_OK);
+  EXPECT_EQ(static_cast<TestWidgetItf*>(itf)->Value(), 5);
+  static_cast<TestWidgetItf*>(itf)->Release();
+  itf = nullptr;
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Nothing", IID_TestWidget, &itf), E_FAIL);
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(nullptr, "Widget", IID_TestWidget, &itf),
+            E_INVALIDARG);
+  EXPECT_EQ(itf, nullptr);
+  product->Release();
+}
+
+TEST_F(StructureSceneTest, ProvidersShareOneListOfRegisteredDocuments) {
+  auto* document = new Widget;
+  auto provider = [] {
+    void* itf = nullptr;
+    EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+    return static_cast<ZYNIXHiliteProvider*>(itf);
+  };
+  ZYNIXHiliteProvider* first = provider();
+  EXPECT_EQ(first->RegisterDocument(document), S_OK);
+  EXPECT_EQ(first->RegisterDocument(document), S_FALSE);
+  EXPECT_EQ(first->RegisterDocument(nullptr), E_INVALIDARG);
+  first->Release();
+  EXPECT_THAT(scene::RegisteredDocuments(), ElementsAre(document));
+  EXPECT_EQ(control::ReferenceCount(document), 1);  // the list holds no reference
+
+  ZYNIXHiliteProvider* second = provider();
+  EXPECT_EQ(second->UnregisterDocument(document), S_OK);
+  EXPECT_EQ(second->UnregisterDocument(document), S_FALSE);
+  second->Release();
+  EXPECT_THAT(scene::RegisteredDocuments(), ElementsAre());
+  EXPECT_EQ(scene::HiliteProvidersCreated(), 2);
+
+  // Steered creations: a failure that still hands back a provider, then a
+  // success with none.
+  scene::SetProviderCreation(E_OUTOFMEMORY, true);
+  scene::SetProviderCreation(S_FALSE, false);
+  void* itf = nullptr;
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf),
+            E_OUTOFMEMORY);
+  ASSERT_NE(itf, nullptr);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  itf = nullptr;
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_FALSE);
+  EXPECT_EQ(itf, nullptr);
+  document->Release();
+}
+
+}  // namespace
+}  // namespace zyntest
