@@ -98,7 +98,7 @@ TEST_F(NavhostTest, AMismatchNamesItsStepAndFailsTheRunAfterTheOtherSteps) {
   EXPECT_THAT(outcome.out, HasSubstr("values: expected [\"x\"], got [\"x\",\"y\"]"));
   EXPECT_THAT(outcome.out, HasSubstr("status: expected S_OK, got E_INVALIDARG"));
   EXPECT_THAT(outcome.out, HasSubstr("step 4: option"));
-  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: step 2, 3 differed"));
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3"));
 }
 
 struct BadScenario {

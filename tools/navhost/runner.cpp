@@ -185,7 +185,11 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
     if (ok) {
       out << "navhost: ok\n";
     } else {
-      out << "navhost: FAILED" << (failedSteps.empty() ? "" : ": step " + failedSteps + " differed")
+      out << "navhost: FAILED"
+          << (failedSteps.empty()
+                  ? ""
+                  : (failedSteps.find(',') == std::string::npos ? ": step " : ": steps ") +
+                        failedSteps)
           << (leaks.empty() ? ""
                             : (failedSteps.empty() ? ": " : "; ") + std::string("leaks at exit"))
           << "\n";
