@@ -40,7 +40,7 @@ class SettingsFolder {
       temporary_ = true;
       return;
     }
-    path_ = given;
+    path_ = std::filesystem::absolute(given);
     std::filesystem::create_directories(path_);
   }
   ~SettingsFolder() {

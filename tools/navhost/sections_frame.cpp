@@ -296,7 +296,7 @@ void RegisterFrameSections(Registry& registry) {
   registry.AddSection(SectionSpec{
       "frame",
       "objects, documents, editors (active path, selection), windows and 3D navigator windows, "
-      "current choices, live preview",
+      "cross-highlight adapters, current choices, live preview",
       30, CheckFrame, BuildFrame});
 }
 

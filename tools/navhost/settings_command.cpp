@@ -190,7 +190,11 @@ int SettingsCommand(const std::vector<std::string>& arguments, const std::string
     err << "navhost settings list: takes no arguments\n" << SettingsUsage();
     return kExitBadInput;
   }
-  if (!settingsDir.empty()) SetVariable("ZYNHOST_SETTINGS_DIR", settingsDir.c_str());
+  if (!settingsDir.empty()) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(settingsDir, error);
+    SetVariable("ZYNHOST_SETTINGS_DIR", error ? settingsDir.c_str() : folder.string().c_str());
+  }
   zynhost::control::Reset();
   const std::string folder = zynhost::control::SettingsFolder();
   if (what == "list") return List(folder, json, out, err);
