@@ -138,8 +138,12 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       try {
         section->build(scenario[section->name], context);
       } catch (const std::exception& error) {
-        err << source << ": cannot build the section \"" << section->name << "\": " << error.what()
-            << "\n";
+        const std::string problem =
+            "cannot build the section \"" + section->name + "\": " + error.what();
+        err << source << ": " << problem << "\n";
+        if (options.json) {
+          out << Json({{"source", source}, {"ok", false}, {"error", problem}}).dump(2) << "\n";
+        }
         context.Teardown();
         zynhost::control::Reset();
         return kExitFailed;
@@ -167,6 +171,8 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       }
       PrintStepText(out, report, options.journal);
     }
+    // Faults a step left pending must not reach the teardown.
+    zynhost::control::ClearFaults();
     context.Teardown();
   }
 

@@ -22,6 +22,7 @@
 // Paths may name objects of the "structure" section too, which is built
 // first. Windows sit in one layout, the current one, made when "windows" is
 // given.
+#include <set>
 #include <stdexcept>
 
 #include "host/control.h"
@@ -170,14 +171,20 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
     }
   }
   if (frame.contains("adapters") && frame["adapters"].is_object()) {
+    std::set<std::string> components;
     for (const auto& member : frame["adapters"].items()) {
       const std::string at = Member(Member(pointer, "adapters"), member.key());
       if (!CheckMembers(member.value(), at, {"editor", "in"}, {"editor"}, context)) continue;
       CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
                  member.value()["editor"], Member(at, "editor"), context);
       if (member.value().contains("in")) {
-        CheckValue(ArgSpec{"in", ArgType::kName, false, "", {}, {"tree", "object"}},
-                   member.value()["in"], Member(at, "in"), context);
+        const Json& in = member.value()["in"];
+        CheckValue(ArgSpec{"in", ArgType::kName, false, "", {}, {"tree", "object"}}, in,
+                   Member(at, "in"), context);
+        if (in.is_string() && !components.insert(in.get<std::string>()).second) {
+          context.diagnostics.AtPointer(
+              Member(at, "in"), "\"" + in.get<std::string>() + "\" already holds an adapter");
+        }
       }
     }
   }

@@ -160,13 +160,8 @@ StepResult SetCurrent(const Json& step, RunContext& context) {
   return StepResult{};
 }
 
-StepResult Select(const Json& step, RunContext& context) {
-  FrameState& frame = Frame(context);
-  ZYNFrmEditor* editor = EditorArg(step, context);
-  if (step.contains("path")) frame.scene->SetActivePath(editor, Elements(step["path"], context));
-  for (const Json& selected : step.value("add", Json::array())) {
-    frame.scene->Select(editor, Elements(selected, context));
-  }
+StepResult SetPath(const Json& step, RunContext& context) {
+  Frame(context).scene->SetActivePath(EditorArg(step, context), Elements(step["path"], context));
   return StepResult{};
 }
 
@@ -296,7 +291,7 @@ void RegisterFrameVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{"close-editor",
                             "frame",
                             "close an editor: the frame publishes its closing to the callbacks",
-                            {EditorArgSpec(true, "the editor")},
+                            {ArgSpec{"editor", ArgType::kName, true, "the editor", {}, {"editor"}}},
                             false,
                             {"called", "callbacks"},
                             nullptr,
@@ -330,20 +325,15 @@ void RegisterFrameVerbs(Registry& registry) {
         }
       },
       SetCurrent});
-  registry.AddVerb(VerbSpec{
-      "select",
-      "frame",
-      "change an editor: its active path, paths added to its selection",
-      {EditorArgSpec(true, "the editor"), PathArg("path", false, "the new active path"),
-       ArgSpec{"add", ArgType::kPathList, false, "paths to add to the selection", {}, {}}},
-      false,
-      {},
-      [](const Json& step, const std::string& pointer, CheckContext& context) {
-        if (step.contains("editor") && step["editor"].is_null()) {
-          context.diagnostics.AtPointer(Member(pointer, "editor"), "expected an editor's name");
-        }
-      },
-      Select});
+  registry.AddVerb(VerbSpec{"set-path",
+                            "frame",
+                            "change an editor's active path",
+                            {ArgSpec{"editor", ArgType::kName, true, "the editor", {}, {"editor"}},
+                             PathArg("path", true, "the new active path, names top first")},
+                            false,
+                            {},
+                            nullptr,
+                            SetPath});
   registry.AddVerb(VerbSpec{"notify-deleted",
                             "frame",
                             "LivePreviewObjectDeletionNotify: pass deleted objects on",
