@@ -1,4 +1,5 @@
-// bench/highlight_object_bench.cpp - cross-highlight requests over a navigator tree of 100,000 occurrences.
+// bench/highlight_object_bench.cpp - cross-highlight requests over a navigator tree of 100,000
+// occurrences.
 //
 // The requested objects are instances that each have 10 occurrences at depth
 // 10; 10, 100 and 1,000 of them give 100, 1,000 and 10,000 paths per call,
@@ -33,8 +34,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRequested = 1000;    // instances with 10 occurrences each, at depth 10
-constexpr int kChain = 9;           // the references down to the ten parents at depth 9
+constexpr int kRequested = 1000;  // instances with 10 occurrences each, at depth 10
+constexpr int kChain = 9;         // the references down to the ten parents at depth 9
 constexpr int kFillerBranches = 300;
 constexpr int kFillerLeaves = 299;  // 300 * 299 filler occurrences bring the tree to 100,000
 

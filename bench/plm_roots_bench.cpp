@@ -1,4 +1,5 @@
-// bench/plm_roots_bench.cpp - the search for PLM roots under a node, against a plain depth-first walk.
+// bench/plm_roots_bench.cpp - the search for PLM roots under a node, against a plain depth-first
+// walk.
 //
 // Over trees of 10,000, 100,000 and 1,000,000 navigator nodes (PLM components
 // of a product structure, ten children each, no PLM root, so every node is

@@ -1,4 +1,5 @@
-// crosshighlight/document_registration.cpp - entering a document into cross-highlighting, or withdrawing it.
+// crosshighlight/document_registration.cpp - entering a document into cross-highlighting, or
+// withdrawing it.
 //
 // Each call creates its own highlight provider, forwards the document to it
 // and releases it. A provider handed back together with a failed creation is

@@ -1,4 +1,5 @@
-// crosshighlight/imm_x_manager_adapter.cpp - highlight requests turned into the editor's selection of occurrence paths.
+// crosshighlight/imm_x_manager_adapter.cpp - highlight requests turned into the editor's selection
+// of occurrence paths.
 //
 // HighlightObject follows the request in a fixed order: find the component's
 // frame editor and selection set (and stop, touching nothing, without them),

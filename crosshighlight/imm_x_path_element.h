@@ -1,4 +1,5 @@
-// crosshighlight/imm_x_path_element.h - the path element the cross-highlight adapter builds its paths with.
+// crosshighlight/imm_x_path_element.h - the path element the cross-highlight adapter builds its
+// paths with.
 //
 // A path element of the platform's own kind with nothing added: it exists so
 // that the adapter's paths are allocated with the path element's class

@@ -1,10 +1,13 @@
-// host/highlight_provider.cpp - the cross-highlighting provider "ZYNXHiliteProvider" and its registrations.
+// host/highlight_provider.cpp - the cross-highlighting provider "ZYNXHiliteProvider" and its
+// registrations.
 //
 // Every provider works on one host-wide list of registered documents, in the
 // order they were entered; the list holds no reference (a document is only
 // compared by address, never touched). The control side reads and empties the
 // list, and can make the next creations of a provider give another status,
 // with or without a provider, as a platform that fails to create one would.
+#include "platform/highlight_provider.h"
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -19,7 +22,6 @@
 #include "host/resets.h"
 #include "host/structure_object.h"
 #include "host/structure_scene.h"
-#include "platform/highlight_provider.h"
 #include "platform/x_manager.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIXHiliteProvider, 0x5a1e0520U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
@@ -55,7 +57,8 @@ Registrations& TheRegistrations() {
 class HiliteProvider final : public StructureObject<ZYNIXHiliteProvider> {
  public:
   HiliteProvider() {
-    control::ExposeInterface(this, IID_ZYNIXHiliteProvider, static_cast<ZYNIXHiliteProvider*>(this));
+    control::ExposeInterface(this, IID_ZYNIXHiliteProvider,
+                             static_cast<ZYNIXHiliteProvider*>(this));
   }
 
   HRESULT RegisterDocument(const ZYNBaseUnknown* document) override {
@@ -116,7 +119,9 @@ HRESULT CreateHiliteProvider(const IID& iid, void** object) {
 }
 
 struct ProviderClassRegistrar {
-  ProviderClassRegistrar() { control::RegisterComponentClass("ZYNXHiliteProvider", CreateHiliteProvider); }
+  ProviderClassRegistrar() {
+    control::RegisterComponentClass("ZYNXHiliteProvider", CreateHiliteProvider);
+  }
 };
 const ProviderClassRegistrar kProviderClass;
 

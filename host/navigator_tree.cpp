@@ -1,4 +1,5 @@
-// host/navigator_tree.cpp - navigator trees, occurrences, UI nodes, navigate objects and containers.
+// host/navigator_tree.cpp - navigator trees, occurrences, UI nodes, navigate objects and
+// containers.
 //
 // Each operation the navigator may call journals itself as "Interface::Operation"
 // with the names of the objects concerned, and gives the result the control
@@ -18,8 +19,8 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 
-ZYNHOST_DEFINE_IID(IID_ZYNIQXRNavObjAttrRead, 0x5a1e0510U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c,
-                   0x7d, 0x02, 0x8e, 0x4f, 0x10);
+ZYNHOST_DEFINE_IID(IID_ZYNIQXRNavObjAttrRead, 0x5a1e0510U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
+                   0x02, 0x8e, 0x4f, 0x10);
 ZYNHOST_DEFINE_IID(IID_ZYNINavigateObject, 0x5a1e0511U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
                    0x02, 0x8e, 0x4f, 0x11);
 ZYNHOST_DEFINE_IID(IID_ZYNIQXRNavTOS, 0x5a1e0512U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d, 0x02,
@@ -189,7 +190,8 @@ class NavigateFactory final : public StructureObject<ZYNIImmNavigateFactory> {
   HRESULT CreateNavigateObject(ZYNIQXRNavTOS* tree, ZYNBaseUnknown* object,
                                ZYNBaseUnknown*& navigate) override {
     if (JournalOn()) {
-      JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject", {type_, NameOf(tree), NameOf(object)});
+      JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject",
+                 {type_, NameOf(tree), NameOf(object)});
     }
     if (const std::optional<int> injected =
             InjectedResult("ZYNIImmNavigateFactory::CreateNavigateObject")) {
@@ -216,7 +218,8 @@ class ContainedObject final : public StructureObject<ZYNIImmContainedObject> {
 
   HRESULT GetContainer(ZYNBaseUnknown*& container) override {
     if (JournalOn()) JournalAdd("ZYNIImmContainedObject::GetContainer", {component_.NodeName()});
-    if (const std::optional<int> injected = InjectedResult("ZYNIImmContainedObject::GetContainer")) {
+    if (const std::optional<int> injected =
+            InjectedResult("ZYNIImmContainedObject::GetContainer")) {
       return *injected;
     }
     NavigatorTree* tree = component_.FirstContainer();
@@ -436,7 +439,8 @@ void NavigatorTree::Close() {
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) (*folder)->Release();
   std::vector<ZYNBaseUnknown_var> roots;
   roots.swap(roots_);
-  for (const ZYNBaseUnknown_var& root : roots) static_cast<PLMComponent*>(root.Get())->RemoveContainer(this);
+  for (const ZYNBaseUnknown_var& root : roots)
+    static_cast<PLMComponent*>(root.Get())->RemoveContainer(this);
 }
 
 }  // namespace zynhost

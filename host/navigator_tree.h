@@ -1,4 +1,5 @@
-// host/navigator_tree.h - the host's navigator trees: occurrence trees expanded from root references.
+// host/navigator_tree.h - the host's navigator trees: occurrence trees expanded from root
+// references.
 //
 // A navigator tree is a component answering ZYNIQXRNavTOS; it also has a node
 // in the navigator's UI tree (its top) and answers ZYNINavigateObject with its

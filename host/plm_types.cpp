@@ -85,7 +85,8 @@ HRESULT ZYNImmModelServices::GetApplicativeItf(ZYNIAdpType* adpType, const ZYNSt
           zynhost::ProductStructure::FindApplicative(type->Name(), applicative)) {
     return factory(iid, itf);
   }
-  if (applicative == zynhost::kNavigateFactory && zynhost::ProductStructure::TypeKnown(type->Name())) {
+  if (applicative == zynhost::kNavigateFactory &&
+      zynhost::ProductStructure::TypeKnown(type->Name())) {
     return zynhost::NewNavigateFactory(type->Name(), iid, itf);
   }
   return E_FAIL;

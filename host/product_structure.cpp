@@ -52,7 +52,8 @@ const std::string* PLMComponent::Attribute(std::string_view name) const {
 void PLMComponent::AppendChildren(ZYNListValZYNBaseUnknown_var& children) const {
   const PLMComponent* reference = kind_ == ComponentKind::kReference ? this : instanced_;
   if (reference == nullptr) return;
-  for (PLMComponent* instance : reference->instances_) children.Append(ZYNBaseUnknown_var(instance));
+  for (PLMComponent* instance : reference->instances_)
+    children.Append(ZYNBaseUnknown_var(instance));
 }
 
 void PLMComponent::SetAttribute(const std::string& name, const std::string& value) {
@@ -103,7 +104,8 @@ PLMComponent* ProductStructure::NewInstance(PLMComponent* parent, PLMComponent* 
                                             const std::string& name, const std::string& type) {
   if (parent == nullptr || instanced == nullptr || parent->kind_ != ComponentKind::kReference ||
       instanced->kind_ != ComponentKind::kReference) {
-    Misuse("product structure: an instance needs a parent reference and a reference to instantiate");
+    Misuse(
+        "product structure: an instance needs a parent reference and a reference to instantiate");
   }
   PLMComponent* instance = Add(ComponentKind::kInstance, name, type);
   instance->parent_ = parent;
@@ -171,7 +173,8 @@ control::ComponentFactory ProductStructure::FindApplicative(std::string_view typ
 // --- ComponentsSet -------------------------------------------------------------
 
 ComponentsSet::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
-  control::ExposeInterface(this, IID_ZYNIPLMComponentsSet, static_cast<ZYNIPLMComponentsSet*>(this));
+  control::ExposeInterface(this, IID_ZYNIPLMComponentsSet,
+                           static_cast<ZYNIPLMComponentsSet*>(this));
   members_.reserve(members.size());
   for (ZYNBaseUnknown* member : members) members_.emplace_back(member);
 }

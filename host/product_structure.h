@@ -1,4 +1,5 @@
-// host/product_structure.h - the host's product structures: PLM components, their links, attributes and types.
+// host/product_structure.h - the host's product structures: PLM components, their links, attributes
+// and types.
 //
 // A product structure holds references, and instances of a reference under a
 // parent reference. Each component has an identity that names it for as long

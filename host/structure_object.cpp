@@ -100,11 +100,10 @@ HRESULT ApplyNullAnswer(const ZYNBaseUnknown& object, const IID& iid, HRESULT st
   const ZYNBaseUnknown* implementation = ObjectAccess::Implementation(object);
   {
     const std::lock_guard<std::mutex> lock(answers.mutex);
-    const bool asked = std::any_of(answers.answers.begin(), answers.answers.end(),
-                                   [&](const NullAnswer& answer) {
-                                     return answer.implementation == implementation &&
-                                            answer.iid == iid;
-                                   });
+    const bool asked =
+        std::any_of(answers.answers.begin(), answers.answers.end(), [&](const NullAnswer& answer) {
+          return answer.implementation == implementation && answer.iid == iid;
+        });
     if (!asked) return status;
   }
   static_cast<ZYNBaseUnknown*>(*itf)->Release();

@@ -1,4 +1,5 @@
-// host/structure_object.h - what every object of the host's product structures and navigator trees shares.
+// host/structure_object.h - what every object of the host's product structures and navigator trees
+// shares.
 //
 // StructureObject<Itf> is the base of those objects: it lets the control side
 // make one object's query for one interface answer success with a null
@@ -65,7 +66,8 @@ class NavigatorNode {
 template <class Ext, class Itf, class... Args>
 Ext* BindNew(ZYNBaseUnknown* implementation, Args&&... arguments) {
   auto* extension = new Ext(std::forward<Args>(arguments)...);
-  if (extension == nullptr) Misuse("no memory for a " + ClassNameOf(*implementation) + " extension");
+  if (extension == nullptr)
+    Misuse("no memory for a " + ClassNameOf(*implementation) + " extension");
   control::BindExtension(implementation, extension, Itf::ClassId(), static_cast<Itf*>(extension));
   extension->Release();  // the binding handed the creator's reference to the component
   return extension;

@@ -98,7 +98,7 @@ NavigatorTree* AsTree(const ZYNBaseUnknown* object) {
 
 struct StructureScene::State {
   ProductStructure structure;
-  std::vector<NavigatorTree*> trees;   // one reference each
+  std::vector<NavigatorTree*> trees;          // one reference each
   std::vector<zynhost::ComponentsSet*> sets;  // one reference each
   std::map<std::string, int> instanceCounts;
   std::vector<std::pair<const ZYNBaseUnknown*, IID>> nullAnswers;
@@ -179,7 +179,9 @@ ZYNBaseUnknown* StructureScene::Component(int id) const {
   return component;
 }
 
-int StructureScene::Id(const ZYNBaseUnknown* component) const { return AsComponent(component)->Id(); }
+int StructureScene::Id(const ZYNBaseUnknown* component) const {
+  return AsComponent(component)->Id();
+}
 
 const std::string& StructureScene::Name(const ZYNBaseUnknown* component) const {
   return AsComponent(component)->NodeName();
@@ -225,9 +227,8 @@ ZYNBaseUnknown* StructureScene::Occurrence(ZYNBaseUnknown* tree, const std::stri
 }
 
 ZYNBaseUnknown* StructureScene::OccurrenceNavigate(ZYNBaseUnknown* occurrence) const {
-  auto* found = occurrence == nullptr
-                    ? nullptr
-                    : dynamic_cast<zynhost::Occurrence*>(occurrence->GetImpl());
+  auto* found =
+      occurrence == nullptr ? nullptr : dynamic_cast<zynhost::Occurrence*>(occurrence->GetImpl());
   if (found == nullptr) Misuse("structure scene: not an occurrence");
   return found->Navigate();
 }

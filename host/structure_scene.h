@@ -1,4 +1,5 @@
-// host/structure_scene.h - the control side's builder of product structures, navigator trees and their faults.
+// host/structure_scene.h - the control side's builder of product structures, navigator trees and
+// their faults.
 //
 // A StructureScene makes a product structure (references, instances, PLM
 // types, navigator attributes and PLM-root marks) in a few lines or from a
@@ -62,7 +63,8 @@ class ZYNHOST_API StructureScene {
   ZYNBaseUnknown* Reference(const std::string& name, const std::string& type = "Product");
   // A new instance of `reference` in `parent`; named "R.k" when `name` is empty.
   ZYNBaseUnknown* Instance(ZYNBaseUnknown* parent, ZYNBaseUnknown* reference,
-                           const std::string& name = "", const std::string& type = "ProductInstance");
+                           const std::string& name = "",
+                           const std::string& type = "ProductInstance");
   // Builds the description (see above) and returns its first reference.
   ZYNBaseUnknown* Build(const std::string& description);
   // The component of that name or id; a name or id that names none is misuse.

@@ -1,4 +1,5 @@
-// navigation/plm_roots.cpp - PLM roots: the test of an object, the roots under a node, the filtered root.
+// navigation/plm_roots.cpp - PLM roots: the test of an object, the roots under a node, the filtered
+// root.
 //
 // A PLM root is an object whose navigator attribute "IsRoot" reads "1". The
 // search under a node is the depth-first walk of the navigator's children,
@@ -167,9 +168,9 @@ HRESULT ZYNQXRNavUtilities::GetNavigateFactory(const ZYNPLMTypeId& type,
   ZYNIAdpType* adpType = nullptr;
   HRESULT status = ZYNPLMType::GetAdpTypeFromPLMTypeId(type, adpType);
   if (adpType == nullptr) return status;
-  status = ZYNImmModelServices::GetApplicativeItf(adpType, "NavigateFactory",
-                                                  IID_ZYNIImmNavigateFactory,
-                                                  reinterpret_cast<void**>(factory), nullptr);
+  status =
+      ZYNImmModelServices::GetApplicativeItf(adpType, "NavigateFactory", IID_ZYNIImmNavigateFactory,
+                                             reinterpret_cast<void**>(factory), nullptr);
   adpType->Release();
   return status;
 }

@@ -1,4 +1,5 @@
-// platform/navigator_tree.h - the navigator's trees: attributes, navigation, occurrences, UI nodes and containers.
+// platform/navigator_tree.h - the navigator's trees: attributes, navigation, occurrences, UI nodes
+// and containers.
 //
 // A navigator tree (ZYNIQXRNavTOS) shows product structures as a tree of
 // occurrences, one per instance path from a root reference. For a PLM
@@ -108,7 +109,9 @@ class ZYNHOST_API ZYNIImmOccurrenceNavigate : public ZYNBaseUnknown {
 };
 
 class ZYNIImmUITreeNode;
-using ZYNIImmUITreeNode_var = ZYNTypedVar<ZYNIImmUITreeNode>;  // NOLINT(readability-identifier-naming)
+// NOLINTBEGIN(readability-identifier-naming): the platform's handle names.
+using ZYNIImmUITreeNode_var = ZYNTypedVar<ZYNIImmUITreeNode>;
+// NOLINTEND(readability-identifier-naming)
 
 // A node of the navigator's UI tree.
 class ZYNHOST_API ZYNIImmUITreeNode : public ZYNBaseUnknown {
@@ -142,13 +145,15 @@ class ZYNHOST_API ZYNIImmNavigateFactory : public ZYNBaseUnknown {
                                        ZYNBaseUnknown*& navigate) = 0;
 };
 
-using ZYNIQXRNavObjAttrRead_var = ZYNTypedVar<ZYNIQXRNavObjAttrRead>;          // NOLINT(readability-identifier-naming)
-using ZYNINavigateObject_var = ZYNTypedVar<ZYNINavigateObject>;                // NOLINT(readability-identifier-naming)
-using ZYNIQXRNavTOS_var = ZYNTypedVar<ZYNIQXRNavTOS>;                          // NOLINT(readability-identifier-naming)
-using ZYNIImmInstanceNavigate_var = ZYNTypedVar<ZYNIImmInstanceNavigate>;      // NOLINT(readability-identifier-naming)
-using ZYNIImmReferenceNavigate_var = ZYNTypedVar<ZYNIImmReferenceNavigate>;    // NOLINT(readability-identifier-naming)
-using ZYNIImmOccurrenceNavigate_var = ZYNTypedVar<ZYNIImmOccurrenceNavigate>;  // NOLINT(readability-identifier-naming)
-using ZYNIImmContainedObject_var = ZYNTypedVar<ZYNIImmContainedObject>;        // NOLINT(readability-identifier-naming)
-using ZYNIImmNavigateFactory_var = ZYNTypedVar<ZYNIImmNavigateFactory>;        // NOLINT(readability-identifier-naming)
+// NOLINTBEGIN(readability-identifier-naming): the platform's handle names.
+using ZYNIQXRNavObjAttrRead_var = ZYNTypedVar<ZYNIQXRNavObjAttrRead>;
+using ZYNINavigateObject_var = ZYNTypedVar<ZYNINavigateObject>;
+using ZYNIQXRNavTOS_var = ZYNTypedVar<ZYNIQXRNavTOS>;
+using ZYNIImmInstanceNavigate_var = ZYNTypedVar<ZYNIImmInstanceNavigate>;
+using ZYNIImmReferenceNavigate_var = ZYNTypedVar<ZYNIImmReferenceNavigate>;
+using ZYNIImmOccurrenceNavigate_var = ZYNTypedVar<ZYNIImmOccurrenceNavigate>;
+using ZYNIImmContainedObject_var = ZYNTypedVar<ZYNIImmContainedObject>;
+using ZYNIImmNavigateFactory_var = ZYNTypedVar<ZYNIImmNavigateFactory>;
+// NOLINTEND(readability-identifier-naming)
 
 #endif  // PLATFORM_NAVIGATOR_TREE_H

@@ -48,7 +48,9 @@ class ZYNHOST_API ZYNIPLMComponentsSet : public ZYNBaseUnknown {
   virtual HRESULT GetComponents(ZYNListPtrZYNIPLMComponent& components) = 0;
 };
 
-using ZYNIPLMComponent_var = ZYNTypedVar<ZYNIPLMComponent>;          // NOLINT(readability-identifier-naming)
-using ZYNIPLMComponentsSet_var = ZYNTypedVar<ZYNIPLMComponentsSet>;  // NOLINT(readability-identifier-naming)
+// NOLINTBEGIN(readability-identifier-naming): the platform's handle names.
+using ZYNIPLMComponent_var = ZYNTypedVar<ZYNIPLMComponent>;
+using ZYNIPLMComponentsSet_var = ZYNTypedVar<ZYNIPLMComponentsSet>;
+// NOLINTEND(readability-identifier-naming)
 
 #endif  // PLATFORM_PLM_COMPONENT_H

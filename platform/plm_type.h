@@ -1,4 +1,5 @@
-// platform/plm_type.h - PLM types and the navigator model services that reach a type's applicative interfaces.
+// platform/plm_type.h - PLM types and the navigator model services that reach a type's applicative
+// interfaces.
 //
 // A PLM type is named by a ZYNPLMTypeId; its type object (ZYNIAdpType) is what
 // the model services take to find an applicative interface registered for the
@@ -38,7 +39,9 @@ class ZYNHOST_API ZYNIAdpType : public ZYNBaseUnknown {
   virtual HRESULT GetPLMTypeId(ZYNPLMTypeId& type) = 0;
 };
 
-using ZYNIAdpType_var = ZYNTypedVar<ZYNIAdpType>;  // NOLINT(readability-identifier-naming)
+// NOLINTBEGIN(readability-identifier-naming): the platform's handle names.
+using ZYNIAdpType_var = ZYNTypedVar<ZYNIAdpType>;
+// NOLINTEND(readability-identifier-naming)
 
 class ZYNHOST_API ZYNPLMType {
  public:
@@ -52,10 +55,10 @@ class ZYNHOST_API ZYNImmModelServices {
  public:
   // Fills *itf with the interface `iid` of the applicative object registered
   // for the type `adpType` under `name`, carrying one reference for the
-  // caller: S_OK. E_INVALIDARG for a null type object or out-pointer, E_FAIL
-  // when nothing is registered under that name for the type, E_NOINTERFACE
-  // when the applicative object does not offer `iid`; *itf is then left as
-  // it was. `reserved` is not used (callers pass null).
+  // caller: S_OK. E_INVALIDARG for a null type object or out-pointer and
+  // E_FAIL when nothing is registered under that name for the type, with *itf
+  // untouched; E_NOINTERFACE, with *itf null, when the applicative object does
+  // not offer `iid`. `reserved` is not used (callers pass null).
   static HRESULT GetApplicativeItf(ZYNIAdpType* adpType, const ZYNString& name, const IID& iid,
                                    void** itf, const char* reserved = nullptr);
 };

@@ -1,4 +1,5 @@
-// public/imm_x_manager_adapter.h - the navigator's answer to the platform's cross-highlight requests.
+// public/imm_x_manager_adapter.h - the navigator's answer to the platform's cross-highlight
+// requests.
 //
 // ZYNEImmXManagerAdapter implements ZYNIVpdmXManager for a component that has
 // an editor side: HighlightObject looks each requested object up in the

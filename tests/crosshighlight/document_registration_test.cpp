@@ -1,4 +1,5 @@
-// tests/crosshighlight/document_registration_test.cpp - documents entering and leaving cross-highlighting.
+// tests/crosshighlight/document_registration_test.cpp - documents entering and leaving
+// cross-highlighting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

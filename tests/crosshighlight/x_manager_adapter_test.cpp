@@ -1,4 +1,5 @@
-// tests/crosshighlight/x_manager_adapter_test.cpp - highlight requests become the editor's selection of occurrence paths.
+// tests/crosshighlight/x_manager_adapter_test.cpp - highlight requests become the editor's
+// selection of occurrence paths.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Path = std::vector<std::string>;
 
-const Path kHubUnderAxle1 = {"T", "Navigator", "Products", "^Car", "^Car/Axle.1", "Car/Axle.1/Hub.1"};
-const Path kHubUnderAxle2 = {"T", "Navigator", "Products", "^Car", "^Car/Axle.2", "Car/Axle.2/Hub.1"};
+const Path kHubUnderAxle1 = {"T",    "Navigator",   "Products",
+                             "^Car", "^Car/Axle.1", "Car/Axle.1/Hub.1"};
+const Path kHubUnderAxle2 = {"T",    "Navigator",   "Products",
+                             "^Car", "^Car/Axle.2", "Car/Axle.2/Hub.1"};
 
 // A highlight request: entries of objects, the last of each highlighted.
 class Request {
@@ -96,7 +99,8 @@ class AdapterTest : public HostTest {
   std::size_t TreeQueries() const {
     std::size_t count = 0;
     for (const control::JournalEntry& entry : control::Journal()) {
-      if (entry.call == "ZYNBaseUnknown::QueryInterface" && entry.arguments.at(1) == "ZYNIQXRNavTOS") {
+      if (entry.call == "ZYNBaseUnknown::QueryInterface" &&
+          entry.arguments.at(1) == "ZYNIQXRNavTOS") {
         ++count;
       }
     }
@@ -126,7 +130,8 @@ class AdapterTest : public HostTest {
 
 TEST_F(AdapterTest, EachOccurrenceBecomesAPathFromTheEditorsTopDown) {
   std::vector<int> before;
-  for (int id = 1; id <= kVehicleComponents; ++id) before.push_back(control::ReferenceCount(scene_->Component(id)));
+  for (int id = 1; id <= kVehicleComponents; ++id)
+    before.push_back(control::ReferenceCount(scene_->Component(id)));
   const int treeBefore = control::ReferenceCount(V().tree);
   const int occurrenceBefore = control::ReferenceCount(V().Occurrence("Car/Axle.1"));
 
@@ -154,9 +159,10 @@ TEST_F(AdapterTest, EachOccurrenceBecomesAPathFromTheEditorsTopDown) {
 }
 
 TEST_F(AdapterTest, OnlyTheLastObjectOfAnEntryIsLookedUp) {
-  EXPECT_EQ(adapter_->HighlightObject(
-                Request().Entry({V()["Body.1"], V()["Wheel.1"], V()["Hub.1"]}).Entry({V().car}).Get()),
-            S_OK);
+  EXPECT_EQ(
+      adapter_->HighlightObject(
+          Request().Entry({V()["Body.1"], V()["Wheel.1"], V()["Hub.1"]}).Entry({V().car}).Get()),
+      S_OK);
   EXPECT_THAT(LookedUp(), ElementsAre("Navigator:Hub.1", "Navigator:Car"));
   EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2,
                                        Path{"T", "Navigator", "Products", "Car"}));
@@ -201,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                    S_OK,
                    {kHubUnderAxle1, kHubUnderAxle2}},
         StatusCase{"NothingToLookUpIsTheTreeQuerysSuccess",
-                   [](Request& r, Vehicle& v) { r.NullEntry().Entry({}).Entry({v["Hub.1"], nullptr}); },
+                   [](Request& r, Vehicle& v) {
+                     r.NullEntry().Entry({}).Entry({v["Hub.1"], nullptr});
+                   },
                    S_OK,
                    {}},
         StatusCase{"NavigateObjectWithAFailureIsUsedAllTheSame",
@@ -213,19 +221,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {kHubUnderAxle1, kHubUnderAxle2}},
         StatusCase{"FailedOccurrencesAddNothing",
                    [](Request& r, Vehicle& v) {
-                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences", E_ACCESSDENIED);
+                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences",
+                                           E_ACCESSDENIED);
                      r.Entry({v["Hub.1"]}).Entry({v["Car"]});
                    },
                    S_OK,
                    {{"T", "Navigator", "Products", "Car"}}},
         StatusCase{"FailedOccurrencesLast",
                    [](Request& r, Vehicle& v) {
-                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences", E_ACCESSDENIED);
+                     control::InjectResult("ZYNIImmInstanceNavigate::GetOccurrences",
+                                           E_ACCESSDENIED);
                      r.Entry({v["Car"]}).Entry({v["Hub.1"]});
                    },
                    E_ACCESSDENIED,
                    {{"T", "Navigator", "Products", "Car"}}}),
-    [](const ::testing::TestParamInfo<StatusCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<StatusCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(AdapterTest, NothingIsTouchedWithoutRequestEditorOrSelectionSet) {
   const Request empty;
@@ -241,8 +253,9 @@ TEST_F(AdapterTest, NothingIsTouchedWithoutRequestEditorOrSelectionSet) {
   };
   ZYNFrmEditor* withoutSet = frame_->Editor({top_});
   frame_->DropSelectionSet(withoutSet);
-  for (const Case& row : {Case{"no editor side", nullptr, false}, Case{"no frame editor", nullptr, true},
-                          Case{"no selection set", withoutSet, true}}) {
+  for (const Case& row :
+       {Case{"no editor side", nullptr, false}, Case{"no frame editor", nullptr, true},
+        Case{"no selection set", withoutSet, true}}) {
     SCOPED_TRACE(row.name);
     ZYNBaseUnknown* component = scene_->Tree(row.name);
     if (row.editorSide) frame_->AddEditorSide(component, row.editor);
@@ -269,14 +282,14 @@ TEST_F(AdapterTest, WindowRootsAreTheContainersOfItsComponents) {
   EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2,
                                        Path{"T", "Second", "Parts", "^Axle", "Axle/Hub.1"}));
   EXPECT_EQ(control::ReferenceCount(V()["Body"]), bodyBefore);  // given back, used or not
-  EXPECT_EQ(TreeQueries(), 2U);  // one per root; none on the adapter
+  EXPECT_EQ(TreeQueries(), 2U);                                 // one per root; none on the adapter
 }
 
 TEST_F(AdapterTest, OnlyTheFirstWindowShowingTheEditorCounts) {
   ZYNBaseUnknown* second = scene_->Tree("Second");
   scene_->Open(second, V()["Axle"]);
-  frame_->Window(layout_, frame_->Editor({}));               // another editor: passed over
-  frame_->Window(layout_, editor_);                          // the first showing ours: no 3D window
+  frame_->Window(layout_, frame_->Editor({}));  // another editor: passed over
+  frame_->Window(layout_, editor_);             // the first showing ours: no 3D window
   frame_->Window3D(layout_, editor_, scene_->ComponentsSet({V()["Axle"]}));
   EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
   EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));  // the adapter's own tree
@@ -290,15 +303,15 @@ TEST_F(AdapterTest, WindowRootThatGivesNoTreeLeavesTheSelectionEmpty) {
     HRESULT status;
   };
   ZYN3DNFrmWindow* window = frame_->Window3D(layout_, editor_, nullptr);
-  for (const Case& row : {Case{"no root", nullptr, S_OK, E_FAIL},
-                          Case{"a root that is no set", V().car, S_OK, E_FAIL},
-                          Case{"a set that fails", scene_->ComponentsSet({V().car}), E_ACCESSDENIED,
-                               E_ACCESSDENIED},
-                          Case{"a set without containers", scene_->ComponentsSet({V()["Body"]}), S_OK,
-                               S_OK}}) {
+  for (const Case& row :
+       {Case{"no root", nullptr, S_OK, E_FAIL},
+        Case{"a root that is no set", V().car, S_OK, E_FAIL},
+        Case{"a set that fails", scene_->ComponentsSet({V().car}), E_ACCESSDENIED, E_ACCESSDENIED},
+        Case{"a set without containers", scene_->ComponentsSet({V()["Body"]}), S_OK, S_OK}}) {
     SCOPED_TRACE(row.name);
     frame_->SetRoot(window, row.root);
-    if (row.components != S_OK) control::InjectResult("ZYNIPLMComponentsSet::GetComponents", row.components, 1);
+    if (row.components != S_OK)
+      control::InjectResult("ZYNIPLMComponentsSet::GetComponents", row.components, 1);
     frame_->Select(editor_, {top_});
     control::ClearJournal();
     EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), row.status);

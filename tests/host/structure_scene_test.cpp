@@ -1,4 +1,7 @@
-// tests/host/structure_scene_test.cpp - the host's product structures, navigator trees, PLM types and highlight provider.
+// tests/host/structure_scene_test.cpp - the host's product structures, navigator trees, PLM types
+// and highlight provider.
+#include "host/structure_scene.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +10,6 @@
 #include <vector>
 
 #include "host/control.h"
-#include "host/structure_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/highlight_provider.h"
 #include "platform/navigator_tree.h"
@@ -66,9 +68,9 @@ TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildr
   scene::StructureScene scene;
   Vehicle vehicle(scene);
   // References in the order of first mention, then the instances.
-  const std::vector<std::string> expected = {"Car",    "Axle",  "Body",    "Hub",    "Wheel",
-                                             "Door",   "Seat",  "Axle.1",  "Axle.2", "Body.1",
-                                             "Hub.1",  "Wheel.1", "Door.1", "Seat.1"};
+  const std::vector<std::string> expected = {"Car",   "Axle",    "Body",   "Hub",    "Wheel",
+                                             "Door",  "Seat",    "Axle.1", "Axle.2", "Body.1",
+                                             "Hub.1", "Wheel.1", "Door.1", "Seat.1"};
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(kVehicleComponents));
   for (int id = 1; id <= kVehicleComponents; ++id) {
     EXPECT_EQ(scene.Name(scene.Component(id)), expected[id - 1]);
@@ -301,7 +303,8 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   EXPECT_EQ(static_cast<TestWidgetItf*>(itf)->Value(), 5);
   static_cast<TestWidgetItf*>(itf)->Release();
   itf = nullptr;
-  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Nothing", IID_TestWidget, &itf), E_FAIL);
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Nothing", IID_TestWidget, &itf),
+            E_FAIL);
   EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(nullptr, "Widget", IID_TestWidget, &itf),
             E_INVALIDARG);
   EXPECT_EQ(itf, nullptr);

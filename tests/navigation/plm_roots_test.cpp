@@ -1,4 +1,5 @@
-// tests/navigation/plm_roots_test.cpp - the PLM-root test, the search under a node, the filtered root and the applicative helpers.
+// tests/navigation/plm_roots_test.cpp - the PLM-root test, the search under a node, the filtered
+// root and the applicative helpers.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -70,8 +71,8 @@ TEST_F(PLMRootsTest, OnlyAnAttributeReadingExactlyOneMarksARoot) {
     const char* value;  // null: no attribute
     unsigned char expected;
   };
-  for (const Case& row : {Case{nullptr, 0}, Case{"1", 1}, Case{"0", 0}, Case{"", 0},
-                          Case{"11", 0}, Case{"1 ", 0}, Case{"true", 0}}) {
+  for (const Case& row : {Case{nullptr, 0}, Case{"1", 1}, Case{"0", 0}, Case{"", 0}, Case{"11", 0},
+                          Case{"1 ", 0}, Case{"true", 0}}) {
     SCOPED_TRACE(row.value == nullptr ? "none" : row.value);
     if (row.value != nullptr) scene.SetAttribute(part, "IsRoot", row.value);
     EXPECT_EQ(ZYNQXRNavUtilities::IsPLMRoot(part), row.expected);
@@ -106,7 +107,8 @@ TEST_F(PLMRootsTest, SearchListsRootsInSearchOrderAfterWhatTheListHeld) {
       {"from an axle", vehicle["Axle.1"], {"Wheel.1"}},
       {"from a root", vehicle["Body.1"], {"Body.1"}},
       {"from a leaf", vehicle["Hub.1"], {}},
-      {"from the root occurrence", vehicle.Occurrence("Car"),
+      {"from the root occurrence",
+       vehicle.Occurrence("Car"),
        {"Car/Axle.1/Wheel.1", "Car/Axle.2/Wheel.1", "Car/Body.1"}},
       {"from the tree", vehicle.tree, {"Car/Axle.1/Wheel.1", "Car/Axle.2/Wheel.1", "Car/Body.1"}},
       {"from null", nullptr, {}},
@@ -126,11 +128,10 @@ TEST_F(PLMRootsTest, SearchListsRootsInSearchOrderAfterWhatTheListHeld) {
   control::ClearJournal();
   ZYNListValZYNBaseUnknown_var roots;
   ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(vehicle.car, roots);
-  EXPECT_THAT(NodeCalls(), ElementsAre("attr:Car", "children:Car", "attr:Axle.1",
-                                       "children:Axle.1", "attr:Hub.1", "children:Hub.1",
-                                       "attr:Wheel.1", "attr:Axle.2", "children:Axle.2",
+  EXPECT_THAT(NodeCalls(), ElementsAre("attr:Car", "children:Car", "attr:Axle.1", "children:Axle.1",
                                        "attr:Hub.1", "children:Hub.1", "attr:Wheel.1",
-                                       "attr:Body.1"));
+                                       "attr:Axle.2", "children:Axle.2", "attr:Hub.1",
+                                       "children:Hub.1", "attr:Wheel.1", "attr:Body.1"));
 }
 
 TEST_F(PLMRootsTest, SearchEndsABranchWhereTheNavigatorGivesNothing) {
@@ -194,9 +195,9 @@ TEST_F(PLMRootsTest, SearchPassesOverANodeAlreadyOnTheRoute) {
   ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(scene.Component("Ring"), ring);
   ASSERT_EQ(ring.Size(), 1);
   EXPECT_EQ(ring[1].Get(), scene.Component("Part.2"));
-  EXPECT_THAT(NodeCalls(), ElementsAre("attr:Ring", "children:Ring", "attr:Back.1",
-                                       "children:Back.1", "attr:Ring.1", "children:Ring.1",
-                                       "attr:Part.2"));
+  EXPECT_THAT(NodeCalls(),
+              ElementsAre("attr:Ring", "children:Ring", "attr:Back.1", "children:Back.1",
+                          "attr:Ring.1", "children:Ring.1", "attr:Part.2"));
 }
 
 TEST_F(PLMRootsTest, SearchGoesDownAChainOfAMillionNodes) {
@@ -226,7 +227,7 @@ struct FilteredCase {
   std::vector<std::string> activePath;  // occurrences, or components after '@'
   const char* marked;                   // an extra component to mark, or null
   HRESULT status;
-  const char* root;                     // null: the root handle is null
+  const char* root;  // null: the root handle is null
 };
 
 class FilteredRootTest : public HostTest, public ::testing::WithParamInterface<FilteredCase> {};
@@ -256,19 +257,30 @@ TEST_P(FilteredRootTest, FindsTheNearestRootAboveOrTheOnlyOneBelow) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, FilteredRootTest,
     ::testing::Values(
-        FilteredCase{"ParentMarked", {"Car", "Car/Body.1", "Car/Body.1/Seat.1"}, nullptr, S_OK,
+        FilteredCase{"ParentMarked",
+                     {"Car", "Car/Body.1", "Car/Body.1/Seat.1"},
+                     nullptr,
+                     S_OK,
                      "Car/Body.1"},
-        FilteredCase{"NearestToTheLeafWins", {"Car", "Car/Body.1", "Car/Body.1/Seat.1"}, "Car",
-                     S_OK, "Car/Body.1"},
-        FilteredCase{"LeafMarked", {"Car", "Car/Axle.2", "Car/Axle.2/Wheel.1"}, nullptr, S_OK,
+        FilteredCase{"NearestToTheLeafWins",
+                     {"Car", "Car/Body.1", "Car/Body.1/Seat.1"},
+                     "Car",
+                     S_OK,
+                     "Car/Body.1"},
+        FilteredCase{"LeafMarked",
+                     {"Car", "Car/Axle.2", "Car/Axle.2/Wheel.1"},
+                     nullptr,
+                     S_OK,
                      "Car/Axle.2/Wheel.1"},
         FilteredCase{"OneRootBelow", {"Car", "Car/Axle.2"}, nullptr, S_OK, "Car/Axle.2/Wheel.1"},
         FilteredCase{"ThreeRootsBelow", {"Car"}, nullptr, E_FAIL, nullptr},
         FilteredCase{"OneRootReachedTwiceBelow", {"@Car"}, "Body", E_FAIL, nullptr},
-        FilteredCase{"NoRootAnywhere", {"Car", "Car/Axle.1", "Car/Axle.1/Hub.1"}, nullptr, E_FAIL,
-                     nullptr},
+        FilteredCase{
+            "NoRootAnywhere", {"Car", "Car/Axle.1", "Car/Axle.1/Hub.1"}, nullptr, E_FAIL, nullptr},
         FilteredCase{"EmptyPath", {}, nullptr, E_FAIL, nullptr}),
-    [](const ::testing::TestParamInfo<FilteredCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<FilteredCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(PLMRootsTest, FilteredRootWithoutCurrentEditorFailsAndClearsTheRoot) {
   scene::StructureScene scene;
