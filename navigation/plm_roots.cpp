@@ -51,11 +51,16 @@ bool IsMarkedAsRoot(ZYNBaseUnknown* object) {
   return marked;
 }
 
-// The route's hash. A type of this file only, so that the set's code stays
-// inside the library instead of joining its exported surface.
+// A node on the route, and its hash: types of this file only, so that the
+// set's code stays inside the library instead of joining its exported surface.
+struct RouteEntry {
+  const ZYNBaseUnknown* node;
+  bool operator==(const RouteEntry& other) const = default;
+};
+
 struct RouteHash {
-  std::size_t operator()(const ZYNBaseUnknown* node) const noexcept {
-    return std::hash<const void*>{}(node);
+  std::size_t operator()(const RouteEntry& entry) const noexcept {
+    return std::hash<const void*>{}(entry.node);
   }
 };
 
@@ -81,7 +86,7 @@ class RootSearch {
         continue;
       }
       ZYNBaseUnknown* child = (*frame.children)[frame.next++].Get();
-      if (child == nullptr || route_.contains(child)) continue;
+      if (child == nullptr || route_.contains(RouteEntry{child})) continue;
       Visit(child);
     }
   }
@@ -107,20 +112,20 @@ class RootSearch {
       return;
     }
     stack_.push_back(Frame{node, navigation, children, 1});
-    route_.insert(node);
+    route_.insert(RouteEntry{node});
   }
 
   void Finish() {
     const Frame frame = stack_.back();
     stack_.pop_back();
-    route_.erase(frame.node);
+    route_.erase(RouteEntry{frame.node});
     delete frame.children;
     frame.navigation->Release();
   }
 
   ZYNListValZYNBaseUnknown_var& roots_;
   std::vector<Frame> stack_;
-  std::unordered_set<const ZYNBaseUnknown*, RouteHash> route_;
+  std::unordered_set<RouteEntry, RouteHash> route_;
 };
 
 }  // namespace
