@@ -12,8 +12,12 @@
 # LISTING chooses how the exports are read:
 #   elf-dynamic  `nm -D --defined-only` on an ELF shared object (the default;
 #                NM names the nm to use)
-# Another binary format (a DLL's export table, say) gets a function
-# zyn_list_<LISTING>(library out) below that sets `out` to the exported names.
+#   pe-exports   the name pointer table of a Windows DLL's export table, from
+#                `objdump -p` (OBJDUMP names the objdump to use, the cross
+#                binutils' x86_64-w64-mingw32-objdump for a mingw build)
+# mingw mangles C++ names as Linux does, so one list serves both. Another binary
+# format gets a function zyn_list_<LISTING>(library out) below that sets `out`
+# to the exported names.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required IN ITEMS LIBRARY EXPECTED)
@@ -53,6 +57,37 @@ function(zyn_list_elf-dynamic library out)
     if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] +([^ ]+)$")
       list(APPEND names "${CMAKE_MATCH_1}")
     endif()
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(zyn_list_pe-exports library out)
+  if(NOT OBJDUMP)
+    find_program(OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
+  endif()
+  execute_process(COMMAND "${OBJDUMP}" -p "${library}"
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "export_surface: ${OBJDUMP} failed on ${library} (${status}): ${errors}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(names "")
+  set(in_table FALSE)
+  foreach(line IN LISTS lines)
+    # The table opens with "[Ordinal/Name Pointer] Table", one "[ N] name"
+    # line per exported name follows, and a blank line closes it.
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_table TRUE)
+      continue()
+    endif()
+    if(NOT in_table)
+      continue()
+    endif()
+    if(line MATCHES "^[ \t]*\\[ *[0-9]+\\] +([^ ]+)$")
+      list(APPEND names "${CMAKE_MATCH_1}")
+      continue()
+    endif()
+    break()
   endforeach()
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
@@ -136,6 +171,23 @@ if(NOT expected STREQUAL "")
 endif()
 set(missing ${expected})
 list(REMOVE_ITEM missing ${exported})
+if(LISTING STREQUAL "pe-exports")
+  # A mingw DLL exports an exported class's typeinfo (_ZTI) but not the name
+  # string (_ZTS) that the typeinfo points to: the name is only reached
+  # through it. A listed name string counts as there when its typeinfo is.
+  set(unreached "")
+  foreach(name IN LISTS missing)
+    if(NOT name MATCHES "^_ZTS(.+)$")
+      continue()
+    endif()
+    if("_ZTI${CMAKE_MATCH_1}" IN_LIST exported)
+      list(APPEND unreached "${name}")
+    endif()
+  endforeach()
+  if(NOT unreached STREQUAL "")
+    list(REMOVE_ITEM missing ${unreached})
+  endif()
+endif()
 list(LENGTH extra extra_count)
 list(LENGTH missing missing_count)
 

@@ -7,6 +7,9 @@
 #   CONSUMER_BINARY  the consumer's build folder, emptied first
 #   GENERATOR, MAKE_PROGRAM, CXX_COMPILER, BUILD_TYPE  as the project was configured
 #   CONSUMER_OPTIONS the libraries' sanitizer flags, separated by `|`
+# and, for a cross build, TOOLCHAIN_FILE (the consumer is configured with it
+# too) and EMULATOR (what runs the consumer; the installed DLLs are found
+# through WINEPATH, from the prefix's bin folder).
 # It fails when the install, the consumer's configure or build, or the
 # consumer's run fails, when the package was found anywhere but in PREFIX, or
 # when a host-internal header was installed. It checks nothing of the
@@ -50,6 +53,10 @@ set(configure "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BINARY}"
 if(MAKE_PROGRAM)
   list(APPEND configure "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
+if(TOOLCHAIN_FILE)
+  # A cross toolchain finds packages under its root paths only: the prefix is one.
+  list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}" "-DCMAKE_FIND_ROOT_PATH=${PREFIX}")
+endif()
 zyn_run("configuring the consumer" ${configure})
 
 # The package must come from the prefix, not from the build tree or the system.
@@ -67,7 +74,11 @@ zyn_run("building the consumer" "${CMAKE_COMMAND}" --build "${CONSUMER_BINARY}")
 
 set(settings_dir "${CONSUMER_BINARY}/settings")
 file(MAKE_DIRECTORY "${settings_dir}")
+set(run_environment "")
+if(EMULATOR)
+  list(APPEND run_environment "WINEPATH=${PREFIX}/bin")
+endif()
 zyn_run("running the consumer" "${CMAKE_COMMAND}" -E env
   --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE "ZYNHOST_SETTINGS_DIR=${settings_dir}"
-  "${CONSUMER_BINARY}/package_consumer")
+  ${run_environment} ${EMULATOR} "${CONSUMER_BINARY}/package_consumer${EXECUTABLE_SUFFIX}")
 message(STATUS "${zyn_output}")
