@@ -2,7 +2,6 @@
 // errors, JSON and settings command.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/os/os.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -26,23 +26,23 @@ struct Outcome {
   std::string err;
 };
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-      continue;
-    }
-    quoted += c;
-  }
-  return quoted + "'";
-}
-
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// What a program printed, with the line ends of a Windows text stream (CR LF)
+// read as the LF it printed.
+std::string TextOf(const std::string& printed) {
+  std::string text;
+  text.reserve(printed.size());
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
+    text += printed[i];
+  }
+  return text;
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -52,19 +52,19 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
 
 class NavhostTest : public HostTest {
  protected:
-  // Runs navhost with `arguments`; `environment` is "NAME=value ..." put
-  // before the command.
-  Outcome Navhost(const std::vector<std::string>& arguments, const std::string& environment = "") {
-    std::string command = environment + " " + Quote(NAVHOST_BINARY);
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
+  // Runs navhost with `arguments` and the variables `environment` set, with
+  // nothing on its standard input.
+  Outcome Navhost(const std::vector<std::string>& arguments,
+                  const std::vector<zynhost::os::EnvironmentEntry>& environment = {}) {
     const std::filesystem::path out = SettingsDir() / "navhost.out";
     const std::filesystem::path err = SettingsDir() / "navhost.err";
-    command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    const int status = std::system(command.c_str());
     Outcome outcome;
-    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(out);
-    outcome.err = ReadFile(err);
+    const std::error_code error =
+        zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
+                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+    if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
+    outcome.out = TextOf(ReadFile(out));
+    outcome.err = TextOf(ReadFile(err));
     return outcome;
   }
 
@@ -128,6 +128,9 @@ const BadScenario kBadScenarios[] = {
      "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [\n  {\"verb\": \"commit\",}\n]}",
      ":3:21: error: syntax error while parsing object key - unexpected '}'; expected string "
      "literal"},
+    {"NumberOutOfRange",
+     "{\"settings\": {\"R\": {\"a\": \"b\"}}, \"steps\": [{\"verb\": \"commit\", \"x\": 1e999}]}",
+     ":1:71: error: number overflow parsing '1e999'"},
     {"UnknownVerb",
      R"({"settings": {"R": {"a": "b"}}, "steps": [{"verb": "commit", "repo": "R"}, {"verb": "hilite"}]})",
      ": error: at /steps/1/verb: unknown verb \"hilite\" (navhost --help lists the verbs)"},
@@ -188,8 +191,7 @@ TEST_F(NavhostTest, CheckNeverWritesTheSettingsFolder) {
   std::filesystem::create_directories(folder);
   const std::string file = Scenario(R"({"settings": {"R": {"a": "b"}},
     "steps": [{"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");
-  const Outcome outcome =
-      Navhost({"check", file}, "ZYNHOST_SETTINGS_DIR=" + Quote(folder.string()));
+  const Outcome outcome = Navhost({"check", file}, {{"ZYNHOST_SETTINGS_DIR", folder.string()}});
   EXPECT_EQ(outcome.exit, 0) << outcome.err;
   EXPECT_EQ(outcome.out, file + ": ok (2 steps)\n");
   EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -202,7 +204,11 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
     {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");
   const std::filesystem::path temporary = SettingsDir() / "tmp";
   std::filesystem::create_directories(temporary);
-  EXPECT_EQ(Navhost({"run", file}, "TMPDIR=" + Quote(temporary.string())).exit, 0);
+  const std::string inTemporary = temporary.string();  // TMPDIR here, TMP and TEMP on Windows
+  EXPECT_EQ(
+      Navhost({"run", file}, {{"TMPDIR", inTemporary}, {"TMP", inTemporary}, {"TEMP", inTemporary}})
+          .exit,
+      0);
   EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the run's temporary folder was left behind";
 
   const std::filesystem::path given = SettingsDir() / "given";
@@ -252,8 +258,8 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
       nlohmann::json::parse(ReadFile(std::filesystem::path(folder) / "settings" / "Tool.json"));
   EXPECT_EQ(stored.at("Table|Columns"), "|Name|\xC3\x89tat");
 
-  const Outcome get = Navhost({"settings", "get", "Tool", "Table", "Columns"},
-                              "ZYNHOST_SETTINGS_DIR=" + Quote(folder));
+  const Outcome get =
+      Navhost({"settings", "get", "Tool", "Table", "Columns"}, {{"ZYNHOST_SETTINGS_DIR", folder}});
   EXPECT_EQ(get.exit, 0) << get.err;
   EXPECT_EQ(get.out, "Name\n\xC3\x89tat\n");
 

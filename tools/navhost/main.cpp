@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/os/os.h"
 #include "tools/navhost/default_scenario.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
@@ -39,7 +40,9 @@ struct CommandLine {
 };
 
 bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  // As UTF-8 on every system (Windows hands argv over in its ANSI code page).
+  std::vector<std::string> arguments = zynhost::os::CommandLineArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (line.command == "settings" && argument != "--settings-dir" && argument != "--json") {

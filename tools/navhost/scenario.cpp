@@ -22,13 +22,42 @@ void Position(const std::string& text, std::size_t offset, int& line, int& colum
   }
 }
 
-// The reader's part of a parse error's text: what follows "column N: ".
+// The reader's part of a parser's message: what follows "column N: " in a
+// syntax error, what follows the "[json.exception...] " tag otherwise.
 std::string ParseErrorText(const std::string& what) {
   const std::size_t column = what.find("column ");
-  if (column == std::string::npos) return what;
-  const std::size_t colon = what.find(": ", column);
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+  if (column != std::string::npos) {
+    const std::size_t colon = what.find(": ", column);
+    if (colon != std::string::npos) return what.substr(colon + 2);
+  }
+  const std::size_t tag =
+      what.rfind("] ", what.find(' ') == std::string::npos ? 0 : what.find(' '));
+  return tag == std::string::npos ? what : what.substr(tag + 2);
 }
+
+// The library's document builder, keeping where and why parsing stopped
+// instead of throwing: a syntax error and a number out of range alike.
+class PositionedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit PositionedParser(Json& document) : json_sax_dom_parser(document, false) {}
+
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& error) {
+    failed_ = true;
+    position_ = position;
+    text_ = ParseErrorText(error.what());
+    return false;
+  }
+
+  bool Failed() const { return failed_; }
+  std::size_t ErrorPosition() const { return position_; }
+  const std::string& ErrorText() const { return text_; }
+
+ private:
+  bool failed_ = false;
+  std::size_t position_ = 0;
+  std::string text_;
+};
 
 void CheckEnv(const Json& value, const std::string& pointer, Diagnostics& diagnostics) {
   if (!value.is_object()) {
@@ -137,17 +166,16 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
 bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
 
 bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics) {
-  try {
-    document = Json::parse(text);
-    return true;
-  } catch (const Json::parse_error& error) {
-    int line = 0;
-    int column = 0;
-    // The error's byte is the 1-based position of the last character read.
-    Position(text, error.byte == 0 ? 0 : error.byte - 1, line, column);
-    diagnostics.AtPosition(line, column, ParseErrorText(error.what()));
-    return false;
-  }
+  PositionedParser parser(document);
+  if (Json::sax_parse(text, &parser) && !parser.Failed()) return true;
+  int line = 0;
+  int column = 0;
+  // The position is the 1-based count of characters read, the last one
+  // being where the fault showed.
+  Position(text, parser.ErrorPosition() == 0 ? 0 : parser.ErrorPosition() - 1, line, column);
+  diagnostics.AtPosition(line, column, parser.ErrorText());
+  document = Json();
+  return false;
 }
 
 void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics) {
