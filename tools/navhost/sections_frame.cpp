@@ -38,6 +38,12 @@ namespace {
 
 const std::set<std::string> kPathKinds = {};  // a path may hold any object
 
+// Whether `value` has the member `key` holding true (false for anything else).
+bool IsTrue(const Json& value, const char* key) {
+  return value.is_object() && value.contains(key) && value[key].is_boolean() &&
+         value[key].get<bool>();
+}
+
 void Declare(CheckContext& context, const std::string& pointer, const std::string& name,
              const std::string& kind) {
   if (name.empty()) {
@@ -82,8 +88,7 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
                          : group == std::string("adapters") ? "adapter"
                                                             : "editor";
       if (group == std::string("windows")) {
-        kind = member.value().is_object() && member.value().value("navigator", false) ? "window3d"
-                                                                                      : "window";
+        kind = IsTrue(member.value(), "navigator") ? "window3d" : "window";
       }
       Declare(context, Member(at, member.key()), member.key(), kind);
     }
@@ -139,7 +144,7 @@ void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& con
         context.diagnostics.AtPointer(Member(at, "navigator"), "expected true or false");
       }
       if (window.contains("root")) {
-        if (!window.value("navigator", false)) {
+        if (!IsTrue(window, "navigator")) {
           context.diagnostics.AtPointer(
               Member(at, "root"), "only a 3D navigator window (\"navigator\": true) has a root");
         }
