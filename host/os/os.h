@@ -5,7 +5,10 @@
 // header and has no system-specific code. Texts are UTF-8 throughout: names
 // and values of the environment, paths given as text, process arguments.
 // Failures come back as std::error_code values that compare equal to the
-// std::errc conditions they stand for, on every system.
+// std::errc conditions they stand for, on every system. Outside the host,
+// compare them through Is(): a Windows build links a C++ runtime into each
+// DLL and program, whose error categories are objects of their own, so an
+// error made in the host equals no condition made elsewhere.
 //
 // Exported from the host so that tests can drive it (lock files, child
 // processes); it is no part of the platform.
@@ -18,6 +21,7 @@
 #define HOST_OS_OS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,12 +33,20 @@
 
 namespace zynhost::os {
 
+// True when `error` stands for `condition`, compared inside the host.
+ZYNHOST_API bool Is(const std::error_code& error, std::errc condition);
+
 // --- Environment ----------------------------------------------------------
 
 // The value of the process environment variable `name` as UTF-8, or null when
 // it is not defined (or `name` is null). The text stays valid at least until
 // the variable changes. Safe to call during static initialisation.
 ZYNHOST_API const char* EnvironmentValue(const char* name);
+
+// Sets the process environment variable `name` to the UTF-8 text `value`, or
+// removes it when `value` is null. Windows keeps no variable whose value is
+// empty: there the empty text removes it too.
+ZYNHOST_API std::error_code SetEnvironmentValue(const char* name, const char* value);
 
 // --- Folders and paths ----------------------------------------------------
 
@@ -95,6 +107,11 @@ ZYNHOST_API std::error_code ReplaceFile(const std::filesystem::path& from,
 // Removes a file; a missing file is no error.
 ZYNHOST_API std::error_code RemoveFile(const std::filesystem::path& path);
 
+// Opens the file at `path` for appending, creating it when missing, as a C
+// stream that writes bytes as they are (no newline translation); null when it
+// cannot be opened. Close it with std::fclose.
+ZYNHOST_API std::FILE* OpenForAppend(const std::filesystem::path& path);
+
 // An exclusive lock between processes (and between threads that each hold
 // their own FileLock) on a lock file, released when the FileLock is released
 // or destroyed, or when its process dies. The lock file stays in place.
@@ -123,20 +140,45 @@ class ZYNHOST_API FileLock {
 // The path of the running executable; empty when the system does not tell.
 ZYNHOST_API std::filesystem::path ExecutablePath();
 
+// The arguments main() received (`argc`, `argv`, the program first) as UTF-8:
+// argv itself on POSIX systems; on Windows, where argv is in the ANSI code
+// page, the process's wide command line, split as the C runtime splits it.
+ZYNHOST_API std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
 struct EnvironmentEntry {
   std::string name;
   std::string value;
 };
 
+// Where a child process's standard streams go. An empty path leaves that
+// stream as this process's; otherwise input is read from the file, and output
+// and error are written to theirs (created, or emptied when they exist; give
+// two different files). NullDevice() reads nothing and keeps nothing.
+struct StandardStreams {
+  std::filesystem::path input;
+  std::filesystem::path output;
+  std::filesystem::path error;
+};
+
+// The system's empty device: /dev/null, or NUL on Windows.
+ZYNHOST_API std::filesystem::path NullDevice();
+
 // Runs `program` with `arguments` (not counting the program itself) and this
 // process's environment, in which `extraEnvironment` sets or replaces
 // variables; waits for it to end and puts its exit status into *exitStatus
 // (128 + the signal number when a signal ended it). Its standard streams are
-// this process's.
+// this process's, or the files `streams` names. Each argument reaches the
+// child as it was given (spaces, quotes and backslashes included).
 ZYNHOST_API std::error_code RunProcess(const std::filesystem::path& program,
                                        const std::vector<std::string>& arguments,
                                        const std::vector<EnvironmentEntry>& extraEnvironment,
-                                       int* exitStatus);
+                                       const StandardStreams& streams, int* exitStatus);
+inline std::error_code RunProcess(const std::filesystem::path& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::vector<EnvironmentEntry>& extraEnvironment,
+                                  int* exitStatus) {
+  return RunProcess(program, arguments, extraEnvironment, StandardStreams{}, exitStatus);
+}
 
 }  // namespace zynhost::os
 

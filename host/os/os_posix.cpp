@@ -194,9 +194,63 @@ std::filesystem::path ExecutablePath() {
   return path;
 }
 
+std::error_code SetEnvironmentValue(const char* name, const char* value) {
+  if (name == nullptr) return std::make_error_code(std::errc::invalid_argument);
+  const int result = value == nullptr ? ::unsetenv(name) : ::setenv(name, value, 1);
+  if (result != 0) return LastError();
+  return {};
+}
+
+bool Is(const std::error_code& error, std::errc condition) { return error == condition; }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  if (argv == nullptr || argc <= 0) return {};
+  return {argv, argv + argc};
+}
+
+std::FILE* OpenForAppend(const std::filesystem::path& path) {
+  return std::fopen(path.c_str(), "ab");
+}
+
+std::filesystem::path NullDevice() { return "/dev/null"; }
+
+namespace {
+
+// The file actions that point the child's standard streams at `streams`.
+class SpawnFileActions {
+ public:
+  SpawnFileActions() { error_ = ::posix_spawn_file_actions_init(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  ~SpawnFileActions() {
+    if (error_ == 0) ::posix_spawn_file_actions_destroy(&actions_);
+  }
+
+  int Redirect(const StandardStreams& streams) {
+    if (error_ != 0) return error_;
+    const int written = O_WRONLY | O_CREAT | O_TRUNC;
+    if (int failed = Open(STDIN_FILENO, streams.input, O_RDONLY); failed != 0) return failed;
+    if (int failed = Open(STDOUT_FILENO, streams.output, written); failed != 0) return failed;
+    return Open(STDERR_FILENO, streams.error, written);
+  }
+  const posix_spawn_file_actions_t* Get() const { return &actions_; }
+
+ private:
+  int Open(int descriptor, const std::filesystem::path& path, int flags) {
+    if (path.empty()) return 0;
+    return ::posix_spawn_file_actions_addopen(&actions_, descriptor, path.c_str(), flags, 0666);
+  }
+
+  posix_spawn_file_actions_t actions_{};
+  int error_ = 0;
+};
+
+}  // namespace
+
 std::error_code RunProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments,
-                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus) {
+                           const std::vector<EnvironmentEntry>& extraEnvironment,
+                           const StandardStreams& streams, int* exitStatus) {
   if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
 
   std::vector<std::string> argumentTexts;
@@ -232,9 +286,13 @@ std::error_code RunProcess(const std::filesystem::path& program,
   std::vector<char*> argv = pointersTo(argumentTexts);
   std::vector<char*> envp = pointersTo(environmentTexts);
 
+  SpawnFileActions actions;
+  if (const int failed = actions.Redirect(streams); failed != 0) {
+    return {failed, std::system_category()};
+  }
   pid_t child = 0;
   const int spawnError =
-      ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), envp.data());
   if (spawnError != 0) return {spawnError, std::system_category()};
 
   int status = 0;

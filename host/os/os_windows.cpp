@@ -8,8 +8,11 @@
 // locks on a handle: they exclude other handles of this process too, and the
 // system drops them when the process ends. Replacing a file is MoveFileExW
 // with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, after
-// FlushFileBuffers on the new file. Common Win32 errors come back as std::errc
-// conditions, whichever standard library translates (or not) system errors.
+// FlushFileBuffers on the new file. A child process inherits only its three
+// standard handles (a handle list), so that two children started at once by
+// two threads keep none of each other's files open. Common Win32 errors come
+// back as std::errc conditions, whichever standard library translates (or not)
+// system errors.
 #include "host/os/os.h"
 
 // Before <windows.h>: no rarely used headers, no min and max macros. Some
@@ -21,10 +24,14 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shellapi.h>
 // <windows.h> maps ReplaceFile to ReplaceFileW; ours is a function of its own.
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <cwctype>
 #include <map>
@@ -362,9 +369,117 @@ std::filesystem::path ExecutablePath() {
   }
 }
 
+std::error_code SetEnvironmentValue(const char* name, const char* value) {
+  if (name == nullptr) return std::make_error_code(std::errc::invalid_argument);
+  // Through the C runtime, which keeps its copy (getenv) and the system's
+  // (GetEnvironmentVariableW) in step.
+  const errno_t failed =
+      ::_wputenv_s(WideFromUtf8(name).c_str(), WideFromUtf8(value == nullptr ? "" : value).c_str());
+  if (failed != 0) return {failed, std::generic_category()};
+  return {};
+}
+
+bool Is(const std::error_code& error, std::errc condition) { return error == condition; }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    if (argv == nullptr || argc <= 0) return {};
+    return {argv, argv + argc};
+  }
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::FILE* OpenForAppend(const std::filesystem::path& path) {
+  return ::_wfopen(path.c_str(), L"ab");
+}
+
+std::filesystem::path NullDevice() { return L"NUL"; }
+
+namespace {
+
+// A handle closed when the holder dies.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  HANDLE* Receive() { return &handle_; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// Opens `path` as an inheritable handle for a child's standard stream.
+std::error_code OpenStandardFile(const std::filesystem::path& path, bool forOutput,
+                                 OwnedHandle* handle) {
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof inheritable;
+  inheritable.bInheritHandle = TRUE;
+  *handle->Receive() =
+      ::CreateFileW(path.c_str(), forOutput ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable,
+                    forOutput ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle->Get() == INVALID_HANDLE_VALUE) return LastError();
+  return {};
+}
+
+// The list of handles a child inherits: only its standard ones, so that a
+// child started at the same time by another thread keeps none of them open.
+class InheritedHandles {
+ public:
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+  explicit InheritedHandles(const HANDLE (&standard)[3]) {
+    for (const HANDLE handle : standard) {
+      if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;
+      if (std::find(handles_.begin(), handles_.end(), handle) != handles_.end()) continue;
+      handles_.push_back(handle);
+    }
+  }
+  ~InheritedHandles() {
+    if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
+  }
+
+  // Fills `startup` with the list; false when the system cannot make one.
+  bool Attach(STARTUPINFOEXW* startup) {
+    if (handles_.empty()) return true;
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || ::InitializeProcThreadAttributeList(list, 1, 0, &size) == 0) return false;
+    list_ = list;
+    if (::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr) == 0) {
+      return false;
+    }
+    startup->lpAttributeList = list_;
+    return true;
+  }
+  bool Empty() const { return handles_.empty(); }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+}  // namespace
+
 std::error_code RunProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments,
-                           const std::vector<EnvironmentEntry>& extraEnvironment, int* exitStatus) {
+                           const std::vector<EnvironmentEntry>& extraEnvironment,
+                           const StandardStreams& streams, int* exitStatus) {
   if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
 
   std::wstring commandLine = QuotedArgument(program.wstring());
@@ -374,24 +489,40 @@ std::error_code RunProcess(const std::filesystem::path& program,
   }
   std::wstring environment = EnvironmentBlock(extraEnvironment);
 
-  // The child writes where this process writes: its standard handles, made
-  // inheritable.
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE* standard[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  // Each standard stream of the child: the file `streams` names, opened
+  // inheritable, or this process's own handle, made inheritable.
+  const std::filesystem::path* files[] = {&streams.input, &streams.output, &streams.error};
   const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  OwnedHandle opened[3];
+  HANDLE standard[3] = {};
   for (int i = 0; i < 3; ++i) {
-    *standard[i] = ::GetStdHandle(which[i]);
-    if (*standard[i] != nullptr && *standard[i] != INVALID_HANDLE_VALUE) {
-      ::SetHandleInformation(*standard[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    if (!files[i]->empty()) {
+      if (const std::error_code error = OpenStandardFile(*files[i], i > 0, &opened[i])) {
+        return error;
+      }
+      standard[i] = opened[i].Get();
+      continue;
+    }
+    standard[i] = ::GetStdHandle(which[i]);
+    if (standard[i] != nullptr && standard[i] != INVALID_HANDLE_VALUE) {
+      ::SetHandleInformation(standard[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     }
   }
 
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = standard[0];
+  startup.StartupInfo.hStdOutput = standard[1];
+  startup.StartupInfo.hStdError = standard[2];
+  InheritedHandles inherited(standard);
+  if (!inherited.Attach(&startup)) return LastError();
+
   PROCESS_INFORMATION process{};
-  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                       &process) == 0) {
+  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                       inherited.Empty() ? FALSE : TRUE,
+                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                       environment.data(), nullptr, &startup.StartupInfo, &process) == 0) {
     return LastError();
   }
   ::CloseHandle(process.hThread);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/control.h"
+#include "host/os/os.h"
 
 namespace zyntest {
 
@@ -25,15 +26,8 @@ std::string SanitisedTestName() {
 }  // namespace
 
 void SetEnv(const char* name, const char* value) {
-#if defined(_WIN32)
-  _putenv_s(name, value == nullptr ? "" : value);
-#else
-  if (value == nullptr) {
-    unsetenv(name);
-    return;
-  }
-  setenv(name, value, 1);
-#endif
+  const std::error_code error = zynhost::os::SetEnvironmentValue(name, value);
+  if (error) ADD_FAILURE() << "cannot set " << name << ": " << error.message();
 }
 
 std::filesystem::path MakeTempDir(const std::string& tag) {
@@ -51,7 +45,7 @@ std::filesystem::path MakeTempDir(const std::string& tag) {
 
 void HostTest::SetUp() {
   settingsDir_ = MakeTempDir(SanitisedTestName());
-  SetEnv("ZYNHOST_SETTINGS_DIR", settingsDir_.string().c_str());
+  SetEnv("ZYNHOST_SETTINGS_DIR", zynhost::os::PathToUtf8(settingsDir_).c_str());
   RestartHost();
 }
 

@@ -33,7 +33,9 @@ class HostTest : public ::testing::Test {
 // A fresh, empty temporary directory, named after the running test.
 std::filesystem::path MakeTempDir(const std::string& tag);
 
-// Sets or unsets (value null) an environment variable of the process.
+// Sets or unsets (value null) an environment variable of the process; name and
+// value are UTF-8. On Windows the empty value unsets it too: no variable can
+// hold the empty text there.
 void SetEnv(const char* name, const char* value);
 
 }  // namespace zyntest

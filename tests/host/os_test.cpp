@@ -1,0 +1,167 @@
+// tests/host/os_test.cpp - the host's operating-system layer: UTF-8 at the system calls, files and
+// child processes.
+//
+// The same tests run on every system; on Windows they check that text reaches
+// the wide system calls and comes back from them unchanged (characters beyond
+// ASCII and beyond the Basic Multilingual Plane included), and that a file
+// holds the bytes written, with no line-end translation.
+#include "host/os/os.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/control.h"
+#include "platform/setting_repository.h"
+#include "platform/zyn_unicode_string.h"
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace os = zynhost::os;
+namespace control = zynhost::control;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using OsTest = HostTest;
+
+// One character of each UTF-8 length, the last beyond U+FFFF: a, e acute, a
+// CJK ideograph, and a face (a surrogate pair in UTF-16).
+const std::string kText = "a\xC3\xA9\xE8\xA8\xAD\xF0\x9F\x98\x80";
+
+TEST_F(OsTest, EnvironmentValuesAreUtf8BothWays) {
+  SetEnv("ZYNTEST_OS_TEXT", kText.c_str());
+  const char* value = os::EnvironmentValue("ZYNTEST_OS_TEXT");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(std::string(value), kText);
+  SetEnv("ZYNTEST_OS_TEXT", nullptr);
+  EXPECT_EQ(os::EnvironmentValue("ZYNTEST_OS_TEXT"), nullptr);
+  EXPECT_EQ(os::EnvironmentValue(nullptr), nullptr);
+}
+
+TEST_F(OsTest, FilesInAFolderNamedBeyondAsciiHoldTheBytesWritten) {
+  const fs::path folder = SettingsDir() / os::PathFromUtf8(
+                                              "\xC3\x9C"
+                                              "ber " +
+                                              kText);
+  ASSERT_TRUE(fs::create_directories(folder));
+  const fs::path target = folder / os::PathFromUtf8(kText + ".json");
+  const fs::path temporary = folder / "new.tmp";
+
+  os::OutputFile output;
+  ASSERT_FALSE(output.Create(temporary));
+  ASSERT_FALSE(output.Write("line 1\nline 2\r\n"));
+  ASSERT_FALSE(output.Flush());
+  ASSERT_FALSE(output.Close());
+  ASSERT_FALSE(os::ReplaceFile(temporary, target));
+  EXPECT_FALSE(fs::exists(temporary));
+  std::string bytes;
+  ASSERT_FALSE(os::ReadFile(target, &bytes));
+  EXPECT_EQ(bytes, "line 1\nline 2\r\n");
+
+  std::FILE* appended = os::OpenForAppend(target);
+  ASSERT_NE(appended, nullptr);
+  std::fputs("line 3\n", appended);
+  std::fclose(appended);
+  ASSERT_FALSE(os::ReadFile(target, &bytes));
+  EXPECT_EQ(bytes, "line 1\nline 2\r\nline 3\n");
+
+  os::FileLock lock;
+  EXPECT_FALSE(lock.Acquire(folder / os::PathFromUtf8("." + kText + ".lock")));
+  EXPECT_TRUE(lock.IsHeld());
+  lock.Release();
+  EXPECT_FALSE(lock.IsHeld());
+
+  EXPECT_FALSE(os::RemoveFile(target));
+  EXPECT_FALSE(os::RemoveFile(target));  // a missing file is no error
+  bytes = "untouched";
+  EXPECT_TRUE(os::Is(os::ReadFile(target, &bytes), std::errc::no_such_file_or_directory));
+  EXPECT_EQ(bytes, "untouched");
+}
+
+TEST_F(OsTest, SettingsLiveInAFolderNamedBeyondAscii) {
+  const fs::path folder = SettingsDir() / os::PathFromUtf8(kText);
+  SetEnv("ZYNHOST_SETTINGS_DIR", os::PathToUtf8(folder).c_str());
+  RestartHost();
+  EXPECT_EQ(control::SettingsFolder(), os::PathToUtf8(folder));
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+  ASSERT_NE(repository, nullptr);
+  ZYNUnicodeString written(kText.c_str());
+  ASSERT_EQ(repository->WriteAttr("text", &written), 1);
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_TRUE(fs::exists(folder / "settings" / "A.json"));
+
+  RestartHost();
+  ZYNUnicodeString read;
+  EXPECT_EQ(ZYNSysSettingRepository::GetRepository("A", 0)->ReadAttr("text", &read), 1);
+  EXPECT_STREQ(read.ConvertToChar(), kText.c_str());
+  SetEnv("ZYNHOST_SETTINGS_DIR", os::PathToUtf8(SettingsDir()).c_str());
+}
+
+constexpr const char* kChild = "OsTest.DISABLED_ChildReportsWhatItReceived";
+constexpr int kChildStatus = 7;
+
+TEST_F(OsTest, AChildGetsItsArgumentsEnvironmentAndStreamsAsGiven) {
+  const fs::path report = SettingsDir() / os::PathFromUtf8(kText + ".report");
+  const fs::path output = SettingsDir() / "output.txt";
+  const fs::path error = SettingsDir() / "error.txt";
+  // More filter patterns, which match no test, each with what a command line
+  // has to quote or escape: spaces, tabs, quotes, backslashes before a quote
+  // and at the end.
+  const std::string filter =
+      std::string(kChild) + ":with space:with\ttab:\"quoted\":back\\slash:back\\\\\"quote:end\\\\";
+  int status = -1;
+  ASSERT_FALSE(os::RunProcess(
+      os::ExecutablePath(), {"--gtest_filter=" + filter, "--gtest_also_run_disabled_tests"},
+      {{"ZYNTEST_OS_REPORT", os::PathToUtf8(report)}, {"ZYNTEST_OS_TEXT", kText}},
+      {os::NullDevice(), output, error}, &status));
+  EXPECT_EQ(status, kChildStatus);
+
+  std::string text;
+  ASSERT_FALSE(os::ReadFile(report, &text));
+  EXPECT_EQ(text, "filter=" + filter + "\ntext=" + kText + "\ninput=none\n");
+  ASSERT_FALSE(os::ReadFile(output, &text));
+  EXPECT_THAT(text, HasSubstr("child output"));
+  EXPECT_THAT(text, Not(HasSubstr("child error")));
+  ASSERT_FALSE(os::ReadFile(error, &text));
+  EXPECT_THAT(text, HasSubstr("child error"));
+}
+
+TEST_F(OsTest, AMissingProgramIsAnErrorAndLeavesTheStatus) {
+  int status = -1;
+  EXPECT_TRUE(os::RunProcess(SettingsDir() / "no-such-program", {}, {}, &status));
+  EXPECT_EQ(status, -1);
+}
+
+// The child: writes to the file ZYNTEST_OS_REPORT names what reached it (its
+// test filter, ZYNTEST_OS_TEXT, whether its input had anything), prints a line
+// on each output stream and exits with kChildStatus.
+TEST_F(OsTest, DISABLED_ChildReportsWhatItReceived) {
+  const char* reportVariable = os::EnvironmentValue("ZYNTEST_OS_REPORT");
+  ASSERT_NE(reportVariable, nullptr);
+  const fs::path report = os::PathFromUtf8(reportVariable);
+  const char* text = os::EnvironmentValue("ZYNTEST_OS_TEXT");
+  const std::string content = "filter=" + GTEST_FLAG_GET(filter) +
+                              "\ntext=" + (text == nullptr ? "(unset)" : text) +
+                              "\ninput=" + (std::getchar() == EOF ? "none" : "some") + "\n";
+  os::OutputFile file;
+  ASSERT_FALSE(file.Create(report));
+  ASSERT_FALSE(file.Write(content));
+  ASSERT_FALSE(file.Close());
+  std::fputs("child output\n", stdout);
+  std::fflush(stdout);
+  std::fputs("child error\n", stderr);
+  // Exiting skips the fixture's teardown: its folder goes first.
+  std::error_code ignored;
+  fs::remove_all(SettingsDir(), ignored);
+  std::exit(kChildStatus);
+}
+
+}  // namespace
+}  // namespace zyntest
