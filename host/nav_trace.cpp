@@ -50,7 +50,7 @@ void Configure(Trace& trace) {
     if (std::string(setting) == "stderr") {
       trace.sink = stderr;
     } else {
-      trace.sink = std::fopen(setting, "a");
+      trace.sink = os::OpenForAppend(os::PathFromUtf8(setting));
       trace.sinkIsFile = trace.sink != nullptr;
       if (trace.sink == nullptr)
         std::fprintf(stderr, "zynhost: trace %s: cannot be opened\n", setting);

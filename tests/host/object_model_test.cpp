@@ -150,6 +150,8 @@ TEST_F(ObjectModelTest, CountsHoldUnderConcurrentAddRefAndRelease) {
   widget->Release();
 }
 
+// The expected messages keep to the regular expressions that GoogleTest
+// understands on every system: Windows builds know no bracket expressions.
 TEST_F(ObjectModelDeathTest, ReleaseWithNoReferenceLeftAbortsNamingTheClass) {
   EXPECT_DEATH(
       {
@@ -157,7 +159,7 @@ TEST_F(ObjectModelDeathTest, ReleaseWithNoReferenceLeftAbortsNamingTheClass) {
         widget->Release();
         widget->Release();
       },
-      AfterDestruction("Release of zyntest::Widget #[0-9]+ with no reference left"));
+      AfterDestruction("Release of zyntest::Widget #.+ with no reference left"));
 }
 
 TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
@@ -170,7 +172,7 @@ TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
         widget->Release();
         static_cast<TestGadgetItf*>(gadget)->Release();
       },
-      AfterDestruction("Release of zyntest::Gadget #[0-9]+ with no reference left"));
+      AfterDestruction("Release of zyntest::Gadget #.+ with no reference left"));
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
@@ -180,7 +182,7 @@ TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
         widget->Release();
         widget->AddRef();
       },
-      AfterDestruction("AddRef on a destroyed zyntest::Widget #[0-9]+"));
+      AfterDestruction("AddRef on a destroyed zyntest::Widget #.+"));
 }
 
 }  // namespace

@@ -86,14 +86,17 @@ TEST_F(RepositoryProcessTest, LockOfAKilledProcessIsNotLeftBehind) {
 // Writes and saves its own attributes one by one, each save racing the other
 // child's.
 TEST_F(RepositoryProcessTest, DISABLED_SaveOwnAttributes) {
-  const char* job = std::getenv("ZYNTEST_REPOSITORY_JOB");
-  ASSERT_NE(job, nullptr);
+  const char* variable = std::getenv("ZYNTEST_REPOSITORY_JOB");
+  ASSERT_NE(variable, nullptr);
+  // A copy: changing the environment (JoinParentFolder) may move the texts
+  // that getenv pointed to, as it does on Windows.
+  const std::string job = variable;
   ASSERT_TRUE(JoinParentFolder());
   ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Shared", 0);
   ASSERT_NE(repository, nullptr);
   for (int i = 0; i < kSavesPerChild; ++i) {
-    const std::string name = std::string(job) + "." + std::to_string(i);
-    ZYNUnicodeString value(job);
+    const std::string name = job + "." + std::to_string(i);
+    ZYNUnicodeString value(job.c_str());
     ASSERT_EQ(repository->WriteAttr(name.c_str(), &value), 1);
     ASSERT_EQ(repository->SaveRepository(), S_OK);
   }

@@ -44,7 +44,9 @@ std::vector<std::string> FilesUnder(const fs::path& folder) {
   std::vector<std::string> files;
   if (!fs::exists(folder)) return files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+    if (entry.is_regular_file()) {
+      files.push_back(fs::relative(entry.path(), folder).generic_string());
+    }
   }
   return files;
 }
@@ -161,26 +163,42 @@ TEST_F(RepositoryTest, SettingsFolderIsReadAtTheFirstLookupAfterAReset) {
 
 TEST_F(RepositoryTest, DefaultSettingsFolderFollowsTheConfigurationHome) {
   struct Row {
-    const char* xdgConfigHome;  // null: unset
+    const char* configHome;  // null: unset
     const char* home;
     const char* expected;
   };
-  const std::string savedHome = getenv("HOME") == nullptr ? "" : getenv("HOME");
-  const char* savedXdg = getenv("XDG_CONFIG_HOME");
-  const std::string savedXdgText = savedXdg == nullptr ? "" : savedXdg;
+#if defined(_WIN32)
+  // %APPDATA%, else the roaming folder of the profile. (A variable cannot be
+  // set to the empty text there: setting that removes it.)
+  const char* const configVariable = "APPDATA";
+  const char* const homeVariable = "USERPROFILE";
+  const Row rows[] = {
+      {"C:\\Data", "C:\\Users\\u", "C:\\Data\\zynhost"},
+      {nullptr, "C:\\Users\\u", "C:\\Users\\u\\AppData\\Roaming\\zynhost"},
+  };
+#else
+  const char* const configVariable = "XDG_CONFIG_HOME";
+  const char* const homeVariable = "HOME";
+  const Row rows[] = {
+      {"/config", "/home/u", "/config/zynhost"},
+      {nullptr, "/home/u", "/home/u/.config/zynhost"},
+      {"", "/home/u", "/home/u/.config/zynhost"},
+      {"relative", "/home/u", "/home/u/.config/zynhost"},
+  };
+#endif
+  const std::string savedHome = getenv(homeVariable) == nullptr ? "" : getenv(homeVariable);
+  const char* savedConfig = getenv(configVariable);
+  const std::string savedConfigText = savedConfig == nullptr ? "" : savedConfig;
   SetEnv("ZYNHOST_SETTINGS_DIR", nullptr);
-  for (const Row& row : {Row{"/config", "/home/u", "/config/zynhost"},
-                         Row{nullptr, "/home/u", "/home/u/.config/zynhost"},
-                         Row{"", "/home/u", "/home/u/.config/zynhost"},
-                         Row{"relative", "/home/u", "/home/u/.config/zynhost"}}) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.expected);
-    SetEnv("XDG_CONFIG_HOME", row.xdgConfigHome);
-    SetEnv("HOME", row.home);
+    SetEnv(configVariable, row.configHome);
+    SetEnv(homeVariable, row.home);
     RestartHost();
     EXPECT_EQ(control::SettingsFolder(), row.expected);
   }
-  SetEnv("HOME", savedHome.c_str());
-  SetEnv("XDG_CONFIG_HOME", savedXdg == nullptr ? nullptr : savedXdgText.c_str());
+  SetEnv(homeVariable, savedHome.c_str());
+  SetEnv(configVariable, savedConfig == nullptr ? nullptr : savedConfigText.c_str());
   SetEnv("ZYNHOST_SETTINGS_DIR", SettingsDir().string().c_str());
   RestartHost();
 }

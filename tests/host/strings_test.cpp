@@ -117,6 +117,20 @@ const ValidText kValidTexts[] = {
 
 class ValidTextTest : public HostTest, public testing::WithParamInterface<ValidText> {};
 
+// `scalars` in UTF-16: a character above U+FFFF as a surrogate pair.
+std::u16string Utf16Of(const std::u32string& scalars) {
+  std::u16string units;
+  for (const char32_t scalar : scalars) {
+    if (scalar < 0x10000) {
+      units.push_back(static_cast<char16_t>(scalar));
+      continue;
+    }
+    units.push_back(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10)));
+    units.push_back(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
+  }
+  return units;
+}
+
 TEST_P(ValidTextTest, RoundTripsThroughEveryConversion) {
   const ValidText& row = GetParam();
   const ZYNUnicodeString text(row.utf8);
@@ -146,8 +160,12 @@ TEST_P(ValidTextTest, RoundTripsThroughEveryConversion) {
   ASSERT_NE(bstr, nullptr);
   EXPECT_EQ(control::LiveBSTRCount(), 1U);
   EXPECT_EQ(utf::DecodeWide(std::wstring_view(bstr)), row.utf8);
+  // The BSTR holds exactly the wide encoding of the platform: UTF-32 where
+  // wchar_t has 32 bits, UTF-16 (surrogate pairs included) on Windows.
   if constexpr (sizeof(wchar_t) == 4) {
     EXPECT_EQ(std::u32string(bstr, bstr + std::wcslen(bstr)), row.scalars);
+  } else {
+    EXPECT_EQ(std::u16string(bstr, bstr + std::wcslen(bstr)), Utf16Of(row.scalars));
   }
   ZYNFreeString(bstr);
   EXPECT_EQ(control::LiveBSTRCount(), 0U);
@@ -164,16 +182,7 @@ TEST_P(ValidTextTest, WideFormsAreUtf16AndUtf32) {
 
   std::u16string utf16(utf::WideUnits<char16_t>(utf8), u'\0');
   EXPECT_EQ(utf::EncodeWide<char16_t>(utf8, utf16.data()), utf16.data() + utf16.size());
-  std::u16string expected16;
-  for (const char32_t scalar : row.scalars) {
-    if (scalar < 0x10000) {
-      expected16.push_back(static_cast<char16_t>(scalar));
-      continue;
-    }
-    expected16.push_back(static_cast<char16_t>(0xD800 + ((scalar - 0x10000) >> 10)));
-    expected16.push_back(static_cast<char16_t>(0xDC00 + ((scalar - 0x10000) & 0x3FF)));
-  }
-  EXPECT_EQ(utf16, expected16);
+  EXPECT_EQ(utf16, Utf16Of(row.scalars));
   EXPECT_EQ(utf::DecodeWide<char16_t>(utf16), utf8);
 }
 

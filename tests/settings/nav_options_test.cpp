@@ -64,10 +64,18 @@ TEST_F(NavOptionsTest, FixedRowsAndUnknownNamesNeverConsultTheEnvironment) {
 #define CHECK_OR_EXIT(condition, code) \
   if (!(condition)) std::exit(code)
 
+// The thinnest value a defined variable can have: the empty text, except on
+// Windows, where setting a variable to the empty text removes it.
+#if defined(_WIN32)
+constexpr const char* kThinnestValue = " ";
+#else
+constexpr const char* kThinnestValue = "";
+#endif
+
 TEST_F(NavOptionsDeathTest, DefinedVariableOfAnyValueActivatesItsOption) {
   IN_FRESH_PROCESS({
     SetEnv("PLM_Authoring", "0");
-    SetEnv("WED_AllObjectVisu", "");
+    SetEnv("WED_AllObjectVisu", kThinnestValue);
     SetEnv("TPC_Dev_NewPLM", nullptr);
     SetEnv("PLM_DebugSaveForVB", "yes");
     CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1, 2);
@@ -95,8 +103,10 @@ TEST_F(NavOptionsDeathTest, FirstAnswerHoldsWhateverTheEnvironmentDoesLater) {
 TEST_F(NavOptionsDeathTest, FirstCallLooksUpTheCallersSpellingOnceForEveryCase) {
   IN_FRESH_PROCESS({
     control::SetJournalOn(true);
-    SetEnv("wed_allobjectvisu", "1");  // only the caller's spelling is defined
+    // Only the caller's spelling is defined (in this order, since Windows
+    // takes both names for one).
     SetEnv("WED_AllObjectVisu", nullptr);
+    SetEnv("wed_allobjectvisu", "1");
     CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("wed_allobjectvisu") == 1, 2);
     CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_ALLOBJECTVISU") == 1, 3);
     CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_AllObjectVisu") == 1, 4);
