@@ -1,0 +1,19 @@
+// host/finder_services.cpp - the deployment the platform runs in: cloud when ZYNHOST_CLOUD is "1".
+#include "platform/finder_services.h"
+
+#include <cstring>
+#include <optional>
+
+#include "host/faults.h"
+#include "host/journal.h"
+#include "host/os/os.h"
+
+unsigned char ZYNUNIFinderServices::IsCloudEnvironment() {
+  constexpr const char* kCall = "ZYNUNIFinderServices::IsCloudEnvironment";
+  if (zynhost::JournalOn()) zynhost::JournalAdd(kCall);
+  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) {
+    return static_cast<unsigned char>(*injected);
+  }
+  const char* text = zynhost::os::EnvironmentValue("ZYNHOST_CLOUD");
+  return text != nullptr && std::strcmp(text, "1") == 0 ? 1 : 0;
+}

@@ -1,0 +1,13 @@
+// platform/finder_services.h - what the platform tells of the deployment it runs in.
+#ifndef PLATFORM_FINDER_SERVICES_H
+#define PLATFORM_FINDER_SERVICES_H
+
+#include "platform/host_export.h"
+
+class ZYNHOST_API ZYNUNIFinderServices {
+ public:
+  // 1 when the application runs in a cloud deployment, else 0.
+  static unsigned char IsCloudEnvironment();
+};
+
+#endif  // PLATFORM_FINDER_SERVICES_H
