@@ -36,6 +36,7 @@ const Registry& Registry::Get() {
     RegisterFrameSections(built);
     RegisterFrameVerbs(built);
     RegisterStructureVerbs(built);
+    RegisterFilteredOpenVerbs(built);
     RegisterHostVerbs(built);
     return built;
   }();

@@ -137,6 +137,7 @@ void RegisterStructureSections(Registry& registry);
 void RegisterFrameSections(Registry& registry);
 void RegisterFrameVerbs(Registry& registry);
 void RegisterStructureVerbs(Registry& registry);
+void RegisterFilteredOpenVerbs(Registry& registry);
 void RegisterHostVerbs(Registry& registry);
 
 // --- Helpers for sections and verbs ----------------------------------------------
