@@ -40,21 +40,21 @@ class Identificator final : public ZYNIAdpPLMIdentificator {
 
 class QueryFilter final : public ZYNIPLMQueryFilter {
  public:
-  explicit QueryFilter(scene::FilterSpec spec) : spec_(std::move(spec)) {
+  explicit QueryFilter(scene::FilterSpec wanted) : wanted_(std::move(wanted)) {
     control::ExposeInterface(this, IID_ZYNIPLMQueryFilter, static_cast<ZYNIPLMQueryFilter*>(this));
   }
 
-  int GetDepth() const override { return spec_.depth; }
+  int GetDepth() const override { return wanted_.depth; }
 
   HRESULT GetTypes(ZYNListValZYNString& types) const override {
-    for (const std::string& type : spec_.types) types.Append(ZYNString(type.c_str()));
+    for (const std::string& type : wanted_.types) types.Append(ZYNString(type.c_str()));
     return S_OK;
   }
 
  private:
   ~QueryFilter() override = default;
 
-  const scene::FilterSpec spec_;
+  const scene::FilterSpec wanted_;
 };
 
 // Allocates a base object of the scene's; the control side asked for it, so
@@ -155,8 +155,8 @@ ZYNIAdpPLMIdentificator* SessionScene::FailingIdentificator(HRESULT status) {
   return identificator;
 }
 
-ZYNIPLMQueryFilter* SessionScene::Filter(const FilterSpec& spec) {
-  auto* filter = NewSceneObject<zynhost::QueryFilter>("a query filter", spec);
+ZYNIPLMQueryFilter* SessionScene::Filter(const FilterSpec& wanted) {
+  auto* filter = NewSceneObject<zynhost::QueryFilter>("a query filter", wanted);
   state_->owned.push_back(filter);
   return filter;
 }

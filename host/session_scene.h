@@ -96,8 +96,8 @@ class ZYNHOST_API SessionScene {
   ZYNIAdpPLMIdentificator* NullIdentificator();
   // An identificator whose lookup fails with `status` (a negative one).
   ZYNIAdpPLMIdentificator* FailingIdentificator(HRESULT status);
-  // A query filter keeping what `spec` says.
-  ZYNIPLMQueryFilter* Filter(const FilterSpec& spec);
+  // A query filter keeping what `wanted` says.
+  ZYNIPLMQueryFilter* Filter(const FilterSpec& wanted);
 
   // --- What the session did and how GetRoots answers -----------------------------
   // Every load prepared while the scene served, first prepared first.

@@ -180,7 +180,7 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
   SessionScene session(structures);
   struct Case {
     const char* name;
-    FilterSpec spec;
+    FilterSpec wanted;
     const char* root;
     std::vector<std::string> loaded;
   };
@@ -204,7 +204,7 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
     Helpers helpers;
     ZYNPLMBag bag;
     ASSERT_EQ(
-        Load(helpers.helpers, bag, session.Filter(row.spec), {structures.Component(row.root)}),
+        Load(helpers.helpers, bag, session.Filter(row.wanted), {structures.Component(row.root)}),
         S_OK);
     EXPECT_THAT(session.Loads().back().loaded, ElementsAreArray(row.loaded));
     EXPECT_EQ(bag.Size(), static_cast<int>(row.loaded.size()));

@@ -122,7 +122,7 @@ std::string KindList(const std::set<std::string>& kinds) {
   return text;
 }
 
-void CheckName(const ArgSpec& spec, const Json& value, const std::string& pointer,
+void CheckName(const ArgSpec& rule, const Json& value, const std::string& pointer,
                CheckContext& context) {
   if (!value.is_string()) {
     context.diagnostics.AtPointer(pointer, "expected a name (a string), got " + TypeName(value));
@@ -134,13 +134,13 @@ void CheckName(const ArgSpec& spec, const Json& value, const std::string& pointe
     context.diagnostics.AtPointer(pointer, "unknown object name \"" + name + "\"");
     return;
   }
-  if (!spec.kinds.empty() && spec.kinds.count(kind) == 0) {
+  if (!rule.kinds.empty() && rule.kinds.count(kind) == 0) {
     context.diagnostics.AtPointer(
-        pointer, "\"" + name + "\" is " + WithArticle(kind) + ", expected " + KindList(spec.kinds));
+        pointer, "\"" + name + "\" is " + WithArticle(kind) + ", expected " + KindList(rule.kinds));
   }
 }
 
-void CheckNameList(const ArgSpec& spec, const Json& value, const std::string& pointer,
+void CheckNameList(const ArgSpec& rule, const Json& value, const std::string& pointer,
                    CheckContext& context) {
   if (!value.is_array()) {
     context.diagnostics.AtPointer(pointer,
@@ -148,17 +148,17 @@ void CheckNameList(const ArgSpec& spec, const Json& value, const std::string& po
     return;
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
-    CheckName(spec, value[i], Element(pointer, i), context);
+    CheckName(rule, value[i], Element(pointer, i), context);
   }
 }
 
 }  // namespace
 
-void CheckValue(const ArgSpec& spec, const Json& value, const std::string& pointer,
+void CheckValue(const ArgSpec& rule, const Json& value, const std::string& pointer,
                 CheckContext& context) {
   Diagnostics& out = context.diagnostics;
-  if (spec.nullable && value.is_null()) return;
-  switch (spec.type) {
+  if (rule.nullable && value.is_null()) return;
+  switch (rule.type) {
     case ArgType::kString:
       if (!value.is_string()) out.AtPointer(pointer, "expected a string, got " + TypeName(value));
       return;
@@ -187,20 +187,20 @@ void CheckValue(const ArgSpec& spec, const Json& value, const std::string& point
       return;
     case ArgType::kChoice: {
       std::string choices;
-      for (const std::string& choice : spec.choices) {
+      for (const std::string& choice : rule.choices) {
         choices += (choices.empty() ? "\"" : ", \"") + choice + "\"";
       }
-      if (!value.is_string() || std::find(spec.choices.begin(), spec.choices.end(),
-                                          value.get<std::string>()) == spec.choices.end()) {
+      if (!value.is_string() || std::find(rule.choices.begin(), rule.choices.end(),
+                                          value.get<std::string>()) == rule.choices.end()) {
         out.AtPointer(pointer, "expected one of " + choices);
       }
       return;
     }
     case ArgType::kName:
-      CheckName(spec, value, pointer, context);
+      CheckName(rule, value, pointer, context);
       return;
     case ArgType::kNameList:
-      CheckNameList(spec, value, pointer, context);
+      CheckNameList(rule, value, pointer, context);
       return;
     case ArgType::kAny:
       return;
@@ -210,7 +210,7 @@ void CheckValue(const ArgSpec& spec, const Json& value, const std::string& point
         return;
       }
       for (std::size_t i = 0; i < value.size(); ++i) {
-        CheckNameList(spec, value[i], Element(pointer, i), context);
+        CheckNameList(rule, value[i], Element(pointer, i), context);
       }
       return;
   }

@@ -153,7 +153,7 @@ bool ParseStatus(const std::string& text, HRESULT& status);
 std::string TypeName(const Json& value);
 // Checks that `value` is of `type` (and, for names, declared with an allowed
 // kind); reports at `pointer` otherwise.
-void CheckValue(const ArgSpec& spec, const Json& value, const std::string& pointer,
+void CheckValue(const ArgSpec& rule, const Json& value, const std::string& pointer,
                 CheckContext& context);
 // Checks that `value` is an object whose members are all among `allowed`,
 // and that those of `required` are present.

@@ -132,12 +132,12 @@ StepResult Open(const Json& step, RunContext& context) {
     }
     if (!step.contains("filter")) filter = session.Filter(zynhost::scene::FilterSpec{});
     if (step.contains("filter") && step["filter"].is_object()) {
-      zynhost::scene::FilterSpec spec;
+      zynhost::scene::FilterSpec wanted;
       for (const Json& type : step["filter"].value("types", Json::array())) {
-        spec.types.push_back(type.get<std::string>());
+        wanted.types.push_back(type.get<std::string>());
       }
-      spec.depth = step["filter"].value("depth", -1);
-      filter = session.Filter(spec);
+      wanted.depth = step["filter"].value("depth", -1);
+      filter = session.Filter(wanted);
     }
   }
   RecordingCallback callback(context);
