@@ -59,9 +59,8 @@ class ZYNIMM_API ZYNQXRNavUtilities {
   static ZYNFrmEditor*& GetSelectedEditor();
   // The close callback: empties the slot when `sender` is the selected
   // editor. Its object is not used.
-  void SetEditorToNullWhenClosed(const char* eventName, void* sender,
-                                 ZYNNotification* notification, void* clientData,
-                                 int callbackId);
+  void SetEditorToNullWhenClosed(const char* eventName, void* sender, ZYNNotification* notification,
+                                 void* clientData, int callbackId);
   // Passed on unchanged to the smart-zoom command.
   static void LivePreviewObjectDeletionNotify(ZYNListValZYNBaseUnknown_var& objects);
   static void LivePreviewObjectUpdateNotify(ZYNBaseUnknown* first, ZYNBaseUnknown* second);
