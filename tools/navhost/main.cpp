@@ -144,7 +144,7 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
     text = buffer.str();
     return true;
   }
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(zynhost::os::PathFromUtf8(file), std::ios::binary);
   if (!in) {
     problem = "cannot open the scenario file";
     return false;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "host/control.h"
+#include "host/os/os.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
@@ -94,15 +95,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
 }  // namespace
 
 void SetVariable(const std::string& name, const char* value) {
-#if defined(_WIN32)
-  _putenv_s(name.c_str(), value == nullptr ? "" : value);
-#else
-  if (value == nullptr) {
-    unsetenv(name.c_str());
-    return;
-  }
-  setenv(name.c_str(), value, 1);
-#endif
+  zynhost::os::SetEnvironmentValue(name.c_str(), value);
 }
 
 int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
@@ -117,7 +110,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
 
   // Everything the host and the library read from the environment is in
   // place before the host starts over and before the library's first call.
-  SetVariable("ZYNHOST_SETTINGS_DIR", folder->Path().string().c_str());
+  SetVariable("ZYNHOST_SETTINGS_DIR", zynhost::os::PathToUtf8(folder->Path()).c_str());
   if (scenario.contains("env")) {
     for (const auto& member : scenario["env"].items()) {
       const Json& value = member.value();

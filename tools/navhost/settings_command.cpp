@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/control.h"
+#include "host/os/os.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
 #include "tools/navhost/registry.h"
@@ -41,7 +42,7 @@ int List(const std::string& folder, bool json, std::ostream& out, std::ostream& 
   bool clean = true;
   if (!json) out << "settings folder: " << folder << "\n";
   for (const char* kind : {"settings", "preferences"}) {
-    const std::filesystem::path dir = std::filesystem::path(folder) / kind;
+    const std::filesystem::path dir = zynhost::os::PathFromUtf8(folder) / kind;
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) continue;
     std::vector<std::filesystem::path> files;
@@ -53,13 +54,16 @@ int List(const std::string& folder, bool json, std::ostream& out, std::ostream& 
     for (const std::filesystem::path& file : files) {
       std::string problem;
       const Json stored = ReadRepositoryFile(file, problem);
-      const std::string name = file.stem().string();
+      const std::string name = zynhost::os::PathToUtf8(file.stem());
       Json repository = {{"kind", kind}, {"name", name}};
       if (!problem.empty()) {
         clean = false;
         repository["error"] = problem;
         listing["repositories"].push_back(repository);
-        if (!json) err << "navhost: " << file.string() << ": cannot read: " << problem << "\n";
+        if (!json) {
+          err << "navhost: " << zynhost::os::PathToUtf8(file) << ": cannot read: " << problem
+              << "\n";
+        }
         continue;
       }
       repository["attributes"] = stored;
@@ -193,7 +197,8 @@ int SettingsCommand(const std::vector<std::string>& arguments, const std::string
   if (!settingsDir.empty()) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(settingsDir, error);
-    SetVariable("ZYNHOST_SETTINGS_DIR", error ? settingsDir.c_str() : folder.string().c_str());
+    SetVariable("ZYNHOST_SETTINGS_DIR",
+                error ? settingsDir.c_str() : zynhost::os::PathToUtf8(folder).c_str());
   }
   zynhost::control::Reset();
   const std::string folder = zynhost::control::SettingsFolder();
