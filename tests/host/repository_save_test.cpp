@@ -16,6 +16,7 @@
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -24,19 +25,6 @@ namespace {
 namespace control = zynhost::control;
 namespace fs = std::filesystem;
 using RepositorySaveTest = HostTest;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // The names in a folder, the lock file left aside.
 std::vector<std::string> FilesIn(const fs::path& folder) {

@@ -17,6 +17,7 @@
 #include "platform/automation_repository.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -25,19 +26,6 @@ namespace {
 namespace control = zynhost::control;
 namespace fs = std::filesystem;
 using RepositoryTest = HostTest;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 // Every file under `folder`, as paths relative to it.
 std::vector<std::string> FilesUnder(const fs::path& folder) {

@@ -13,6 +13,7 @@
 #include "platform/nav_trace.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/record.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 
@@ -33,13 +34,6 @@ class SystemServicesTest : public HostTest {
     HostTest::TearDown();
   }
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST_F(SystemServicesTest, EnvironmentLookupGivesTheValueOrNull) {
   SetEnv("ZYNTEST_DEFINED", "0");
@@ -71,7 +65,7 @@ TEST_F(SystemServicesTest, CapturedLevelsReplayInALaterRun) {
   char name[] = "LEVEL_A";
   capture->SetSoftwareRecordLevel(name, 3);
   // Each level is in the file as soon as it is stored.
-  EXPECT_THAT(ReadFile(file), testing::HasSubstr("\"LEVEL_A\": 3"));
+  EXPECT_THAT(ReadBytes(file), testing::HasSubstr("\"LEVEL_A\": 3"));
 
   SetEnv("ZYNHOST_RECORD", ("replay:" + file.string()).c_str());
   RestartHost();
@@ -109,7 +103,7 @@ TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
   control::Reset();  // capture off: only the file
   ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 2);
   ZYNQXRNavUtilitiesTrace::WifTrace("done");
-  EXPECT_EQ(ReadFile(file), "n = 2\ndone\n");
+  EXPECT_EQ(ReadBytes(file), "n = 2\ndone\n");
   EXPECT_TRUE(control::TraceLines().empty());
   SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();  // closes the file

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/os/os.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -25,13 +26,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What a program printed, with the line ends of a Windows text stream (CR LF)
 // read as the LF it printed.
@@ -63,8 +57,8 @@ class NavhostTest : public HostTest {
         zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
                                 {zynhost::os::NullDevice(), out, err}, &outcome.exit);
     if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
-    outcome.out = TextOf(ReadFile(out));
-    outcome.err = TextOf(ReadFile(err));
+    outcome.out = TextOf(ReadBytes(out));
+    outcome.err = TextOf(ReadBytes(err));
     return outcome;
   }
 
@@ -213,7 +207,7 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
 
   const std::filesystem::path given = SettingsDir() / "given";
   EXPECT_EQ(Navhost({"run", file, "--settings-dir", given.string()}).exit, 0);
-  const nlohmann::json stored = nlohmann::json::parse(ReadFile(given / "settings" / "R.json"));
+  const nlohmann::json stored = nlohmann::json::parse(ReadBytes(given / "settings" / "R.json"));
   EXPECT_EQ(stored.at("A|B"), "|x");
 }
 
@@ -255,7 +249,7 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
   EXPECT_EQ(set.exit, 0) << set.err;
   EXPECT_EQ(set.out, "SetAttrsList: S_OK\nCommit: S_OK\n");
   const nlohmann::json stored =
-      nlohmann::json::parse(ReadFile(std::filesystem::path(folder) / "settings" / "Tool.json"));
+      nlohmann::json::parse(ReadBytes(std::filesystem::path(folder) / "settings" / "Tool.json"));
   EXPECT_EQ(stored.at("Table|Columns"), "|Name|\xC3\x89tat");
 
   const Outcome get =
@@ -285,7 +279,7 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
     EXPECT_EQ(Navhost(bad).exit, 2);
   }
   const nlohmann::json unchanged =
-      nlohmann::json::parse(ReadFile(std::filesystem::path(folder) / "settings" / "Tool.json"));
+      nlohmann::json::parse(ReadBytes(std::filesystem::path(folder) / "settings" / "Tool.json"));
   EXPECT_EQ(unchanged, stored);
 }
 
