@@ -20,8 +20,6 @@ namespace zynhost {
 
 namespace {
 
-constexpr const char* kNavigateFactory = "NavigateFactory";
-
 struct LiveStructures {
   std::mutex mutex;
   std::vector<const ProductStructure*> structures;

@@ -11,7 +11,9 @@
 // hash set beside the stack; a child already on it is passed over without any
 // call, so a children relation with a cycle ends that branch instead of
 // looping. Shared subtrees are still searched once per route. A query that
-// answers success with a null interface counts as a failed one.
+// answers success with a null interface counts as a failed one. The search
+// catches nothing; an exception that leaves it (no memory for the walk, a
+// platform call that raised) still finds every reference it held given back.
 #include <cstddef>
 #include <functional>
 #include <unordered_set>
@@ -75,6 +77,13 @@ struct Frame {
 class RootSearch {
  public:
   explicit RootSearch(ZYNListValZYNBaseUnknown_var& roots) : roots_(roots) {}
+  // A search left by an exception (memory for the walk, a platform call that
+  // raised) gives back what its unfinished nodes hold.
+  ~RootSearch() {
+    while (!stack_.empty()) Finish();
+  }
+  RootSearch(const RootSearch&) = delete;
+  RootSearch& operator=(const RootSearch&) = delete;
 
   void Run(ZYNBaseUnknown* start) {
     if (start == nullptr) return;
@@ -99,6 +108,11 @@ class RootSearch {
       roots_.Append(ZYNBaseUnknown_var(node));
       return;
     }
+    // Room for the node's frame before it holds anything, so that the push
+    // below cannot fail once the references are taken (growing as the vector
+    // would, twice the room at a time).
+    if (stack_.size() == stack_.capacity())
+      stack_.reserve(stack_.empty() ? 16 : 2 * stack_.capacity());
     void* itf = nullptr;
     const HRESULT status = node->QueryInterface(IID_ZYNINavigateObject, &itf);
     auto* navigation = static_cast<ZYNINavigateObject*>(itf);
@@ -112,7 +126,7 @@ class RootSearch {
       return;
     }
     stack_.push_back(Frame{node, navigation, children, 1});
-    route_.insert(RouteEntry{node});
+    route_.insert(RouteEntry{node});  // should it raise, the frame is on the stack
   }
 
   void Finish() {

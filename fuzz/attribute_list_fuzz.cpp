@@ -1,0 +1,301 @@
+// fuzz/attribute_list_fuzz.cpp - the attribute-list format through the library, on any input.
+//
+// An input is a run of fields separated by NUL bytes (a NUL never occurs inside
+// a C string, so every other byte can be tried inside a field):
+//
+//   separator NUL flags NUL key ... NUL value ...
+//
+// The flags are letters and one digit: 'l' writes with the list form (else the
+// three-string form), 'p' uses a preference-kind object, 'u' switches the
+// metadata switch on, 'c' commits, starts the host over and reads again from
+// the file; a digit is the number of key parts (3 when none is given; the
+// three-string forms always take the first three, missing ones empty). The
+// fields after the keys are the values; none at all is the empty list.
+//
+// Properties checked on every input, on a fresh host and an empty repository:
+// a write gives S_OK or E_INVALIDARG (E_FAIL only for an attribute name that
+// comes out empty); a refused write writes nothing; a list of plain elements
+// (non-empty, valid UTF-8, sharing no byte with a non-empty separator, other
+// than "Null Wanted"; for the empty list, a separator sharing no byte with
+// "Null Wanted") under accepted keys is never refused; and every list a
+// write accepts reads back equal, with S_OK, through each read form that
+// addresses it. Nothing may be left alive at the end. Any failure aborts with
+// a line saying which property broke.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "host/control.h"
+#include "platform/zyn_collections.h"
+#include "public/plm_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace control = zynhost::control;
+using Texts = std::vector<std::string>;
+
+constexpr const char* kRepository = "Fuzz";
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "attribute_list_fuzz: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void SetVariable(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+    return;
+  }
+  setenv(name, value, 1);
+}
+
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+
+// Where the fuzzer keeps its settings folder: a memory file system when the
+// system has one, since every save flushes to disk, else the temporary folder.
+fs::path ScratchBase() {
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return fs::temp_directory_path(error);
+}
+
+void RemoveFolder() {
+  std::error_code error;
+  fs::remove_all(Folder(), error);
+}
+
+struct Input {
+  std::string separator;
+  bool listForm = false;
+  bool preference = false;
+  bool unicorn = false;
+  bool commit = false;
+  Texts keys;
+  Texts values;
+};
+
+Input Decode(std::string_view bytes) {
+  Texts fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = bytes.find('\0', start);
+    fields.emplace_back(bytes.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  Input input;
+  input.separator = fields[0];
+  std::size_t keyCount = 3;
+  const std::string flags = fields.size() > 1 ? fields[1] : "";
+  for (const char flag : flags) {
+    if (flag == 'l') input.listForm = true;
+    if (flag == 'p') input.preference = true;
+    if (flag == 'u') input.unicorn = true;
+    if (flag == 'c') input.commit = true;
+    if (flag >= '0' && flag <= '9') keyCount = static_cast<std::size_t>(flag - '0');
+  }
+  if (!input.listForm) keyCount = 3;
+  std::size_t at = 2;
+  for (; at < fields.size() && input.keys.size() < keyCount; ++at) input.keys.push_back(fields[at]);
+  if (!input.listForm) input.keys.resize(3);
+  for (; at < fields.size(); ++at) input.values.push_back(fields[at]);
+  return input;
+}
+
+// The host's strings keep valid UTF-8 unchanged and repair anything else.
+bool IsValidUtf8(const std::string& text) {
+  return std::string(ZYNUnicodeString(text.c_str()).ConvertToChar()) == text;
+}
+
+bool IsPlain(const std::string& element, const std::string& separator) {
+  if (element.empty() || element == "Null Wanted" || !IsValidUtf8(element)) return false;
+  return element.find_first_of(separator) == std::string::npos;
+}
+
+bool AllPlain(const Input& input) {
+  if (input.separator.empty() || !IsValidUtf8(input.separator)) return false;
+  // The empty list is stored as "Null Wanted", which the separator must not cut.
+  if (input.values.empty())
+    return std::string("Null Wanted").find_first_of(input.separator) == std::string::npos;
+  for (const std::string& value : input.values) {
+    if (!IsPlain(value, input.separator)) return false;
+  }
+  return true;
+}
+
+bool KeysAccepted(const Input& input) {
+  if (input.listForm) return input.keys.size() >= 2;
+  if (!input.unicorn && input.keys[1].empty()) return false;
+  return !input.keys[2].empty();
+}
+
+std::string Joined(const Texts& texts, const std::string& separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : separator) + texts[i];
+  return joined;
+}
+
+// What a write stored, element by element, as the reads must give it back:
+// the narrow list form keeps bytes, the Unicode form keeps what its strings
+// made of them.
+Texts Expected(const Input& input) {
+  if (input.listForm) return input.values;
+  Texts expected;
+  for (const std::string& value : input.values) {
+    expected.emplace_back(ZYNUnicodeString(value.c_str()).ConvertToChar());
+  }
+  return expected;
+}
+
+template <class List>
+Texts TextsOf(const List& list) {
+  Texts texts;
+  for (int i = 1; i <= list.Size(); ++i) texts.emplace_back(static_cast<const char*>(list[i]));
+  return texts;
+}
+
+std::string Show(const Texts& texts) {
+  std::string shown = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    shown += (i == 0 ? "\"" : ", \"") + texts[i] + "\"";
+  return shown + "]";
+}
+
+ZYNListValZYNString NarrowList(const Texts& texts) {
+  ZYNListValZYNString list;
+  for (const std::string& text : texts) list.Append(ZYNString(text.c_str()));
+  return list;
+}
+
+ZYNListValZYNUnicodeString UnicodeList(const Texts& texts) {
+  ZYNListValZYNUnicodeString list;
+  for (const std::string& text : texts) list.Append(ZYNUnicodeString(text.c_str()));
+  return list;
+}
+
+HRESULT Write(ZYNPLMSettings& settings, const Input& input) {
+  if (input.listForm)
+    return settings.SetAttrsList(NarrowList(input.keys), NarrowList(input.values));
+  return settings.SetAttrsList(ZYNString(input.keys[0].c_str()), ZYNString(input.keys[1].c_str()),
+                               ZYNString(input.keys[2].c_str()), UnicodeList(input.values));
+}
+
+void ExpectRead(const char* form, HRESULT status, const Texts& read, HRESULT wantStatus,
+                const Texts& want) {
+  if (status != wantStatus) {
+    Fail(std::string(form) + " gave status " + std::to_string(status) + " instead of " +
+         std::to_string(wantStatus));
+  }
+  if (read != want) Fail(std::string(form) + " read " + Show(read) + " instead of " + Show(want));
+}
+
+// Reads the list back through every form that addresses it.
+void CheckReadsBack(ZYNPLMSettings& settings, const Input& input, const Texts& want) {
+  const Texts stale = {"stale"};
+  ZYNListValZYNString narrow = NarrowList(stale);
+  const HRESULT listStatus = settings.GetAttrsList(NarrowList(input.keys), narrow);
+  ExpectRead("the list read", listStatus, TextsOf(narrow), S_OK, want);
+  if (input.keys.size() != 3) return;
+  const ZYNString first(input.keys[0].c_str());
+  const ZYNString second(input.keys[1].c_str());
+  const ZYNString third(input.keys[2].c_str());
+  // The three-part reads test their parts as the three-string write does.
+  if (!input.unicorn && input.keys[1].empty()) return;
+  if (input.keys[2].empty()) return;
+  ZYNListValZYNUnicodeString unicode = UnicodeList(stale);
+  const HRESULT threeStatus = settings.GetAttrsList(first, second, third, unicode);
+  ExpectRead("the three-string read", threeStatus, TextsOf(unicode), S_OK, want);
+  // The four-string read addresses the settings repository of that name,
+  // whatever the object's kind: a preference-kind object's list is not there.
+  unicode = UnicodeList(stale);
+  const HRESULT fourStatus =
+      settings.GetAttrsList(ZYNString(kRepository), first, second, third, unicode);
+  ExpectRead("the four-string read", fourStatus, TextsOf(unicode), input.preference ? E_FAIL : S_OK,
+             input.preference ? Texts{} : want);
+}
+
+// Starts the host over; `fresh` also removes what an earlier input saved.
+void StartHost(const Input& input, bool fresh) {
+  if (fresh) {
+    std::error_code error;
+    fs::remove(Folder() / "settings" / (std::string(kRepository) + ".json"), error);
+    fs::remove(Folder() / "preferences" / (std::string(kRepository) + ".json"), error);
+  }
+  control::Reset();
+  control::SetJournalOn(true);
+  control::SetListSeparator(input.separator);
+}
+
+std::size_t WriteCalls() {
+  return control::JournalCount("ZYNSysSettingRepository::WriteAttr") +
+         control::JournalCount("ZYNSysPreferenceRepository::WritePreference");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::error_code error;
+  const fs::path base = ScratchBase();
+  for (int attempt = 0;; ++attempt) {
+    Folder() =
+        base / ("attribute_list_fuzz-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    if (fs::create_directories(Folder(), error)) break;
+  }
+  SetVariable("ZYNHOST_SETTINGS_DIR", Folder().string().c_str());
+  SetVariable("ZYNHOST_TRACE", nullptr);
+  SetVariable("ZYNHOST_RECORD", nullptr);
+  std::atexit(RemoveFolder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input input = Decode(std::string_view(reinterpret_cast<const char*>(data), size));
+  SetVariable("ZYNHOST_UNICORN", input.unicorn ? "1" : nullptr);
+  StartHost(input, true);
+
+  const unsigned char kind = input.preference ? 0 : 1;
+  ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings(kRepository, kind);
+  control::ClearJournal();
+  const HRESULT status = Write(*settings, input);
+  const bool keysAccepted = KeysAccepted(input);
+  const bool emptyName = Joined(input.keys, input.separator).empty();
+
+  if (status == E_INVALIDARG) {
+    if (keysAccepted && AllPlain(input))
+      Fail("a list of plain elements was refused: " + Show(input.values));
+    if (WriteCalls() != 0 || !control::AttributeHash().empty()) Fail("a refused write wrote");
+  } else if (status == E_FAIL) {
+    if (!emptyName) Fail("a write under a non-empty name failed");
+  } else if (status != S_OK) {
+    Fail("a write gave status " + std::to_string(status));
+  } else {
+    if (!keysAccepted) Fail("a write with refused key parts succeeded");
+    const Texts want = Expected(input);
+    CheckReadsBack(*settings, input, want);
+    if (input.commit) {
+      if (settings->Commit() != S_OK) Fail("the commit failed");
+      delete settings;
+      StartHost(input, false);
+      settings = ZYNPLMSettings::GetSettings(kRepository, kind);
+      CheckReadsBack(*settings, input, want);
+    }
+  }
+
+  delete settings;
+  const std::string leaks = control::LeakReport();
+  if (!leaks.empty()) Fail("still alive after the input:\n" + leaks);
+  return 0;
+}
