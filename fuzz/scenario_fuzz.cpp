@@ -3,8 +3,8 @@
 // Each input is a scenario text, parsed and checked as `navhost run` does. A
 // text that does not parse gives exactly one diagnostic, at a line and column
 // within the text; a scenario that does not check gives diagnostics that each
-// point at a member of the document (or at the whole of it) and say what is
-// wrong. A scenario that checks clean is run as `navhost run --json` runs it,
+// point at a member of the document (or at the whole of it), say what is
+// wrong and print as one line. A scenario that checks clean is run as `navhost run --json` runs it,
 // in a settings folder of its own: the run ends with 0 or 1, and its report is
 // JSON. Scenarios whose environment would make the run write files outside
 // its settings folder (a trace or capture file, another temporary or home
@@ -81,10 +81,13 @@ void CheckSyntaxError(const navhost::Diagnostics& diagnostics, const std::string
 }
 
 void CheckDiagnostics(const navhost::Diagnostics& diagnostics, const Json& document) {
+  // As navhost prints them: one line each, whatever the names they quote.
+  const std::string text = diagnostics.Format("<fuzz>");
+  std::size_t lines = 0;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  if (lines != diagnostics.Items().size()) Fail("diagnostics take more than a line each:\n" + text);
   for (const navhost::Diagnostic& item : diagnostics.Items()) {
     if (item.message.empty()) Fail("a diagnostic says nothing");
-    if (item.message.find('\n') != std::string::npos)
-      Fail("a diagnostic takes more than one line: " + item.message);
     if (item.pointer.empty()) continue;
     bool found = false;
     try {

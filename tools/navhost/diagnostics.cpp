@@ -1,7 +1,38 @@
 // tools/navhost/diagnostics.cpp - collecting and formatting navhost's diagnostics.
 #include "tools/navhost/diagnostics.h"
 
+#include <cstdio>
+
 namespace navhost {
+
+namespace {
+
+// `text` with its control characters written as escapes (\n, \t, \u001b,
+// ...): a diagnostic that quotes the scenario keeps to its one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+      continue;
+    }
+    if (c == '\n') {
+      line += "\\n";
+      continue;
+    }
+    if (c == '\t') {
+      line += "\\t";
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+    line += escaped;
+  }
+  return line;
+}
+
+}  // namespace
 
 void Diagnostics::AtPointer(const std::string& pointer, const std::string& message) {
   items_.push_back(Diagnostic{pointer, 0, 0, message});
@@ -16,11 +47,11 @@ std::string Diagnostics::Format(const std::string& source) const {
   for (const Diagnostic& item : items_) {
     if (item.line > 0) {
       text += source + ":" + std::to_string(item.line) + ":" + std::to_string(item.column) +
-              ": error: " + item.message + "\n";
+              ": error: " + OneLine(item.message) + "\n";
       continue;
     }
-    const std::string where = item.pointer.empty() ? "the document" : item.pointer;
-    text += source + ": error: at " + where + ": " + item.message + "\n";
+    const std::string where = item.pointer.empty() ? "the document" : OneLine(item.pointer);
+    text += source + ": error: at " + where + ": " + OneLine(item.message) + "\n";
   }
   return text;
 }

@@ -29,7 +29,8 @@ class Diagnostics {
   const std::vector<Diagnostic>& Items() const { return items_; }
 
   // One line per diagnostic: "SOURCE:LINE:COLUMN: error: MESSAGE" or
-  // "SOURCE: error: at POINTER: MESSAGE".
+  // "SOURCE: error: at POINTER: MESSAGE", control characters in the message
+  // and the pointer (from names in the scenario) written as escapes.
   std::string Format(const std::string& source) const;
 
  private:
