@@ -496,6 +496,36 @@ std::vector<Row> BadInputTest::Rows() {
                      },
                      0});
 
+  rows.push_back(Row{"close callback with nothing selected",
+                     [] {
+                       ZYNQXRNavUtilities utilities;
+                       utilities.SetEditorToNullWhenClosed(nullptr, nullptr, nullptr, nullptr, 0);
+                       return ZYNQXRNavUtilities::GetSelectedEditor() == nullptr ? 0LL : kStale;
+                     },
+                     0});
+  // Passed on as they come: the smart-zoom command hears of each once.
+  rows.push_back(Row{"live-preview deletion of no object",
+                     [] {
+                       const std::size_t before =
+                           control::JournalCount("ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif");
+                       ZYNListValZYNBaseUnknown_var none;
+                       ZYNQXRNavUtilities::LivePreviewObjectDeletionNotify(none);
+                       return static_cast<long long>(
+                           control::JournalCount("ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif") -
+                           before);
+                     },
+                     1});
+  rows.push_back(Row{"live-preview update of null objects",
+                     [] {
+                       const std::size_t before =
+                           control::JournalCount("ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif");
+                       ZYNQXRNavUtilities::LivePreviewObjectUpdateNotify(nullptr, nullptr);
+                       return static_cast<long long>(
+                           control::JournalCount("ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif") -
+                           before);
+                     },
+                     1});
+
   // --- Cross-highlighting --------------------------------------------------------------
   rows.push_back(Row{"registration of a null document",
                      [] {

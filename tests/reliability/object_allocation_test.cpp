@@ -135,7 +135,7 @@ TEST_F(ObjectAllocationTest, HighlightSkipsEachPathThatCannotBeAllocated) {
   for (std::size_t i = 0; i < full.size(); ++i) {
     EXPECT_GE(dropped[i], 1U) << "no failed allocation skipped path " << i + 1 << " alone";
   }
-  RecordProperty("base_object_failure_points", static_cast<int>(count));
+  RecordProperty("base_object_failure_points_highlight", static_cast<int>(count));
 }
 
 // Root paths clone paths (the base object's allocator): a clone that cannot
@@ -218,6 +218,7 @@ TEST_F(ObjectAllocationTest, DocumentRegistrationWithoutAProviderEntersNothing) 
         EXPECT_EQ(control::LiveObjects().size(), 1U);  // the document alone
       });
   document->Release();
+  RecordProperty("base_object_failure_points_registration", static_cast<int>(count));
 }
 
 // A settings object whose automation repository cannot be made works on
@@ -241,6 +242,7 @@ TEST_F(ObjectAllocationTest, SettingsObjectWithoutItsAutomationRepositoryStillWr
         delete settings;
         EXPECT_EQ(control::LeakReport(), "");
       });
+  RecordProperty("base_object_failure_points_settings_object", static_cast<int>(count));
 }
 
 // A service whose session helpers cannot be allocated exists, and fails
