@@ -4,13 +4,13 @@
 // text that does not parse gives exactly one diagnostic, at a line and column
 // within the text; a scenario that does not check gives diagnostics that each
 // point at a member of the document (or at the whole of it), say what is
-// wrong and print as one line. A scenario that checks clean is run as `navhost run --json` runs it,
-// in a settings folder of its own: the run ends with 0 or 1, and its report is
-// JSON. Scenarios whose environment would make the run write files outside
-// its settings folder (a trace or capture file, another temporary or home
-// folder) are only checked. Unless one of its steps raised, a run leaves
-// nothing alive. The environment a run changed is put back afterwards. Any
-// failure, and any crash, aborts.
+// wrong and print as one line. A scenario that checks clean is run as
+// `navhost run --json` runs it, in a settings folder of its own: the run ends
+// with 0 or 1, and its report is JSON. Scenarios whose environment would make
+// the run write files outside its settings folder (a trace or capture file,
+// another temporary or home folder) are only checked. Unless one of its steps
+// raised, a run leaves nothing alive. The environment a run changed is put
+// back afterwards. Any failure, and any crash, aborts.
 #include <unistd.h>
 
 #include <cstddef>
