@@ -17,6 +17,13 @@ std::string Label(const std::string& label) {
 
 }  // namespace
 
+std::string PathText(const Json& names) {
+  if (names.empty()) return "(empty)";
+  std::string text;
+  for (const Json& name : names) text += (text.empty() ? "" : " > ") + name.get<std::string>();
+  return text;
+}
+
 std::string ResultText(const Json& value) {
   if (value.is_number_float()) {
     char text[64];

@@ -35,6 +35,10 @@ void PrintStepText(std::ostream& out, const StepReport& step, bool journal);
 // decimals, arrays in brackets, objects as name=value pairs.
 std::string ResultText(const Json& value);
 
+// A path given as the names of its elements, top first: "a > b > c", or
+// "(empty)".
+std::string PathText(const Json& names);
+
 // One step as a JSON object.
 Json StepJson(const StepReport& step, bool journal);
 

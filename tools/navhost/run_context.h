@@ -78,6 +78,12 @@ class RunContext {
   std::vector<std::function<std::string(const ZYNBaseUnknown*)>> namers_;
 };
 
+// The name of `object` as a result value: null for a null object.
+inline nlohmann::ordered_json NameOrNull(const ZYNBaseUnknown* object, const RunContext& context) {
+  return object == nullptr ? nlohmann::ordered_json()
+                           : nlohmann::ordered_json(context.NameOf(object));
+}
+
 }  // namespace navhost
 
 #endif  // TOOLS_NAVHOST_RUN_CONTEXT_H

@@ -12,7 +12,9 @@
 #include "platform/zyn_collections.h"
 #include "public/qxr_nav_utilities.h"
 #include "tools/navhost/frame_state.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/run_context.h"
 
 namespace navhost {
 
@@ -41,17 +43,6 @@ ZYNFrmEditor* EditorArg(const Json& step, RunContext& context) {
 
 std::string ObjectName(const ZYNBaseUnknown* object, const RunContext& context) {
   return object == nullptr ? std::string("null") : context.NameOf(object);
-}
-
-Json NameOrNull(const ZYNBaseUnknown* object, const RunContext& context) {
-  return object == nullptr ? Json() : Json(context.NameOf(object));
-}
-
-std::string PathText(const Json& names) {
-  if (names.empty()) return "(empty)";
-  std::string text;
-  for (const Json& name : names) text += (text.empty() ? "" : " > ") + name.get<std::string>();
-  return text;
 }
 
 StepResult WithStatus(HRESULT status) {

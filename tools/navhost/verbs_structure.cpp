@@ -18,7 +18,9 @@
 #include "public/immersive_vpdm_utilities.h"
 #include "public/qxr_nav_utilities.h"
 #include "tools/navhost/frame_state.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/run_context.h"
 #include "tools/navhost/structure_state.h"
 
 namespace navhost {
@@ -27,17 +29,6 @@ namespace {
 
 ZYNBaseUnknown* NamedOrNull(const Json& name, const RunContext& context) {
   return name.is_string() ? context.Object(name.get<std::string>()) : nullptr;
-}
-
-Json NameOrNull(const ZYNBaseUnknown* object, const RunContext& context) {
-  return object == nullptr ? Json() : Json(context.NameOf(object));
-}
-
-std::string PathText(const Json& names) {
-  if (names.empty()) return "(empty)";
-  std::string text;
-  for (const Json& name : names) text += (text.empty() ? "" : " > ") + name.get<std::string>();
-  return text;
 }
 
 Json HandleNames(const ZYNListValZYNBaseUnknown_var& list, std::size_t from,
