@@ -6,8 +6,9 @@
 # its public control headers (control.h, host_export.h, *_scene.h), never the
 # host's internal ones. The package gives the imported targets
 # ZYNImmQXRBaseServices::ZYNImmQXRBaseServices and ZYNImmQXRBaseServices::ZYNHost.
-# Warning and sanitizer targets stay inside the build: the libraries link them
-# privately or through $<BUILD_INTERFACE:...>, so the export set never names them.
+# Warning, sanitizer and code-generation targets stay inside the build: the
+# libraries link them privately or through $<BUILD_INTERFACE:...>, so the
+# export set never names them.
 include(CMakePackageConfigHelpers)
 
 set(ZYN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ZYNImmQXRBaseServices"

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/control.h"
 #include "host/faults.h"
@@ -17,7 +18,6 @@
 #include "host/journal.h"
 #include "host/repository.h"
 #include "host/utf.h"
-#include "platform/zyn_unicode_string.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIASettingRepository, 0x5A594E41U, 0x5352U, 0x4570U, 0x8F, 0x21, 0x3C,
                    0x6B, 0x52, 0x65, 0x70, 0x6F);
@@ -88,8 +88,10 @@ HRESULT AutomationRepository::SetAttrVariant(BSTR& name, VARIANT& value) {
   if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
   Repository* repository = FindRepository(RepositoryKind::kSetting, name_.c_str());
   if (repository == nullptr) return E_FAIL;
-  const ZYNUnicodeString written(text.c_str());
-  if (repository->WriteText(attribute.c_str(), &written) != kAttributeWritten) return E_INVALIDARG;
+  // Decoded text is valid UTF-8: it is stored as it stands.
+  if (repository->WriteText(attribute.c_str(), std::move(text)) != kAttributeWritten) {
+    return E_INVALIDARG;
+  }
   return S_OK;
 }
 

@@ -61,8 +61,8 @@ HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnico
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();
   const std::lock_guard<std::mutex> lock(hash.mutex);
-  hash.values.insert_or_assign(zynhost::StringAccess::Bytes(name),
-                               zynhost::StringAccess::Utf8(value));
+  hash.values.insert_or_assign(std::string(zynhost::StringAccess::Bytes(name)),
+                               std::string(zynhost::StringAccess::Utf8(value)));
   return S_OK;
 }
 

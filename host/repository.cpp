@@ -125,7 +125,11 @@ int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int co
 
 int Repository::WriteText(const char* attribute, const ZYNUnicodeString* value) {
   if (value == nullptr) return kAttributeBadArgument;
-  return Write(attribute, StringAccess::Utf8(*value));
+  return Write(attribute, std::string(StringAccess::Utf8(*value)));
+}
+
+int Repository::WriteText(const char* attribute, std::string validUtf8) {
+  return Write(attribute, std::move(validUtf8));
 }
 
 int Repository::WriteUnsigned(const char* attribute, const unsigned int* values, int count) {

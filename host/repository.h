@@ -92,6 +92,8 @@ class Repository {
   int ReadText(const char* attribute, ZYNUnicodeString* value);
   int ReadUnsigned(const char* attribute, unsigned int* values, int count);
   int WriteText(const char* attribute, const ZYNUnicodeString* value);
+  // The same write of text already held as valid UTF-8, taken over whole.
+  int WriteText(const char* attribute, std::string validUtf8);
   int WriteUnsigned(const char* attribute, const unsigned int* values, int count);
   // Merges this process's changes into the file (see repository_file.h).
   HRESULT Save();

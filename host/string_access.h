@@ -7,7 +7,6 @@
 #ifndef HOST_STRING_ACCESS_H
 #define HOST_STRING_ACCESS_H
 
-#include <string>
 #include <string_view>
 
 #include "host/utf.h"
@@ -17,8 +16,8 @@
 namespace zynhost {
 
 struct StringAccess {
-  static const std::string& Utf8(const ZYNUnicodeString& text) { return text.utf8_; }
-  static const std::string& Bytes(const ZYNString& text) { return text.text_; }
+  static std::string_view Utf8(const ZYNUnicodeString& text) { return text.utf8_.view(); }
+  static std::string_view Bytes(const ZYNString& text) { return text.text_.view(); }
 
   // `validUtf8` must be valid UTF-8.
   static void AssignValid(ZYNUnicodeString& text, std::string_view validUtf8) {

@@ -1,7 +1,6 @@
 // host/utf.cpp - UTF-8 checking, repair and character counting.
 #include "host/utf.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -47,30 +46,17 @@ std::size_t SequenceAt(std::string_view text, std::size_t position, std::size_t*
 bool IsValid(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
+    // Eight ASCII bytes at a time, the common case.
+    if (position + 8 <= text.size() && (detail::WordAt(text, position) & detail::kHighBits) == 0) {
+      position += 8;
+      continue;
+    }
     std::size_t subpart = 0;
     const std::size_t length = SequenceAt(text, position, &subpart);
     if (length == 0) return false;
     position += length;
   }
   return true;
-}
-
-std::size_t CountCharacters(std::string_view validText) {
-  // Every byte but a continuation byte (10xxxxxx) starts a character; eight
-  // bytes are counted at a time.
-  std::size_t continuations = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= validText.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, validText.data() + at, 8);
-    // A byte is a continuation when its top bit is set and the next one clear.
-    const std::uint64_t marks = word & ~(word << 1) & 0x8080808080808080ULL;
-    continuations += static_cast<std::size_t>(std::popcount(marks));
-  }
-  for (; at < validText.size(); ++at) {
-    if ((static_cast<unsigned char>(validText[at]) & 0xC0U) == 0x80U) ++continuations;
-  }
-  return validText.size() - continuations;
 }
 
 std::size_t AppendRepaired(std::string_view text, std::string& out) {

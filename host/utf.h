@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,8 +26,55 @@ inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 // nothing above U+10FFFF).
 bool IsValid(std::string_view text);
 
+namespace detail {
+
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline std::uint64_t WordAt(std::string_view text, std::size_t at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// The number of bytes of `marks` that are 0x80; every other byte is 0.
+inline std::size_t CountMarks(std::uint64_t marks) {
+  return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+}  // namespace detail
+
 // The number of scalar values in `validText`, which must be valid UTF-8.
-std::size_t CountCharacters(std::string_view validText);
+inline std::size_t CountCharacters(std::string_view validText) {
+  // Every byte but a continuation byte (10xxxxxx) starts a character; eight
+  // bytes are counted at a time.
+  std::size_t continuations = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= validText.size(); at += 8) {
+    const std::uint64_t word = detail::WordAt(validText, at);
+    // A byte is a continuation when its top bit is set and the next one clear.
+    continuations += detail::CountMarks(word & ~(word << 1) & detail::kHighBits);
+  }
+  for (; at < validText.size(); ++at) {
+    if ((static_cast<unsigned char>(validText[at]) & 0xC0U) == 0x80U) ++continuations;
+  }
+  return validText.size() - continuations;
+}
+
+// The number of characters above U+FFFF in `validText` (valid UTF-8): those
+// that take four bytes, and two units in UTF-16.
+inline std::size_t CountFourByteSequences(std::string_view validText) {
+  // A lead byte of four is 11110xxx: its top four bits are set.
+  std::size_t leads = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= validText.size(); at += 8) {
+    const std::uint64_t word = detail::WordAt(validText, at);
+    leads += detail::CountMarks(word & (word << 1) & (word << 2) & (word << 3) & detail::kHighBits);
+  }
+  for (; at < validText.size(); ++at) {
+    if (static_cast<unsigned char>(validText[at]) >= 0xF0U) ++leads;
+  }
+  return leads;
+}
 
 // `text` as valid UTF-8, appended to `out`; returns the number of characters
 // appended. Valid input is appended byte for byte.
@@ -85,13 +133,9 @@ inline char32_t NextScalar(std::string_view validText, std::size_t* position) {
 template <class WideChar>
 std::size_t WideUnits(std::string_view validText) {
   static_assert(sizeof(WideChar) == 2 || sizeof(WideChar) == 4);
-  std::size_t units = 0;
-  for (const char byte : validText) {
-    const auto value = static_cast<unsigned char>(byte);
-    if ((value & 0xC0U) == 0x80U) continue;  // a continuation byte
-    units += (sizeof(WideChar) == 2 && value >= 0xF0) ? 2 : 1;
-  }
-  return units;
+  const std::size_t characters = CountCharacters(validText);
+  if constexpr (sizeof(WideChar) == 2) return characters + CountFourByteSequences(validText);
+  return characters;
 }
 
 // Writes the valid UTF-8 `validText` as WideChar text to `out`, which has room
@@ -102,8 +146,16 @@ WideChar* EncodeWide(std::string_view validText, WideChar* out) {
   static_assert(sizeof(WideChar) == 2 || sizeof(WideChar) == 4);
   std::size_t position = 0;
   while (position < validText.size()) {
+    // Eight ASCII bytes at a time, the common case.
+    if (position + 8 <= validText.size()) {
+      if ((detail::WordAt(validText, position) & detail::kHighBits) == 0) {
+        for (std::size_t i = 0; i < 8; ++i) *out++ = static_cast<WideChar>(validText[position + i]);
+        position += 8;
+        continue;
+      }
+    }
     const auto byte = static_cast<unsigned char>(validText[position]);
-    if (byte < 0x80) {  // ASCII, the common case
+    if (byte < 0x80) {
       *out++ = static_cast<WideChar>(byte);
       ++position;
       continue;
@@ -133,6 +185,13 @@ std::string DecodeWide(std::basic_string_view<WideChar> wide) {
   out.resize(wide.size());
   char* ascii = out.data();
   using AsciiUnit = std::conditional_t<sizeof(WideChar) == 2, std::uint16_t, std::uint32_t>;
+  for (; i + 8 <= wide.size(); i += 8) {  // eight units at a time while they are ASCII
+    AsciiUnit any = 0;
+    for (std::size_t k = 0; k < 8; ++k) any |= static_cast<AsciiUnit>(wide[i + k]);
+    if (any >= 0x80) break;
+    for (std::size_t k = 0; k < 8; ++k) ascii[k] = static_cast<char>(wide[i + k]);
+    ascii += 8;
+  }
   for (; i < wide.size() && static_cast<AsciiUnit>(wide[i]) < 0x80; ++i) {
     *ascii++ = static_cast<char>(wide[i]);
   }

@@ -1,4 +1,4 @@
-// host/zyn_string.cpp - the platform's narrow text: UTF-8 bytes held in a std::string.
+// host/zyn_string.cpp - the platform's narrow text: UTF-8 bytes, short ones held inline.
 //
 // A null C string reads as the empty text everywhere. Lengths count bytes and
 // are capped at INT_MAX, the largest the platform's int can say.
@@ -35,10 +35,14 @@ ZYNString& ZYNString::operator=(ZYNString&& other) noexcept {
   return *this;
 }
 
-int ZYNString::operator==(const char* text) const { return text_ == TextOrEmpty(text) ? 1 : 0; }
+int ZYNString::operator==(const char* text) const {
+  return text_.view() == TextOrEmpty(text) ? 1 : 0;
+}
 int ZYNString::operator==(const ZYNString& other) const { return text_ == other.text_ ? 1 : 0; }
-int ZYNString::operator!=(const char* text) const { return text_ != TextOrEmpty(text) ? 1 : 0; }
-int ZYNString::operator!=(const ZYNString& other) const { return text_ != other.text_ ? 1 : 0; }
+int ZYNString::operator!=(const char* text) const {
+  return text_.view() != TextOrEmpty(text) ? 1 : 0;
+}
+int ZYNString::operator!=(const ZYNString& other) const { return text_ == other.text_ ? 0 : 1; }
 
 ZYNString::operator const char*() const { return text_.c_str(); }
 
@@ -55,7 +59,7 @@ ZYNString& ZYNString::Append(const char* text) {
 }
 
 ZYNString& ZYNString::Append(const ZYNString& other) {
-  text_.append(other.text_);
+  text_.append(other.text_.view());  // copes with `other` being this string
   return *this;
 }
 

@@ -25,8 +25,24 @@ int CappedLength(std::size_t characters) {
   return characters > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(characters);
 }
 
+// `narrow` as it is stored, written to `out` by `put` (assign or append), and
+// its character count. Valid text, the usual case, is put as it stands.
+template <class Put>
+std::size_t PutRepaired(std::string_view narrow, Put put) {
+  if (zynhost::utf::IsValid(narrow)) {
+    // Counted first: `narrow` may lie inside the string that `put` changes.
+    const std::size_t characters = zynhost::utf::CountCharacters(narrow);
+    put(narrow);
+    return characters;
+  }
+  std::string repaired;
+  const std::size_t characters = zynhost::utf::AppendRepaired(narrow, repaired);
+  put(std::string_view(repaired));
+  return characters;
+}
+
 // True when `stored` (valid UTF-8) is what the C string `text` reads as.
-bool SameText(const std::string& stored, const char* text) {
+bool SameText(std::string_view stored, const char* text) {
   const std::string_view narrow = TextOrEmpty(text);
   if (zynhost::utf::IsValid(narrow)) return stored == narrow;
   std::string repaired;
@@ -38,26 +54,25 @@ bool SameText(const std::string& stored, const char* text) {
 
 ZYNUnicodeString::ZYNUnicodeString() = default;
 
-ZYNUnicodeString::ZYNUnicodeString(const char* text) {
-  length_ = CappedLength(zynhost::utf::AppendRepaired(TextOrEmpty(text), utf8_));
-}
+// utf8_ is declared, so constructed, before length_ is counted into it.
+ZYNUnicodeString::ZYNUnicodeString(const char* text)
+    : length_(CappedLength(PutRepaired(TextOrEmpty(text),
+                                       [this](std::string_view valid) { utf8_.assign(valid); }))) {}
 
 ZYNUnicodeString::ZYNUnicodeString(const ZYNUnicodeString& other) = default;
 
 ZYNUnicodeString::ZYNUnicodeString(ZYNUnicodeString&& other) noexcept
     : utf8_(std::move(other.utf8_)), length_(other.length_) {
-  other.utf8_.clear();
   other.length_ = 0;
 }
 
 ZYNUnicodeString::~ZYNUnicodeString() = default;
 
 ZYNUnicodeString& ZYNUnicodeString::operator=(const char* text) {
-  // Built aside first: `text` may point into this string.
-  std::string repaired;
-  const std::size_t characters = zynhost::utf::AppendRepaired(TextOrEmpty(text), repaired);
-  utf8_ = std::move(repaired);
-  length_ = CappedLength(characters);
+  // assign() copes with a text that points into this string; repaired text is
+  // built aside first.
+  length_ = CappedLength(
+      PutRepaired(TextOrEmpty(text), [this](std::string_view valid) { utf8_.assign(valid); }));
   return *this;
 }
 
@@ -67,21 +82,24 @@ ZYNUnicodeString& ZYNUnicodeString::operator=(ZYNUnicodeString&& other) noexcept
   if (this == &other) return *this;
   utf8_ = std::move(other.utf8_);
   length_ = other.length_;
-  other.utf8_.clear();
   other.length_ = 0;
   return *this;
 }
 
-int ZYNUnicodeString::operator==(const char* text) const { return SameText(utf8_, text) ? 1 : 0; }
+int ZYNUnicodeString::operator==(const char* text) const {
+  return SameText(utf8_.view(), text) ? 1 : 0;
+}
 
 int ZYNUnicodeString::operator==(const ZYNUnicodeString& other) const {
   return utf8_ == other.utf8_ ? 1 : 0;
 }
 
-int ZYNUnicodeString::operator!=(const char* text) const { return SameText(utf8_, text) ? 0 : 1; }
+int ZYNUnicodeString::operator!=(const char* text) const {
+  return SameText(utf8_.view(), text) ? 0 : 1;
+}
 
 int ZYNUnicodeString::operator!=(const ZYNUnicodeString& other) const {
-  return utf8_ != other.utf8_ ? 1 : 0;
+  return utf8_ == other.utf8_ ? 0 : 1;
 }
 
 ZYNUnicodeString::operator const char*() const { return utf8_.c_str(); }
@@ -92,22 +110,15 @@ int ZYNUnicodeString::GetLengthInChar() const { return length_; }
 
 ZYNUnicodeString& ZYNUnicodeString::Append(const ZYNUnicodeString& other) {
   const int added = other.length_;  // read first: `other` may be this string
-  utf8_.append(other.utf8_);
+  utf8_.append(other.utf8_.view());
   length_ = added > INT_MAX - length_ ? INT_MAX : length_ + added;
   return *this;
 }
 
 ZYNUnicodeString& ZYNUnicodeString::Append(const char* text) {
-  const std::string_view narrow = TextOrEmpty(text);
-  if (zynhost::utf::IsValid(narrow)) {
-    const std::size_t added = zynhost::utf::CountCharacters(narrow);
-    utf8_.append(narrow);  // std::string copes with a text inside itself
-    length_ = CappedLength(static_cast<std::size_t>(length_) + added);
-    return *this;
-  }
-  std::string repaired;
-  const std::size_t added = zynhost::utf::AppendRepaired(narrow, repaired);
-  utf8_.append(repaired);
+  // append() copes with a text inside this string.
+  const std::size_t added =
+      PutRepaired(TextOrEmpty(text), [this](std::string_view valid) { utf8_.append(valid); });
   length_ = CappedLength(static_cast<std::size_t>(length_) + added);
   return *this;
 }
@@ -126,10 +137,10 @@ ZYNUnicodeString ZYNUnicodeString::operator+(const char* text) const {
 
 int ZYNUnicodeString::ConvertToBSTR(wchar_t** bstr) const {
   if (bstr == nullptr) return -1;
-  const std::size_t units = zynhost::utf::WideUnits<wchar_t>(utf8_);
+  const std::size_t units = zynhost::utf::WideUnits<wchar_t>(utf8_.view());
   wchar_t* wide = zynhost::AllocateBSTR(units);
   if (wide == nullptr) return -1;
-  zynhost::utf::EncodeWide<wchar_t>(utf8_, wide);  // AllocateBSTR wrote the terminator
+  zynhost::utf::EncodeWide<wchar_t>(utf8_.view(), wide);  // AllocateBSTR wrote the terminator
   *bstr = wide;
   return 0;
 }

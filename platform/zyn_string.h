@@ -7,9 +7,8 @@
 #ifndef PLATFORM_ZYN_STRING_H
 #define PLATFORM_ZYN_STRING_H
 
-#include <string>
-
 #include "platform/host_export.h"
+#include "platform/text_buffer.h"
 
 namespace zynhost {
 struct StringAccess;
@@ -18,7 +17,8 @@ struct StringAccess;
 class ZYNHOST_API ZYNString {
  public:
   ZYNString();
-  ZYNString(const char* text);  // NOLINT(google-explicit-constructor): the platform converts implicitly.
+  ZYNString(
+      const char* text);  // NOLINT(google-explicit-constructor): the platform converts implicitly.
   ZYNString(const ZYNString& other);
   ZYNString(ZYNString&& other) noexcept;
   ~ZYNString();
@@ -45,7 +45,7 @@ class ZYNHOST_API ZYNString {
  private:
   friend struct zynhost::StringAccess;
 
-  std::string text_;
+  zynhost::TextBuffer text_;
 };
 
 #endif  // PLATFORM_ZYN_STRING_H

@@ -9,9 +9,8 @@
 #ifndef PLATFORM_ZYN_UNICODE_STRING_H
 #define PLATFORM_ZYN_UNICODE_STRING_H
 
-#include <string>
-
 #include "platform/host_export.h"
+#include "platform/text_buffer.h"
 
 namespace zynhost {
 struct StringAccess;
@@ -20,7 +19,8 @@ struct StringAccess;
 class ZYNHOST_API ZYNUnicodeString {
  public:
   ZYNUnicodeString();
-  ZYNUnicodeString(const char* text);  // NOLINT(google-explicit-constructor): the platform converts implicitly.
+  ZYNUnicodeString(
+      const char* text);  // NOLINT(google-explicit-constructor): the platform converts implicitly.
   ZYNUnicodeString(const ZYNUnicodeString& other);
   ZYNUnicodeString(ZYNUnicodeString&& other) noexcept;
   ~ZYNUnicodeString();
@@ -52,8 +52,8 @@ class ZYNHOST_API ZYNUnicodeString {
  private:
   friend struct zynhost::StringAccess;
 
-  std::string utf8_;  // always valid UTF-8
-  int length_ = 0;    // characters in utf8_
+  zynhost::TextBuffer utf8_;  // always valid UTF-8
+  int length_ = 0;            // characters in utf8_
 };
 
 #endif  // PLATFORM_ZYN_UNICODE_STRING_H

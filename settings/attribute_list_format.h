@@ -24,8 +24,9 @@ void ParseAttributeList(const ZYNUnicodeString& value, const ZYNUnicodeString& s
   if (value.GetLengthInChar() == 0 || value == "*") return;
   const ZYNUnicodeString nullWanted(kNullWanted);
   ZYNToken token(value, 0);
-  for (ZYNUnicodeString piece = token.GetNextToken(separator, nullptr);
-       piece.GetLengthInChar() != 0; piece = token.GetNextToken(separator, nullptr)) {
+  for (;;) {
+    const ZYNUnicodeString piece = token.GetNextToken(separator, nullptr);
+    if (piece.GetLengthInChar() == 0) return;
     if (piece != nullWanted) append(piece);
   }
 }

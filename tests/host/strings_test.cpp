@@ -94,6 +94,42 @@ TEST_F(StringsTest, NarrowCopiesAreIndependentValues) {
   EXPECT_STREQ(moved, "one");
 }
 
+TEST_F(StringsTest, TextsEitherSideOfTheInlineRoomBehaveAlike) {
+  // Short texts are held inside the string, longer ones on the heap: every
+  // operation must work across that line, in both directions.
+  for (const std::size_t length : {0, 1, 30, 31, 32, 33, 100}) {
+    SCOPED_TRACE(length);
+    const std::string bytes(length, 'x');
+    ZYNString text(bytes.c_str());
+    EXPECT_EQ(text.GetLengthInChar(), static_cast<int>(length));
+    ZYNString copy(text);
+    ZYNString moved(std::move(copy));
+    EXPECT_EQ(moved == bytes.c_str(), 1);
+    EXPECT_STREQ(copy, "");  // NOLINT(bugprone-use-after-move): the state is defined
+
+    ZYNString shortTarget("s");
+    ZYNString longTarget(std::string(40, 'l').c_str());
+    shortTarget = std::move(moved);
+    longTarget = ZYNString(text);
+    EXPECT_EQ(shortTarget == bytes.c_str(), 1);
+    EXPECT_EQ(longTarget == bytes.c_str(), 1);
+    longTarget = "y";  // a long text's storage taking a short one
+    EXPECT_STREQ(longTarget, "y");
+
+    text.Append(text);
+    EXPECT_EQ(std::string(text), bytes + bytes);
+    text = static_cast<const char*>(text) + length;  // its own second half
+    EXPECT_EQ(std::string(text), bytes);
+
+    const std::string accented = "\xc3\xa9" + bytes;
+    ZYNUnicodeString unicode("\xc3\xa9");
+    unicode.Append(bytes.c_str());
+    unicode.Append(unicode.ConvertToChar());
+    EXPECT_EQ(unicode.GetLengthInChar(), 2 * static_cast<int>(length + 1));
+    EXPECT_EQ(std::string(unicode), accented + accented);
+  }
+}
+
 // --- ZYNUnicodeString ----------------------------------------------------------
 
 struct ValidText {
@@ -113,6 +149,14 @@ const ValidText kValidTexts[] = {
     {"astral", "a\xf0\x9f\x98\x80z", 3, U"a\U0001F600z"},
     {"edges", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", 7,
      U"\u007f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF"},
+    // Longer than a short string's inline room, wide characters at varied
+    // offsets of the eight-byte words the counting reads.
+    {"mixed_words",
+     "0123456\xf0\x9f\x98\x80"
+     "abcdefgh\xc3\xa9"
+     "ijklmnop\xe8\xa8\xad"
+     "qrstuvwx\xf0\x90\x80\x80",
+     35, U"0123456\U0001F600abcdefgh\u00e9ijklmnop\u8a2dqrstuvwx\U00010000"},
 };
 
 class ValidTextTest : public HostTest, public testing::WithParamInterface<ValidText> {};
