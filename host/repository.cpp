@@ -125,7 +125,7 @@ int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int co
 
 int Repository::WriteText(const char* attribute, const ZYNUnicodeString* value) {
   if (value == nullptr) return kAttributeBadArgument;
-  return Write(attribute, std::string(StringAccess::Utf8(*value)));
+  return WriteText(attribute, std::string(StringAccess::Utf8(*value)));
 }
 
 int Repository::WriteText(const char* attribute, std::string validUtf8) {

@@ -47,7 +47,7 @@ bool IsValid(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
     // Eight ASCII bytes at a time, the common case.
-    if (position + 8 <= text.size() && (detail::WordAt(text, position) & detail::kHighBits) == 0) {
+    if (detail::EightAsciiAt(text, position)) {
       position += 8;
       continue;
     }

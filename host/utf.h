@@ -36,6 +36,11 @@ inline std::uint64_t WordAt(std::string_view text, std::size_t at) {
   return word;
 }
 
+// True when the eight bytes from `at` are all in `text` and all ASCII.
+inline bool EightAsciiAt(std::string_view text, std::size_t at) {
+  return at + 8 <= text.size() && (WordAt(text, at) & kHighBits) == 0;
+}
+
 // The number of bytes of `marks` that are 0x80; every other byte is 0.
 inline std::size_t CountMarks(std::uint64_t marks) {
   return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101ULL) >> 56);
@@ -147,12 +152,10 @@ WideChar* EncodeWide(std::string_view validText, WideChar* out) {
   std::size_t position = 0;
   while (position < validText.size()) {
     // Eight ASCII bytes at a time, the common case.
-    if (position + 8 <= validText.size()) {
-      if ((detail::WordAt(validText, position) & detail::kHighBits) == 0) {
-        for (std::size_t i = 0; i < 8; ++i) *out++ = static_cast<WideChar>(validText[position + i]);
-        position += 8;
-        continue;
-      }
+    if (detail::EightAsciiAt(validText, position)) {
+      for (std::size_t i = 0; i < 8; ++i) *out++ = static_cast<WideChar>(validText[position + i]);
+      position += 8;
+      continue;
     }
     const auto byte = static_cast<unsigned char>(validText[position]);
     if (byte < 0x80) {
