@@ -5,8 +5,8 @@
 // that the adapter's paths are allocated with the path element's class
 // allocator (the form with three extra arguments). Reference counted like
 // every path element, created with one reference. Private to this folder.
-#ifndef CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H
-#define CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H
+#ifndef ZYNIMMQXRBASESERVICES_CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H
+#define ZYNIMMQXRBASESERVICES_CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H
 
 #include "platform/base_unknown.h"
 #include "platform/path_element.h"
@@ -20,4 +20,4 @@ class ZYNImmXPathElement : public ZYNPathElement {
   ZYNImmXPathElement& operator=(const ZYNImmXPathElement&) = delete;
 };
 
-#endif  // CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H
+#endif  // ZYNIMMQXRBASESERVICES_CROSSHIGHLIGHT_IMM_X_PATH_ELEMENT_H

@@ -8,8 +8,8 @@
 // platform's constructor runs) with the class allocator, which gives null
 // when the memory cannot be had; started with one reference and given up
 // with Release. Private to this folder.
-#ifndef FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H
-#define FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H
+#ifndef ZYNIMMQXRBASESERVICES_FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H
+#define ZYNIMMQXRBASESERVICES_FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H
 
 #include "platform/plm_session.h"
 
@@ -21,4 +21,4 @@ class ZYNImmFilterSessionHelpers : public ZYNPLMSessionHelpers {
   ~ZYNImmFilterSessionHelpers() override;
 };
 
-#endif  // FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H
+#endif  // ZYNIMMQXRBASESERVICES_FILTEREDOPEN_IMM_FILTER_SESSION_HELPERS_H

@@ -7,8 +7,8 @@
 //
 // Not thread-safe against itself: the control side is driven from one thread,
 // while the platform it controls may be called from several.
-#ifndef HOST_CONTROL_H
-#define HOST_CONTROL_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_CONTROL_H
+#define ZYNIMMQXRBASESERVICES_HOST_CONTROL_H
 
 #include <cstddef>
 #include <map>
@@ -126,4 +126,4 @@ ZYNHOST_API void HideRepository(const std::string& name, bool preference = false
 
 }  // namespace zynhost::control
 
-#endif  // HOST_CONTROL_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_CONTROL_H

@@ -4,8 +4,8 @@
 // journal) and the result it must give; the operation asks InjectedResult
 // before doing its work and, when a result is injected, returns it instead
 // without side effects. Base-object allocations ask AllocationMustFail.
-#ifndef HOST_FAULTS_H
-#define HOST_FAULTS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_FAULTS_H
+#define ZYNIMMQXRBASESERVICES_HOST_FAULTS_H
 
 #include <optional>
 #include <string_view>
@@ -25,4 +25,4 @@ bool AllocationMustFail();
 
 }  // namespace zynhost
 
-#endif  // HOST_FAULTS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_FAULTS_H

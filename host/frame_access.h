@@ -4,8 +4,8 @@
 // of editors, layouts and windows, are changed only by the host (its control
 // side builds scenes through this). The current objects are borrowed: each
 // object stops being current when it is destroyed.
-#ifndef HOST_FRAME_ACCESS_H
-#define HOST_FRAME_ACCESS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_FRAME_ACCESS_H
+#define ZYNIMMQXRBASESERVICES_HOST_FRAME_ACCESS_H
 
 #include "platform/frame.h"
 
@@ -37,4 +37,4 @@ struct FrameAccess {
 
 }  // namespace zynhost
 
-#endif  // HOST_FRAME_ACCESS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_FRAME_ACCESS_H

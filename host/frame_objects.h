@@ -5,8 +5,8 @@
 // document path; an EditorSide is the ZYNIEditor extension of a component;
 // WindowOptions is the ZYNIImmNav3DWindowOptions extension of a window. Each
 // interface operation journals itself as "Interface::Operation".
-#ifndef HOST_FRAME_OBJECTS_H
-#define HOST_FRAME_OBJECTS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_FRAME_OBJECTS_H
+#define ZYNIMMQXRBASESERVICES_HOST_FRAME_OBJECTS_H
 
 #include <string>
 #include <utility>
@@ -71,4 +71,4 @@ class WindowOptions final : public ZYNIImmNav3DWindowOptions {
 
 }  // namespace zynhost
 
-#endif  // HOST_FRAME_OBJECTS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_FRAME_OBJECTS_H

@@ -13,8 +13,8 @@
 // What it hands out is borrowed from the scene. The smart-zoom functions at
 // the end set the live-preview flag and read the notifications the command
 // was given. Not thread-safe: a scene is built and used from one thread.
-#ifndef HOST_FRAME_SCENE_H
-#define HOST_FRAME_SCENE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_FRAME_SCENE_H
+#define ZYNIMMQXRBASESERVICES_HOST_FRAME_SCENE_H
 
 #include <string>
 #include <vector>
@@ -112,4 +112,4 @@ ZYNHOST_API void ResetSmartZoom();
 
 }  // namespace zynhost::scene
 
-#endif  // HOST_FRAME_SCENE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_FRAME_SCENE_H

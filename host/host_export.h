@@ -2,9 +2,9 @@
 //
 // The same macro as the platform declarations use: the host is one shared
 // library, with one export macro.
-#ifndef HOST_HOST_EXPORT_H
-#define HOST_HOST_EXPORT_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_HOST_EXPORT_H
+#define ZYNIMMQXRBASESERVICES_HOST_HOST_EXPORT_H
 
 #include "platform/host_export.h"
 
-#endif  // HOST_HOST_EXPORT_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_HOST_EXPORT_H

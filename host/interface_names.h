@@ -3,8 +3,8 @@
 // The host defines each interface identifier with ZYNHOST_DEFINE_IID, which
 // also records its name, so that the journal and the query by name can speak
 // of "ZYNIEditor" rather than of sixteen bytes.
-#ifndef HOST_INTERFACE_NAMES_H
-#define HOST_INTERFACE_NAMES_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_INTERFACE_NAMES_H
+#define ZYNIMMQXRBASESERVICES_HOST_INTERFACE_NAMES_H
 
 #include <string>
 
@@ -29,4 +29,4 @@ const IID* InterfaceByName(const char* name);
   ZYNHOST_API extern const IID name = {d1, d2, d3, {__VA_ARGS__}}; \
   static const zynhost::InterfaceNameRegistrar name##Registrar(name, &#name[4])
 
-#endif  // HOST_INTERFACE_NAMES_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_INTERFACE_NAMES_H

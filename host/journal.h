@@ -4,8 +4,8 @@
 // operation's name ("Class::Operation") and its arguments as text. Recording is
 // off until the control side turns it on, and then costs one flag test per
 // call; callers build the argument texts only behind JournalOn().
-#ifndef HOST_JOURNAL_H
-#define HOST_JOURNAL_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_JOURNAL_H
+#define ZYNIMMQXRBASESERVICES_HOST_JOURNAL_H
 
 #include <atomic>
 #include <cstddef>
@@ -39,4 +39,4 @@ void JournalReset();
 
 }  // namespace zynhost
 
-#endif  // HOST_JOURNAL_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_JOURNAL_H

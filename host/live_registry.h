@@ -4,8 +4,8 @@
 // journal entry that was current, and removed at destruction; every BSTR the
 // platform hands out is counted until ZYNFreeString frees it. Freeing a BSTR the
 // platform did not hand out (or freeing one twice) is misuse and aborts.
-#ifndef HOST_LIVE_REGISTRY_H
-#define HOST_LIVE_REGISTRY_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_LIVE_REGISTRY_H
+#define ZYNIMMQXRBASESERVICES_HOST_LIVE_REGISTRY_H
 
 #include <cstddef>
 #include <string>
@@ -38,4 +38,4 @@ void FreeBSTR(wchar_t* bstr);
 
 }  // namespace zynhost
 
-#endif  // HOST_LIVE_REGISTRY_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_LIVE_REGISTRY_H

@@ -22,8 +22,8 @@
 // orphan: no parent, no UI parent, no children, no attributes. The tree is a
 // snapshot: changes to the structure after opening do not show in it.
 // Not thread-safe against changes; reading is safe while nobody opens or closes.
-#ifndef HOST_NAVIGATOR_TREE_H
-#define HOST_NAVIGATOR_TREE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
+#define ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
 
 #include <string>
 #include <string_view>
@@ -127,4 +127,4 @@ class Occurrence final : public StructureObject<ZYNBaseUnknown>, public Navigato
 
 }  // namespace zynhost
 
-#endif  // HOST_NAVIGATOR_TREE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H

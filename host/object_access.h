@@ -3,8 +3,8 @@
 // ZYNBaseUnknown keeps its reference count, its component link and a pointer
 // to an ObjectRecord; only the host reads or changes them, through
 // ObjectAccess. A record is created with the object and freed with it.
-#ifndef HOST_OBJECT_ACCESS_H
-#define HOST_OBJECT_ACCESS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
+#define ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
 
 #include <cstddef>
 #include <vector>
@@ -43,4 +43,4 @@ struct ObjectAccess {
 
 }  // namespace zynhost
 
-#endif  // HOST_OBJECT_ACCESS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H

@@ -9,8 +9,8 @@
 // identifiers in it, record their loads into it and ask it how GetRoots is
 // steered. Without a session scene no identifier names an object. Everything
 // here is used from one thread at a time.
-#ifndef HOST_PLM_SESSION_ACCESS_H
-#define HOST_PLM_SESSION_ACCESS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_PLM_SESSION_ACCESS_H
+#define ZYNIMMQXRBASESERVICES_HOST_PLM_SESSION_ACCESS_H
 
 #include <cstddef>
 #include <string>
@@ -58,4 +58,4 @@ bool SteeredRoots(HRESULT& status, ZYNListValZYNBaseUnknown_var& roots);
 
 }  // namespace zynhost
 
-#endif  // HOST_PLM_SESSION_ACCESS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_PLM_SESSION_ACCESS_H

@@ -21,8 +21,8 @@
 // control side may register other applicative objects by type and name.
 // Not thread-safe: a structure is built and changed from one thread; reading
 // it through the platform interfaces is safe while nobody changes it.
-#ifndef HOST_PRODUCT_STRUCTURE_H
-#define HOST_PRODUCT_STRUCTURE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_PRODUCT_STRUCTURE_H
+#define ZYNIMMQXRBASESERVICES_HOST_PRODUCT_STRUCTURE_H
 
 #include <functional>
 #include <map>
@@ -140,4 +140,4 @@ class ComponentsSet final : public StructureObject<ZYNIPLMComponentsSet> {
 
 }  // namespace zynhost
 
-#endif  // HOST_PRODUCT_STRUCTURE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_PRODUCT_STRUCTURE_H

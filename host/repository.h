@@ -9,8 +9,8 @@
 // The store maps kind and name to a repository, created on first lookup;
 // pointers stay valid until ResetSettingsStore. Every function here is
 // thread-safe: the store has one mutex, each repository one of its own.
-#ifndef HOST_REPOSITORY_H
-#define HOST_REPOSITORY_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_H
+#define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_H
 
 #include <cstdint>
 #include <deque>
@@ -125,4 +125,4 @@ Repository* FindRepository(RepositoryKind kind, const char* name);
 
 }  // namespace zynhost
 
-#endif  // HOST_REPOSITORY_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_H

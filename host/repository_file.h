@@ -18,8 +18,8 @@
 // Guaranteed against a crash of the process or of the system at any moment:
 // the file is the old one or the new one. Not guaranteed: that a save waiting
 // for another process's lock ever gives up.
-#ifndef HOST_REPOSITORY_FILE_H
-#define HOST_REPOSITORY_FILE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
+#define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 
 #include <cstddef>
 #include <filesystem>
@@ -108,4 +108,4 @@ HRESULT StatusOf(const std::error_code& error);
 
 }  // namespace zynhost
 
-#endif  // HOST_REPOSITORY_FILE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H

@@ -1,6 +1,6 @@
 // host/repository_store.h - what the rest of the host asks of the settings store.
-#ifndef HOST_REPOSITORY_STORE_H
-#define HOST_REPOSITORY_STORE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_STORE_H
+#define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_STORE_H
 
 namespace zynhost {
 
@@ -11,4 +11,4 @@ void ResetSettingsStore();
 
 }  // namespace zynhost
 
-#endif  // HOST_REPOSITORY_STORE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_STORE_H

@@ -1,6 +1,6 @@
 // host/resets.h - the parts of the host's state that the control side's Reset starts over.
-#ifndef HOST_RESETS_H
-#define HOST_RESETS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_RESETS_H
+#define ZYNIMMQXRBASESERVICES_HOST_RESETS_H
 
 namespace zynhost {
 
@@ -20,4 +20,4 @@ void ResetFrame();
 
 }  // namespace zynhost
 
-#endif  // HOST_RESETS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_RESETS_H

@@ -38,8 +38,8 @@
 //   ZYNImmFilterAsyncService service;
 //   service.OpenInHBQ(session.Filter({.depth = 1}), session.Identificator(car), nullptr);
 //   session.Loads().back().loaded   // {"Car", "Axle.1", "Axle", "Axle.2", "Body.1", "Body"}
-#ifndef HOST_SESSION_SCENE_H
-#define HOST_SESSION_SCENE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_SESSION_SCENE_H
+#define ZYNIMMQXRBASESERVICES_HOST_SESSION_SCENE_H
 
 #include <memory>
 #include <string>
@@ -115,4 +115,4 @@ class ZYNHOST_API SessionScene {
 
 }  // namespace zynhost::scene
 
-#endif  // HOST_SESSION_SCENE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_SESSION_SCENE_H

@@ -4,8 +4,8 @@
 // a tokenised string) hands it over without the length scan and validation of
 // the C-string conversions; code that reads a string's text takes it without
 // measuring it again. Only for text the host knows to be valid UTF-8.
-#ifndef HOST_STRING_ACCESS_H
-#define HOST_STRING_ACCESS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_STRING_ACCESS_H
+#define ZYNIMMQXRBASESERVICES_HOST_STRING_ACCESS_H
 
 #include <string_view>
 
@@ -40,4 +40,4 @@ struct StringAccess {
 
 }  // namespace zynhost
 
-#endif  // HOST_STRING_ACCESS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_STRING_ACCESS_H

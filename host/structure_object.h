@@ -10,8 +10,8 @@
 // BindNew binds a new extension; a host object that cannot be allocated while
 // a structure is being built is reported as misuse (the control side asked
 // for it), not returned.
-#ifndef HOST_STRUCTURE_OBJECT_H
-#define HOST_STRUCTURE_OBJECT_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_OBJECT_H
+#define ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_OBJECT_H
 
 #include <string>
 #include <string_view>
@@ -78,4 +78,4 @@ void BindNavigatorNode(ZYNBaseUnknown* implementation, const NavigatorNode& node
 
 }  // namespace zynhost
 
-#endif  // HOST_STRUCTURE_OBJECT_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_OBJECT_H

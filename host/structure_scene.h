@@ -28,8 +28,8 @@
 // Occurrences are named by their instance path from the root reference, as
 // "Car/Axle.2/Wheel.1". The free functions at the end read and steer the
 // host's cross-highlighting provider.
-#ifndef HOST_STRUCTURE_SCENE_H
-#define HOST_STRUCTURE_SCENE_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_SCENE_H
+#define ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_SCENE_H
 
 #include <memory>
 #include <string>
@@ -135,4 +135,4 @@ ZYNHOST_API void ResetHighlightProvider();
 
 }  // namespace zynhost::scene
 
-#endif  // HOST_STRUCTURE_SCENE_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_STRUCTURE_SCENE_H

@@ -8,8 +8,8 @@
 // both encodings build, and can be tested, on every system. Decoding wide text
 // reads an unpaired surrogate or a value outside Unicode as U+FFFD. Nothing
 // here allocates except the functions that return a std::string.
-#ifndef HOST_UTF_H
-#define HOST_UTF_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_UTF_H
+#define ZYNIMMQXRBASESERVICES_HOST_UTF_H
 
 #include <cstddef>
 #include <cstdint>
@@ -224,4 +224,4 @@ std::string DecodeWide(std::basic_string_view<WideChar> wide) {
 
 }  // namespace zynhost::utf
 
-#endif  // HOST_UTF_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_UTF_H

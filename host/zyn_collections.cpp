@@ -5,10 +5,9 @@
 // position as misuse, naming the list, and aborts. Sizes are capped at INT_MAX.
 #include "platform/zyn_collections.h"
 
-#include <utility>
-
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/live_registry.h"

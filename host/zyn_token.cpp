@@ -7,11 +7,11 @@
 // boundaries. The mode argument is accepted and ignored.
 #include "platform/zyn_token.h"
 
-#include "host/string_access.h"
-
 #include <array>
 #include <string_view>
 #include <vector>
+
+#include "host/string_access.h"
 
 namespace {
 
@@ -51,13 +51,16 @@ class DelimiterSearch {
   // delimiter-length entries are ever written or read.
   static constexpr std::size_t kInline = 32;
 
-  std::size_t* Failure() { return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data(); }
+  std::size_t* Failure() {
+    return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data();
+  }
   const std::size_t* Failure() const {
     return heapFailure_.empty() ? inlineFailure_.data() : heapFailure_.data();
   }
 
   std::string_view delimiter_;
-  std::array<std::size_t, kInline> inlineFailure_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<std::size_t, kInline>
+      inlineFailure_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::vector<std::size_t> heapFailure_;
 };
 

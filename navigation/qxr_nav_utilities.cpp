@@ -1,4 +1,5 @@
-// navigation/qxr_nav_utilities.cpp - what the class of navigation helpers has besides its operations.
+// navigation/qxr_nav_utilities.cpp - what the class of navigation helpers has besides its
+// operations.
 //
 // The class holds no instance data; its assignments leave the object as it is.
 #include "public/qxr_nav_utilities.h"

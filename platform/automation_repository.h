@@ -4,8 +4,8 @@
 // whose SetAttrVariant writes an attribute into the settings repository of that
 // name. SetAttrVariant copies what it is given: the caller keeps ownership of
 // the name BSTR and of the VARIANT's contents.
-#ifndef PLATFORM_AUTOMATION_REPOSITORY_H
-#define PLATFORM_AUTOMATION_REPOSITORY_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_AUTOMATION_REPOSITORY_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_AUTOMATION_REPOSITORY_H
 
 #include "platform/base_unknown.h"
 #include "platform/host_export.h"
@@ -25,4 +25,4 @@ class ZYNHOST_API ZYNIASettingRepository : public ZYNBaseUnknown {
 ZYNHOST_API HRESULT ZYNSysInstantiateSettingRepository(const char* name,
                                                        ZYNIASettingRepository** repository);
 
-#endif  // PLATFORM_AUTOMATION_REPOSITORY_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_AUTOMATION_REPOSITORY_H

@@ -10,8 +10,8 @@
 //
 // The seventeen virtual operations keep the platform's slot order; classes that
 // derive from this one (interfaces and the library's own classes) append theirs.
-#ifndef PLATFORM_BASE_UNKNOWN_H
-#define PLATFORM_BASE_UNKNOWN_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_H
 
 #include <atomic>
 #include <cstddef>
@@ -86,4 +86,4 @@ class ZYNHOST_API ZYNBaseUnknown {
   zynhost::ObjectRecord* record_;   // host bookkeeping: serial, interfaces, extensions
 };
 
-#endif  // PLATFORM_BASE_UNKNOWN_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_H

@@ -6,8 +6,8 @@
 // private __CastTo: it holds the object's interface of that type (the reference
 // the query gave), or is null when the pointer is null or the interface is not
 // offered. Access through a null handle raises ZYNNullVarError.
-#ifndef PLATFORM_BASE_UNKNOWN_VAR_H
-#define PLATFORM_BASE_UNKNOWN_VAR_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_VAR_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_VAR_H
 
 #include <stdexcept>
 #include <utility>
@@ -88,4 +88,4 @@ class ZYNTypedVar : public ZYNBaseUnknown_var {
   }
 };
 
-#endif  // PLATFORM_BASE_UNKNOWN_VAR_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_VAR_H

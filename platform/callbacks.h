@@ -8,8 +8,8 @@
 // that the hand-off stays well-defined C++ (the platform never calls a member
 // function through an object of another class). Such a method must not rely
 // on its object.
-#ifndef PLATFORM_CALLBACKS_H
-#define PLATFORM_CALLBACKS_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_CALLBACKS_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_CALLBACKS_H
 
 #include <functional>
 #include <type_traits>
@@ -61,4 +61,4 @@ int AddCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, const cha
 ZYNHOST_API void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
                                 int callbackId);
 
-#endif  // PLATFORM_CALLBACKS_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_CALLBACKS_H

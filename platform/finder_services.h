@@ -1,6 +1,6 @@
 // platform/finder_services.h - what the platform tells of the deployment it runs in.
-#ifndef PLATFORM_FINDER_SERVICES_H
-#define PLATFORM_FINDER_SERVICES_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_FINDER_SERVICES_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_FINDER_SERVICES_H
 
 #include "platform/host_export.h"
 
@@ -10,4 +10,4 @@ class ZYNHOST_API ZYNUNIFinderServices {
   static unsigned char IsCloudEnvironment();
 };
 
-#endif  // PLATFORM_FINDER_SERVICES_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_FINDER_SERVICES_H

@@ -10,8 +10,8 @@
 // host, by its control side); an object that is current stops being so when
 // it is destroyed, so no accessor ever gives a destroyed object.
 // The frame is used from the application's interactive thread only.
-#ifndef PLATFORM_FRAME_H
-#define PLATFORM_FRAME_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_H
 
 #include <vector>
 
@@ -167,4 +167,4 @@ class ZYNHOST_API ZYN3DNFrmWindow : public ZYNFrmWindow {
   ZYNBaseUnknown_var root_;
 };
 
-#endif  // PLATFORM_FRAME_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_H

@@ -3,8 +3,8 @@
 // An object offers one of these when its component answers QueryInterface for
 // the interface's identifier (a typed handle built from the object is then not
 // null). What the operations give is borrowed unless said otherwise.
-#ifndef PLATFORM_FRAME_INTERFACES_H
-#define PLATFORM_FRAME_INTERFACES_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_INTERFACES_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_INTERFACES_H
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -48,4 +48,4 @@ using ZYNIDocumentEdit_var =
 using ZYNIImmNav3DWindowOptions_var =
     ZYNTypedVar<ZYNIImmNav3DWindowOptions>;  // NOLINT(readability-identifier-naming)
 
-#endif  // PLATFORM_FRAME_INTERFACES_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_FRAME_INTERFACES_H

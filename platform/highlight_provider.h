@@ -4,8 +4,8 @@
 // ZYNInstantiateComponent, holds the documents entered into cross-highlighting.
 // Every provider works on the same registrations: what one provider registers,
 // another sees. The provider keeps no reference on a registered document.
-#ifndef PLATFORM_HIGHLIGHT_PROVIDER_H
-#define PLATFORM_HIGHLIGHT_PROVIDER_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_HIGHLIGHT_PROVIDER_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_HIGHLIGHT_PROVIDER_H
 
 #include "platform/base_unknown.h"
 #include "platform/host_export.h"
@@ -25,4 +25,4 @@ class ZYNHOST_API ZYNIXHiliteProvider : public ZYNBaseUnknown {
   virtual HRESULT UnregisterDocument(const ZYNBaseUnknown* document) = 0;
 };
 
-#endif  // PLATFORM_HIGHLIGHT_PROVIDER_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_HIGHLIGHT_PROVIDER_H

@@ -2,8 +2,8 @@
 //
 // Everything the platform declares under platform/ is implemented by the host
 // shared library. Building the host defines ZYNHOST_BUILDING; its users import.
-#ifndef PLATFORM_HOST_EXPORT_H
-#define PLATFORM_HOST_EXPORT_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_HOST_EXPORT_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_HOST_EXPORT_H
 
 #if defined(_WIN32)
 #if defined(ZYNHOST_BUILDING)
@@ -15,4 +15,4 @@
 #define ZYNHOST_API __attribute__((visibility("default")))
 #endif
 
-#endif  // PLATFORM_HOST_EXPORT_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_HOST_EXPORT_H

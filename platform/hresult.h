@@ -2,8 +2,8 @@
 //
 // A status is a success when it is not negative. The codes are constants, not
 // macros, so that no other header can redefine them behind our back.
-#ifndef PLATFORM_HRESULT_H
-#define PLATFORM_HRESULT_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_HRESULT_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_HRESULT_H
 
 #include <cstdint>
 
@@ -44,4 +44,4 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
 
 using IID = GUID;
 
-#endif  // PLATFORM_HRESULT_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_HRESULT_H

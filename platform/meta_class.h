@@ -3,8 +3,8 @@
 // A meta-class names a class and the class it derives from, so that a caller can
 // ask whether an object's class is, or derives from, a given class. Descriptors
 // are static data of the platform; they are never created or freed by callers.
-#ifndef PLATFORM_META_CLASS_H
-#define PLATFORM_META_CLASS_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_META_CLASS_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_META_CLASS_H
 
 #include "platform/host_export.h"
 
@@ -26,4 +26,4 @@ class ZYNHOST_API ZYNMetaClass {
   const ZYNMetaClass* base_;
 };
 
-#endif  // PLATFORM_META_CLASS_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_META_CLASS_H

@@ -3,8 +3,8 @@
 // One line per call, to standard error or a file named by ZYNHOST_TRACE. With
 // tracing off (the variable unset) a call only tests a flag: nothing is
 // formatted.
-#ifndef PLATFORM_NAV_TRACE_H
-#define PLATFORM_NAV_TRACE_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_NAV_TRACE_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_NAV_TRACE_H
 
 #include "platform/host_export.h"
 
@@ -16,4 +16,4 @@ class ZYNHOST_API ZYNQXRNavUtilitiesTrace {
   static void WifTraceVal(const char* text, int value);
 };
 
-#endif  // PLATFORM_NAV_TRACE_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_NAV_TRACE_H

@@ -15,8 +15,8 @@
 // What an operation puts into an out-pointer or a list carries one reference
 // for the caller; a list of pointers does not release what it holds. A handle
 // returned by value holds its own reference.
-#ifndef PLATFORM_NAVIGATOR_TREE_H
-#define PLATFORM_NAVIGATOR_TREE_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_NAVIGATOR_TREE_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_NAVIGATOR_TREE_H
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -156,4 +156,4 @@ using ZYNIImmContainedObject_var = ZYNTypedVar<ZYNIImmContainedObject>;
 using ZYNIImmNavigateFactory_var = ZYNTypedVar<ZYNIImmNavigateFactory>;
 // NOLINTEND(readability-identifier-naming)
 
-#endif  // PLATFORM_NAVIGATOR_TREE_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_NAVIGATOR_TREE_H

@@ -4,8 +4,8 @@
 // library that instantiates a manager (or uses the level manager) provides its
 // copy and move assignments, which leave the object as it is: managers hold no
 // state of their own.
-#ifndef PLATFORM_OMX_COLLECTIONS_H
-#define PLATFORM_OMX_COLLECTIONS_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_OMX_COLLECTIONS_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_OMX_COLLECTIONS_H
 
 template <class T>
 class ZYNOmxList;
@@ -36,4 +36,4 @@ class ZYNPLMLevelManager {
   ZYNPLMLevelManager& operator=(ZYNPLMLevelManager&& other) noexcept;
 };
 
-#endif  // PLATFORM_OMX_COLLECTIONS_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_OMX_COLLECTIONS_H

@@ -20,8 +20,8 @@
 // and every form goes through the base object's allocator, so that the host's
 // fault injection and quarantine apply to paths as to any base object.
 // A path is used from one thread at a time.
-#ifndef PLATFORM_PATH_ELEMENT_H
-#define PLATFORM_PATH_ELEMENT_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H
 
 #include <cstddef>
 #include <vector>
@@ -123,4 +123,4 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   int searchOffset_ = 1;
 };
 
-#endif  // PLATFORM_PATH_ELEMENT_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H

@@ -5,8 +5,8 @@
 // component set (ZYNIPLMComponentsSet) is what a 3D navigator window shows as
 // its root. What an operation puts into an out-pointer or a list carries one
 // reference for the caller; a list does not release what it holds.
-#ifndef PLATFORM_PLM_COMPONENT_H
-#define PLATFORM_PLM_COMPONENT_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_COMPONENT_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_COMPONENT_H
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -53,4 +53,4 @@ using ZYNIPLMComponent_var = ZYNTypedVar<ZYNIPLMComponent>;
 using ZYNIPLMComponentsSet_var = ZYNTypedVar<ZYNIPLMComponentsSet>;
 // NOLINTEND(readability-identifier-naming)
 
-#endif  // PLATFORM_PLM_COMPONENT_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_COMPONENT_H

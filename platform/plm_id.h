@@ -7,8 +7,8 @@
 // one object of an application; GetPLMIDFromAdpIdentificator turns it into the
 // identifier of that object. What an identifier holds inside is the
 // platform's: callers copy, compare and pass identifiers, nothing more.
-#ifndef PLATFORM_PLM_ID_H
-#define PLATFORM_PLM_ID_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_ID_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_ID_H
 
 #include <vector>
 
@@ -85,4 +85,4 @@ class ZYNHOST_API ZYNIAdpPLMIdentificator : public ZYNBaseUnknown {
 using ZYNIAdpPLMIdentificator_var =  // NOLINT(readability-identifier-naming)
     ZYNTypedVar<ZYNIAdpPLMIdentificator>;
 
-#endif  // PLATFORM_PLM_ID_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_ID_H

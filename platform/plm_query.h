@@ -9,8 +9,8 @@
 // the errors of a commit, one call per error. ZYNPLMQEState is the state of
 // the query engine a load is prepared for; what each state means to a load is
 // the platform's.
-#ifndef PLATFORM_PLM_QUERY_H
-#define PLATFORM_PLM_QUERY_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_QUERY_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_QUERY_H
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -74,4 +74,4 @@ using ZYNIPLMQueryFilter_var = ZYNTypedVar<ZYNIPLMQueryFilter>;
 using ZYNIAdpErrorMonitor_var = ZYNTypedVar<ZYNIAdpErrorMonitor>;
 // NOLINTEND(readability-identifier-naming)
 
-#endif  // PLATFORM_PLM_QUERY_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_QUERY_H

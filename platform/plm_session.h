@@ -16,8 +16,8 @@
 // application may derive a class of its own to create them with. The density level and
 // the exploration flag are recorded with the load and mean nothing more to
 // this platform's loading. Used from one thread at a time.
-#ifndef PLATFORM_PLM_SESSION_H
-#define PLATFORM_PLM_SESSION_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SESSION_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SESSION_H
 
 #include <memory>
 
@@ -95,4 +95,4 @@ class ZYNHOST_API ZYNPLMSessionHelpers : public ZYNBaseUnknown {
   zynhost::SessionHelpersState* state_;
 };
 
-#endif  // PLATFORM_PLM_SESSION_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SESSION_H

@@ -2,8 +2,8 @@
 //
 // Separator is "|" unless ZYNHOST_LIST_SEPARATOR gives another text when the
 // platform loads; SeparatorAsStr is the same text as narrow text.
-#ifndef PLATFORM_PLM_SETTINGS_BIS_H
-#define PLATFORM_PLM_SETTINGS_BIS_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SETTINGS_BIS_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SETTINGS_BIS_H
 
 #include "platform/host_export.h"
 #include "platform/hresult.h"
@@ -25,4 +25,4 @@ class ZYNHOST_API ZYNQXRNavMetadataServices {
   static unsigned char IsUnicornActivated();
 };
 
-#endif  // PLATFORM_PLM_SETTINGS_BIS_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_SETTINGS_BIS_H

@@ -6,8 +6,8 @@
 // type under a name ("NavigateFactory", say). Type objects are base objects:
 // what the lookups hand out carries one reference for the caller. A lookup
 // that finds nothing leaves the caller's pointer as it was and fails.
-#ifndef PLATFORM_PLM_TYPE_H
-#define PLATFORM_PLM_TYPE_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_PLM_TYPE_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_PLM_TYPE_H
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -63,4 +63,4 @@ class ZYNHOST_API ZYNImmModelServices {
                                    void** itf, const char* reserved = nullptr);
 };
 
-#endif  // PLATFORM_PLM_TYPE_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PLM_TYPE_H

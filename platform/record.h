@@ -2,8 +2,8 @@
 //
 // There is a record only while ZYNHOST_RECORD names one: "capture:FILE" stores
 // each level into FILE as it is stored, "replay:FILE" reads FILE once.
-#ifndef PLATFORM_RECORD_H
-#define PLATFORM_RECORD_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_RECORD_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_RECORD_H
 
 #include "platform/host_export.h"
 
@@ -28,4 +28,4 @@ class ZYNHOST_API ZYNRecord {
   ~ZYNRecord() = default;
 };
 
-#endif  // PLATFORM_RECORD_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_RECORD_H

@@ -7,8 +7,8 @@
 // repository atomically and merges with what other processes saved meanwhile.
 // A name that is null, empty, contains '/', '\\' or a control character, or
 // begins with '.', names no repository: the accessors give null.
-#ifndef PLATFORM_SETTING_REPOSITORY_H
-#define PLATFORM_SETTING_REPOSITORY_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_SETTING_REPOSITORY_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_SETTING_REPOSITORY_H
 
 #include "platform/host_export.h"
 #include "platform/hresult.h"
@@ -65,4 +65,4 @@ class ZYNHOST_API ZYNSysPreferenceRepository {
   zynhost::Repository& repository_;
 };
 
-#endif  // PLATFORM_SETTING_REPOSITORY_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_SETTING_REPOSITORY_H

@@ -4,8 +4,8 @@
 // preview is on, 0 at load), and takes two notifications about objects the
 // preview shows: that some were deleted, and that one was updated. It keeps
 // no reference on the objects it is told about. Interactive thread only.
-#ifndef PLATFORM_SMART_ZOOM_H
-#define PLATFORM_SMART_ZOOM_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_SMART_ZOOM_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_SMART_ZOOM_H
 
 #include "platform/base_unknown.h"
 #include "platform/host_export.h"
@@ -25,4 +25,4 @@ class ZYNHOST_API ZYNPLMNavSmartZoomCmd {
   static void ObjectUpdatedNotif(ZYNBaseUnknown* first, ZYNBaseUnknown* second);
 };
 
-#endif  // PLATFORM_SMART_ZOOM_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_SMART_ZOOM_H

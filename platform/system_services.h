@@ -1,6 +1,6 @@
 // platform/system_services.h - environment lookup and component instantiation.
-#ifndef PLATFORM_SYSTEM_SERVICES_H
-#define PLATFORM_SYSTEM_SERVICES_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_SYSTEM_SERVICES_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_SYSTEM_SERVICES_H
 
 #include "platform/host_export.h"
 #include "platform/hresult.h"
@@ -16,4 +16,4 @@ ZYNHOST_API char* ZYNGetEnv(const char* name);
 // E_INVALIDARG.
 ZYNHOST_API HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** object);
 
-#endif  // PLATFORM_SYSTEM_SERVICES_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_SYSTEM_SERVICES_H

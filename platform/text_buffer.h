@@ -5,8 +5,8 @@
 // heap block. Longer texts live in one heap block that grows geometrically
 // when appended to. The bytes are always followed by a NUL, so c_str() needs
 // no copy. A text handed in may point into this buffer.
-#ifndef PLATFORM_TEXT_BUFFER_H
-#define PLATFORM_TEXT_BUFFER_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_TEXT_BUFFER_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_TEXT_BUFFER_H
 
 #include <cstddef>
 #include <string_view>
@@ -74,4 +74,4 @@ inline bool operator==(const TextBuffer& left, const TextBuffer& right) noexcept
 
 }  // namespace zynhost
 
-#endif  // PLATFORM_TEXT_BUFFER_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_TEXT_BUFFER_H

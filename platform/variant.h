@@ -5,8 +5,8 @@
 // counted by the host's leak check. A VARIANT filled by BuildVariant holds a
 // BSTR that its user frees with ZYNFreeString (or ZYNScriptSystemCalls::
 // VariantClear) once done with it.
-#ifndef PLATFORM_VARIANT_H
-#define PLATFORM_VARIANT_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_VARIANT_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_VARIANT_H
 
 #include "platform/host_export.h"
 #include "platform/hresult.h"
@@ -40,4 +40,4 @@ class ZYNHOST_API ZYNScriptSystemCalls {
 // Frees a BSTR made by the platform; null is accepted and ignored.
 ZYNHOST_API void ZYNFreeString(wchar_t* bstr);
 
-#endif  // PLATFORM_VARIANT_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_VARIANT_H

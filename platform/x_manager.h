@@ -5,8 +5,8 @@
 // collections of objects; the last object of each inner collection is the one
 // to highlight. The interface's destructor is defined by the platform, so
 // that its class data lives with the platform and not with each implementer.
-#ifndef PLATFORM_X_MANAGER_H
-#define PLATFORM_X_MANAGER_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_X_MANAGER_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_X_MANAGER_H
 
 #include "platform/base_unknown.h"
 #include "platform/host_export.h"
@@ -26,4 +26,4 @@ class ZYNHOST_API ZYNIVpdmXManager : public ZYNBaseUnknown {
   ~ZYNIVpdmXManager() override;
 };
 
-#endif  // PLATFORM_X_MANAGER_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_X_MANAGER_H

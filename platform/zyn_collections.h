@@ -4,8 +4,8 @@
 // is misuse: the host reports it on standard error, naming the list and the
 // position, and aborts. Value lists hold copies; Append copies at the end.
 // A ZYNRawCollPV holds untyped pointers and never owns what they point to.
-#ifndef PLATFORM_ZYN_COLLECTIONS_H
-#define PLATFORM_ZYN_COLLECTIONS_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_COLLECTIONS_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_COLLECTIONS_H
 
 #include <vector>
 
@@ -95,4 +95,4 @@ class ZYNHOST_API ZYNRawCollPV {
   std::vector<void*> pointers_;
 };
 
-#endif  // PLATFORM_ZYN_COLLECTIONS_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_COLLECTIONS_H

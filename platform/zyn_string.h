@@ -4,8 +4,8 @@
 // the number of bytes, 0 exactly for an empty string; the text returned by the
 // conversions stays valid while the string is unchanged. A null C string is
 // taken as the empty text.
-#ifndef PLATFORM_ZYN_STRING_H
-#define PLATFORM_ZYN_STRING_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_STRING_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_STRING_H
 
 #include "platform/host_export.h"
 #include "platform/text_buffer.h"
@@ -48,4 +48,4 @@ class ZYNHOST_API ZYNString {
   zynhost::TextBuffer text_;
 };
 
-#endif  // PLATFORM_ZYN_STRING_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_STRING_H

@@ -7,8 +7,8 @@
 // empty string comes back once the text is used up. An empty delimiter
 // separates nothing: it gives the empty string, and the text counts as used
 // up. Tokenising a whole text is linear in its length.
-#ifndef PLATFORM_ZYN_TOKEN_H
-#define PLATFORM_ZYN_TOKEN_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_TOKEN_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_TOKEN_H
 
 #include <cstddef>
 #include <string>
@@ -33,4 +33,4 @@ class ZYNHOST_API ZYNToken {
   std::size_t position_ = 0;
 };
 
-#endif  // PLATFORM_ZYN_TOKEN_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_TOKEN_H

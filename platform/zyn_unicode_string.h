@@ -6,8 +6,8 @@
 // values), 0 exactly for an empty string. The narrow text returned by the
 // conversions stays valid while the string is unchanged. A null C string is
 // taken as the empty text. Append is amortised constant time per character.
-#ifndef PLATFORM_ZYN_UNICODE_STRING_H
-#define PLATFORM_ZYN_UNICODE_STRING_H
+#ifndef ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_UNICODE_STRING_H
+#define ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_UNICODE_STRING_H
 
 #include "platform/host_export.h"
 #include "platform/text_buffer.h"
@@ -56,4 +56,4 @@ class ZYNHOST_API ZYNUnicodeString {
   int length_ = 0;            // characters in utf8_
 };
 
-#endif  // PLATFORM_ZYN_UNICODE_STRING_H
+#endif  // ZYNIMMQXRBASESERVICES_PLATFORM_ZYN_UNICODE_STRING_H

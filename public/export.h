@@ -2,8 +2,8 @@
 //
 // Symbols are hidden by default; what carries ZYNIMM_API is the library's
 // exported surface. Building the library defines ZYNIMM_BUILDING.
-#ifndef PUBLIC_EXPORT_H
-#define PUBLIC_EXPORT_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_EXPORT_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_EXPORT_H
 
 #if defined(_WIN32)
 #if defined(ZYNIMM_BUILDING)
@@ -15,4 +15,4 @@
 #define ZYNIMM_API __attribute__((visibility("default")))
 #endif
 
-#endif  // PUBLIC_EXPORT_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_EXPORT_H

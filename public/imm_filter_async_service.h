@@ -17,8 +17,8 @@
 // "HBQ_ApplyFilterOnExplore" once per process, the first time it gets to it,
 // and keeps that answer for good. Used from the caller's thread; nothing is
 // locked but the runtime's one-time initialisation of those two answers.
-#ifndef PUBLIC_IMM_FILTER_ASYNC_SERVICE_H
-#define PUBLIC_IMM_FILTER_ASYNC_SERVICE_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_IMM_FILTER_ASYNC_SERVICE_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_IMM_FILTER_ASYNC_SERVICE_H
 
 #include "platform/base_unknown_var.h"
 #include "platform/hresult.h"
@@ -62,4 +62,4 @@ class ZYNIMM_API ZYNImmFilterAsyncService {
   // NOLINTEND(readability-identifier-naming)
 };
 
-#endif  // PUBLIC_IMM_FILTER_ASYNC_SERVICE_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_IMM_FILTER_ASYNC_SERVICE_H

@@ -13,8 +13,8 @@
 // component; the adapter relies on GetImpl giving that component and on
 // queries being answered for the whole component. Called on the
 // application's interactive thread.
-#ifndef PUBLIC_IMM_X_MANAGER_ADAPTER_H
-#define PUBLIC_IMM_X_MANAGER_ADAPTER_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_IMM_X_MANAGER_ADAPTER_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_IMM_X_MANAGER_ADAPTER_H
 
 #include "platform/base_unknown_var.h"
 #include "platform/hresult.h"
@@ -43,4 +43,4 @@ class ZYNIMM_API ZYNEImmXManagerAdapter : public ZYNIVpdmXManager {
   ZYNPathElement* GetPath(const ZYNBaseUnknown_var& occurrence);
 };
 
-#endif  // PUBLIC_IMM_X_MANAGER_ADAPTER_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_IMM_X_MANAGER_ADAPTER_H

@@ -5,8 +5,8 @@
 //
 // A document enters or leaves the platform's cross-highlighting through a
 // highlight provider created for the call and released before it returns.
-#ifndef PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
-#define PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
 
 #include "platform/hresult.h"
 #include "public/export.h"
@@ -33,4 +33,4 @@ class ZYNIMM_API ZYNImmersiveVpdmUtilities {
   ZYNImmersiveVpdmUtilities& operator=(ZYNImmersiveVpdmUtilities&& other) noexcept;
 };
 
-#endif  // PUBLIC_IMMERSIVE_VPDM_UTILITIES_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_IMMERSIVE_VPDM_UTILITIES_H

@@ -1,11 +1,11 @@
 // public/module_marker.h - the marker that tags the library as internal to the platform.
 //
 // The platform finds the function by its unmangled name in the loaded library.
-#ifndef PUBLIC_MODULE_MARKER_H
-#define PUBLIC_MODULE_MARKER_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_MODULE_MARKER_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_MODULE_MARKER_H
 
 #include "public/export.h"
 
 extern "C" ZYNIMM_API int KELVORAN_NQA2_INTERNAL_ZYNImmQXRBaseServices();
 
-#endif  // PUBLIC_MODULE_MARKER_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_MODULE_MARKER_H

@@ -11,8 +11,8 @@
 // A caller may keep the pointer GetSettings returns, and may delete it; any
 // deletion leaves no current object. Not thread-safe: the current object and
 // the name are plain process-wide variables for the interactive thread.
-#ifndef PUBLIC_PLM_SETTINGS_H
-#define PUBLIC_PLM_SETTINGS_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_PLM_SETTINGS_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_PLM_SETTINGS_H
 
 #include "platform/hresult.h"
 #include "platform/zyn_string.h"
@@ -92,4 +92,4 @@ class ZYNIMM_API ZYNPLMSettings {
   // NOLINTEND(readability-identifier-naming)
 };
 
-#endif  // PUBLIC_PLM_SETTINGS_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_PLM_SETTINGS_H

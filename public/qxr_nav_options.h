@@ -4,8 +4,8 @@
 // letters: some always on or off, the others on when an environment variable
 // of that name is defined at the first call for the option. That first answer
 // holds for the rest of the process. Any other name is off.
-#ifndef PUBLIC_QXR_NAV_OPTIONS_H
-#define PUBLIC_QXR_NAV_OPTIONS_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_OPTIONS_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_OPTIONS_H
 
 #include "public/export.h"
 
@@ -18,4 +18,4 @@ class ZYNIMM_API ZYNQXRNavOptions {
   ZYNQXRNavOptions& operator=(ZYNQXRNavOptions&& other) noexcept;
 };
 
-#endif  // PUBLIC_QXR_NAV_OPTIONS_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_OPTIONS_H

@@ -19,8 +19,8 @@
 // calls but the attribute name.
 //
 // Everything here runs on the application's interactive thread, without locks.
-#ifndef PUBLIC_QXR_NAV_UTILITIES_H
-#define PUBLIC_QXR_NAV_UTILITIES_H
+#ifndef ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_UTILITIES_H
+#define ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_UTILITIES_H
 
 #include "platform/hresult.h"
 #include "platform/zyn_string.h"
@@ -120,4 +120,4 @@ class ZYNIMM_API ZYNQXRNavUtilities {
                                    const IID& iid, void** itf);
 };
 
-#endif  // PUBLIC_QXR_NAV_UTILITIES_H
+#endif  // ZYNIMMQXRBASESERVICES_PUBLIC_QXR_NAV_UTILITIES_H

@@ -6,8 +6,8 @@
 // "Null Wanted"; an empty text or "*" reads as an empty list. A list is
 // storable exactly when its stored text reads back as the same elements in the
 // same order.
-#ifndef SETTINGS_ATTRIBUTE_LIST_FORMAT_H
-#define SETTINGS_ATTRIBUTE_LIST_FORMAT_H
+#ifndef ZYNIMMQXRBASESERVICES_SETTINGS_ATTRIBUTE_LIST_FORMAT_H
+#define ZYNIMMQXRBASESERVICES_SETTINGS_ATTRIBUTE_LIST_FORMAT_H
 
 #include "platform/zyn_collections.h"
 #include "platform/zyn_token.h"
@@ -60,4 +60,4 @@ bool ReadsBackAs(const ZYNUnicodeString& value, const ZYNUnicodeString& separato
 
 }  // namespace zynimm
 
-#endif  // SETTINGS_ATTRIBUTE_LIST_FORMAT_H
+#endif  // ZYNIMMQXRBASESERVICES_SETTINGS_ATTRIBUTE_LIST_FORMAT_H

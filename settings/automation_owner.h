@@ -4,8 +4,8 @@
 // Construction of a settings object takes a reference before its last steps,
 // which may raise: the holder releases it when an exception leaves the scope
 // before the object takes it over. It catches nothing.
-#ifndef SETTINGS_AUTOMATION_OWNER_H
-#define SETTINGS_AUTOMATION_OWNER_H
+#ifndef ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_OWNER_H
+#define ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_OWNER_H
 
 #include "platform/automation_repository.h"
 
@@ -31,4 +31,4 @@ class ZYNAutomationRepositoryOwner {
   ZYNIASettingRepository* repository_ = nullptr;
 };
 
-#endif  // SETTINGS_AUTOMATION_OWNER_H
+#endif  // ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_OWNER_H

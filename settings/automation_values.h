@@ -4,8 +4,8 @@
 // Each frees what it holds when it goes out of scope, so that the name and
 // the value handed to SetAttrVariant are freed on every path. They catch
 // nothing.
-#ifndef SETTINGS_AUTOMATION_VALUES_H
-#define SETTINGS_AUTOMATION_VALUES_H
+#ifndef ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_VALUES_H
+#define ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_VALUES_H
 
 #include "platform/variant.h"
 
@@ -37,4 +37,4 @@ class ZYNVariantHolder {
   VARIANT variant_{};
 };
 
-#endif  // SETTINGS_AUTOMATION_VALUES_H
+#endif  // ZYNIMMQXRBASESERVICES_SETTINGS_AUTOMATION_VALUES_H

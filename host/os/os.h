@@ -17,8 +17,8 @@
 // a lock stuck); ReplaceFile is atomic (a reader or a crash sees the old file
 // or the new one, never a mixture) and durable once it returns. Not
 // guaranteed: durability against a disk that lies about its flushes.
-#ifndef HOST_OS_OS_H
-#define HOST_OS_OS_H
+#ifndef ZYNIMMQXRBASESERVICES_HOST_OS_OS_H
+#define ZYNIMMQXRBASESERVICES_HOST_OS_OS_H
 
 #include <cstdint>
 #include <cstdio>
@@ -182,4 +182,4 @@ inline std::error_code RunProcess(const std::filesystem::path& program,
 
 }  // namespace zynhost::os
 
-#endif  // HOST_OS_OS_H
+#endif  // ZYNIMMQXRBASESERVICES_HOST_OS_OS_H

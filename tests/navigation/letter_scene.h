@@ -3,8 +3,8 @@
 // Within one scene each letter names one object, made on first use: 'D' and
 // 'E' are documents (they answer ZYNIDocumentEdit), every other letter a plain
 // object. A path written "DAB" holds D, A and B from the top down.
-#ifndef TESTS_NAVIGATION_LETTER_SCENE_H
-#define TESTS_NAVIGATION_LETTER_SCENE_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_NAVIGATION_LETTER_SCENE_H
+#define ZYNIMMQXRBASESERVICES_TESTS_NAVIGATION_LETTER_SCENE_H
 
 #include <map>
 #include <string>
@@ -59,4 +59,4 @@ class Letters {
 
 }  // namespace zyntest
 
-#endif  // TESTS_NAVIGATION_LETTER_SCENE_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_NAVIGATION_LETTER_SCENE_H

@@ -1,6 +1,6 @@
 // tests/support/files.h - reading and writing whole files in tests, byte for byte.
-#ifndef TESTS_SUPPORT_FILES_H
-#define TESTS_SUPPORT_FILES_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
+#define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
 
 #include <filesystem>
 #include <fstream>
@@ -26,4 +26,4 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 
 }  // namespace zyntest
 
-#endif  // TESTS_SUPPORT_FILES_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H

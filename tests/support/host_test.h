@@ -4,8 +4,8 @@
 // trace capture on, and a settings folder of its own in a new temporary
 // directory, removed afterwards. Teardown fails the test when any base object
 // or BSTR is still alive, listing every survivor.
-#ifndef TESTS_SUPPORT_HOST_TEST_H
-#define TESTS_SUPPORT_HOST_TEST_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_HOST_TEST_H
+#define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_HOST_TEST_H
 
 #include <gtest/gtest.h>
 
@@ -40,4 +40,4 @@ void SetEnv(const char* name, const char* value);
 
 }  // namespace zyntest
 
-#endif  // TESTS_SUPPORT_HOST_TEST_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_HOST_TEST_H

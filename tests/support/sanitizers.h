@@ -1,6 +1,6 @@
 // tests/support/sanitizers.h - what tests need to know of the sanitizer they run under.
-#ifndef TESTS_SUPPORT_SANITIZERS_H
-#define TESTS_SUPPORT_SANITIZERS_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_SANITIZERS_H
+#define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_SANITIZERS_H
 
 namespace zyntest {
 
@@ -25,4 +25,4 @@ inline const char* AfterDestruction(const char* hostReport) {
 
 }  // namespace zyntest
 
-#endif  // TESTS_SUPPORT_SANITIZERS_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_SANITIZERS_H

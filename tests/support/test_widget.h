@@ -3,8 +3,8 @@
 // A Widget is a component implementation offering IID_TestWidget; a Gadget is
 // an extension offering IID_TestGadget once bound to a Widget. Both count
 // their constructions and destructions, so tests can see what was built.
-#ifndef TESTS_SUPPORT_TEST_WIDGET_H
-#define TESTS_SUPPORT_TEST_WIDGET_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_TEST_WIDGET_H
+#define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_TEST_WIDGET_H
 
 #include <atomic>
 
@@ -87,4 +87,4 @@ inline Widget* NewWidgetWithGadget(int value) {
 
 }  // namespace zyntest
 
-#endif  // TESTS_SUPPORT_TEST_WIDGET_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_TEST_WIDGET_H

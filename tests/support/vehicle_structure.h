@@ -14,8 +14,8 @@
 // NameOf names the objects that paths hold: components and trees by name, an
 // occurrence's implementation object by its path, its occurrence interface by
 // its path after '^', anything else added with Name by that name.
-#ifndef TESTS_SUPPORT_VEHICLE_STRUCTURE_H
-#define TESTS_SUPPORT_VEHICLE_STRUCTURE_H
+#ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_VEHICLE_STRUCTURE_H
+#define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_VEHICLE_STRUCTURE_H
 
 #include <map>
 #include <string>
@@ -101,4 +101,4 @@ class Vehicle {
 
 }  // namespace zyntest
 
-#endif  // TESTS_SUPPORT_VEHICLE_STRUCTURE_H
+#endif  // ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_VEHICLE_STRUCTURE_H

@@ -1,6 +1,6 @@
 // tools/navhost/default_scenario.h - the scenario navhost runs when it is given none.
-#ifndef TOOLS_NAVHOST_DEFAULT_SCENARIO_H
-#define TOOLS_NAVHOST_DEFAULT_SCENARIO_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DEFAULT_SCENARIO_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DEFAULT_SCENARIO_H
 
 namespace navhost {
 
@@ -9,4 +9,4 @@ const char* DefaultScenario();
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_DEFAULT_SCENARIO_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DEFAULT_SCENARIO_H

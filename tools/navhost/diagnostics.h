@@ -5,8 +5,8 @@
 // member (an unknown verb, an unknown name, a wrong type), and says what is
 // wrong in one line. Diagnostics are collected, so that one check reports
 // every fault of a scenario at once, each on its own line.
-#ifndef TOOLS_NAVHOST_DIAGNOSTICS_H
-#define TOOLS_NAVHOST_DIAGNOSTICS_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DIAGNOSTICS_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DIAGNOSTICS_H
 
 #include <string>
 #include <vector>
@@ -45,4 +45,4 @@ std::string Element(const std::string& pointer, std::size_t index);
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_DIAGNOSTICS_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DIAGNOSTICS_H

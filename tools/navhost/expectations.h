@@ -5,8 +5,8 @@
 // floats), strings and booleans exactly, arrays element by element with the
 // same length, and objects member by member for the members the expectation
 // names. Results the expectation does not name are not compared.
-#ifndef TOOLS_NAVHOST_EXPECTATIONS_H
-#define TOOLS_NAVHOST_EXPECTATIONS_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
 
 #include <string>
 #include <vector>
@@ -20,4 +20,4 @@ std::vector<std::string> CompareExpectations(const Json& expect, const StepResul
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_EXPECTATIONS_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H

@@ -5,8 +5,8 @@
 // teardown it first ends the navigator's editor selection when a step made
 // one (so that no close callback outlives its editor), then gives the scene
 // up, which leaves the frame with no current editor, layout or window.
-#ifndef TOOLS_NAVHOST_FRAME_STATE_H
-#define TOOLS_NAVHOST_FRAME_STATE_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_FRAME_STATE_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_FRAME_STATE_H
 
 #include <map>
 #include <memory>
@@ -39,4 +39,4 @@ zynhost::scene::Elements Elements(const nlohmann::ordered_json& names, const Run
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_FRAME_STATE_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_FRAME_STATE_H

@@ -5,8 +5,8 @@
 // one, the platform calls it made (with --journal) and the verdict of its
 // expectations. The JSON form prints one document at the end of the run
 // holding the same facts.
-#ifndef TOOLS_NAVHOST_OUTPUT_H
-#define TOOLS_NAVHOST_OUTPUT_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_OUTPUT_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_OUTPUT_H
 
 #include <ostream>
 #include <string>
@@ -44,4 +44,4 @@ Json StepJson(const StepReport& step, bool journal);
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_OUTPUT_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_OUTPUT_H

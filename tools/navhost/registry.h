@@ -10,8 +10,8 @@
 // at run time it builds them in the host.
 //
 // The registry is filled once at start-up and read-only afterwards.
-#ifndef TOOLS_NAVHOST_REGISTRY_H
-#define TOOLS_NAVHOST_REGISTRY_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_REGISTRY_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_REGISTRY_H
 
 #include <functional>
 #include <map>
@@ -163,4 +163,4 @@ bool CheckMembers(const Json& value, const std::string& pointer,
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_REGISTRY_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_REGISTRY_H

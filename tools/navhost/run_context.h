@@ -5,8 +5,8 @@
 // object per group of verbs or section, created on first use. Teardown
 // destroys those states in the reverse order of their creation, so that
 // whatever holds a reference gives it up before the leak check runs.
-#ifndef TOOLS_NAVHOST_RUN_CONTEXT_H
-#define TOOLS_NAVHOST_RUN_CONTEXT_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUN_CONTEXT_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUN_CONTEXT_H
 
 #include <functional>
 #include <map>
@@ -86,4 +86,4 @@ inline nlohmann::ordered_json NameOrNull(const ZYNBaseUnknown* object, const Run
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_RUN_CONTEXT_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUN_CONTEXT_H

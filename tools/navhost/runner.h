@@ -6,8 +6,8 @@
 // first called, builds the sections, runs the steps in order with the
 // journal of each, compares expectations, tears the scene down and runs the
 // host's leak check. It never runs a scenario that has not checked clean.
-#ifndef TOOLS_NAVHOST_RUNNER_H
-#define TOOLS_NAVHOST_RUNNER_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUNNER_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUNNER_H
 
 #include <ostream>
 #include <string>
@@ -36,4 +36,4 @@ void SetVariable(const std::string& name, const char* value);
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_RUNNER_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUNNER_H

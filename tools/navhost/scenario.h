@@ -6,8 +6,8 @@
 // every other fault with the JSON pointer of the offending member. A scenario
 // that checked clean can be run without a fault of its own showing up half
 // way; checking touches neither the host nor any file.
-#ifndef TOOLS_NAVHOST_SCENARIO_H
-#define TOOLS_NAVHOST_SCENARIO_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H
 
 #include <string>
 
@@ -27,4 +27,4 @@ bool IsReservedVariable(const std::string& name);
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_SCENARIO_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H

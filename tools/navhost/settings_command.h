@@ -6,8 +6,8 @@
 // GetAttrsList and SetAttrsList (list form), and "set" commits, so that what
 // it writes is in the library's format. The folder is --settings-dir, or else
 // the host's (ZYNHOST_SETTINGS_DIR, or the user's configuration folder).
-#ifndef TOOLS_NAVHOST_SETTINGS_COMMAND_H
-#define TOOLS_NAVHOST_SETTINGS_COMMAND_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SETTINGS_COMMAND_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SETTINGS_COMMAND_H
 
 #include <ostream>
 #include <string>
@@ -24,4 +24,4 @@ const char* SettingsUsage();
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_SETTINGS_COMMAND_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SETTINGS_COMMAND_H

@@ -4,8 +4,8 @@
 // It owns the host's structure scene (components, navigator trees, component
 // sets) and remembers each tree's occurrences in tree order with their depth,
 // so that a verb can name what the library hands back and draw a tree.
-#ifndef TOOLS_NAVHOST_STRUCTURE_STATE_H
-#define TOOLS_NAVHOST_STRUCTURE_STATE_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_STRUCTURE_STATE_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_STRUCTURE_STATE_H
 
 #include <map>
 #include <memory>
@@ -44,4 +44,4 @@ StructureState& Structure(RunContext& context);
 
 }  // namespace navhost
 
-#endif  // TOOLS_NAVHOST_STRUCTURE_STATE_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_STRUCTURE_STATE_H
