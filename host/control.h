@@ -47,10 +47,26 @@ struct JournalEntry {
 };
 
 ZYNHOST_API void SetJournalOn(bool on);
+ZYNHOST_API bool JournalIsOn();
 ZYNHOST_API std::vector<JournalEntry> Journal();
 ZYNHOST_API void ClearJournal();
 // The number of entries whose call is `call`.
 ZYNHOST_API std::size_t JournalCount(const std::string& call);
+
+// Turns the journal off for a scope and, when it ends, puts back what it found,
+// so that pauses nest: an inner pause that ends leaves the journal off while an
+// outer one is still open. What a caller does to set up a call or read its
+// results stays out of the journal.
+class JournalPause {
+ public:
+  JournalPause() : wasOn_(JournalIsOn()) { SetJournalOn(false); }
+  ~JournalPause() { SetJournalOn(wasOn_); }
+  JournalPause(const JournalPause&) = delete;
+  JournalPause& operator=(const JournalPause&) = delete;
+
+ private:
+  bool wasOn_;
+};
 
 // --- Faults ----------------------------------------------------------------
 

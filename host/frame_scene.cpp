@@ -17,17 +17,8 @@ namespace zynhost::scene {
 
 namespace {
 
-// Pauses the journal for the scope.
-class Quiet {
- public:
-  Quiet() : wasOn_(JournalOn()) { control::SetJournalOn(false); }
-  ~Quiet() { control::SetJournalOn(wasOn_); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
-
- private:
-  bool wasOn_;
-};
+// Pauses the journal for the scope (pauses nest).
+using Quiet = control::JournalPause;
 
 void Fill(ZYNPathElement& path, const Elements& elements) {
   path = ZYNPathElement();

@@ -77,6 +77,8 @@ namespace zynhost::control {
 
 void SetJournalOn(bool on) { journal_detail::recording.store(on, std::memory_order_relaxed); }
 
+bool JournalIsOn() { return JournalOn(); }
+
 std::vector<JournalEntry> Journal() {
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);

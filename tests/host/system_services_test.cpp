@@ -47,6 +47,22 @@ TEST_F(SystemServicesTest, EnvironmentLookupGivesTheValueOrNull) {
   EXPECT_THAT(journal[0].arguments, ElementsAre("ZYNTEST_DEFINED"));
 }
 
+TEST_F(SystemServicesTest, JournalPausesNestAndRestoreWhatTheyFound) {
+  control::ClearJournal();
+  {
+    const control::JournalPause outer;
+    { const control::JournalPause inner; }
+    EXPECT_FALSE(control::JournalIsOn()) << "an inner pause turned the journal back on";
+    ZYNGetEnv("ZYNTEST_PAUSED");
+  }
+  EXPECT_TRUE(control::JournalIsOn());
+  control::SetJournalOn(false);
+  { const control::JournalPause pause; }
+  EXPECT_FALSE(control::JournalIsOn()) << "a pause turned on a journal that was off";
+  control::SetJournalOn(true);
+  EXPECT_TRUE(control::Journal().empty());
+}
+
 TEST_F(SystemServicesTest, NoRecordWithoutTheVariable) {
   EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
   SetEnv("ZYNHOST_RECORD", "rewind:somewhere");

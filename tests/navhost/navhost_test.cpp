@@ -80,6 +80,26 @@ TEST_F(NavhostTest, DefaultScenarioRunsClean) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// The calls each step of the default scenario makes through the library, and
+// nothing of navhost's own reading of the results (a selection listed, a path
+// named, a tree drawn).
+TEST_F(NavhostTest, AStepsJournalHoldsOnlyTheLibrarysCalls) {
+  const Outcome outcome = Navhost({"--json", "--journal"});
+  ASSERT_EQ(outcome.exit, 0) << outcome.err;
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  const std::vector<std::pair<std::string, std::size_t>> expected = {
+      {"highlight", 94}, {"highlight", 56}, {"plm-roots", 30},     {"filtered-root", 42},
+      {"root-path", 6},  {"open", 9},       {"opened-element", 2}, {"set-list", 5},
+      {"get-list", 1},   {"nav-color", 2},  {"option", 0}};
+  ASSERT_EQ(report.at("steps").size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const nlohmann::json& step = report["steps"][i];
+    SCOPED_TRACE(step.at("verb").get<std::string>());
+    EXPECT_EQ(step.at("verb"), expected[i].first);
+    EXPECT_EQ(step.at("journal").size(), expected[i].second) << step.at("journal").dump(1);
+  }
+}
+
 TEST_F(NavhostTest, AMismatchNamesItsStepAndFailsTheRunAfterTheOtherSteps) {
   const std::string file = Scenario(R"({"steps": [
     {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},

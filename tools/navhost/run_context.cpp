@@ -7,10 +7,6 @@
 
 namespace navhost {
 
-JournalPause::JournalPause() { zynhost::control::SetJournalOn(false); }
-
-JournalPause::~JournalPause() { zynhost::control::SetJournalOn(true); }
-
 RunContext::~RunContext() { Teardown(); }
 
 void RunContext::Bind(const std::string& name, ZYNBaseUnknown* object) {

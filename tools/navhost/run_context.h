@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/control.h"
 #include "platform/base_unknown.h"
 #include "platform/path_element.h"
 
@@ -23,14 +24,9 @@ namespace navhost {
 
 // Pauses the host's journal for a scope, so that what navhost itself does to
 // set up a call or read its results (building a path, copying one) stays out
-// of the journal of the step. The journal is on while steps run.
-class JournalPause {
- public:
-  JournalPause();
-  ~JournalPause();
-  JournalPause(const JournalPause&) = delete;
-  JournalPause& operator=(const JournalPause&) = delete;
-};
+// of the journal of the step. Pauses nest: the journal comes back on only when
+// the outermost one ends.
+using JournalPause = zynhost::control::JournalPause;
 
 // A group's state for the run; destroyed at teardown.
 class RunState {
