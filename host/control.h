@@ -80,6 +80,12 @@ ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1);
 ZYNHOST_API void FailAllocation(int nth);
 // The number of base-object allocations made since the last Reset.
 ZYNHOST_API std::size_t AllocationCount();
+// How many injected results and raises `operation` has given since the last
+// ClearFaults (or Reset).
+ZYNHOST_API std::size_t FaultsFired(const std::string& operation);
+// The operations that consult injected results and raises, by the names
+// InjectResult and InjectRaise take, sorted.
+ZYNHOST_API const std::vector<std::string>& FaultOperations();
 ZYNHOST_API void ClearFaults();
 
 // --- Leak check -----------------------------------------------------------

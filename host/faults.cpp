@@ -21,6 +21,7 @@ struct Faults {
   std::mutex mutex;
   std::map<std::string, Injection, std::less<>> injections;
   std::map<std::string, int, std::less<>> raises;
+  std::map<std::string, std::size_t, std::less<>> fired;  // injections given, per operation
   std::atomic<bool> anyInjection{false};
   std::atomic<std::size_t> allocations{0};
   std::atomic<std::size_t> failAt{0};  // 0: none; else the allocation number that fails
@@ -39,6 +40,7 @@ std::optional<int> InjectedResult(std::string_view operation) {
   const std::lock_guard<std::mutex> lock(faults.mutex);
   const auto found = faults.injections.find(operation);
   if (found == faults.injections.end()) return std::nullopt;
+  ++faults.fired[found->first];
   const int result = found->second.result;
   if (found->second.remaining > 0 && --found->second.remaining == 0) {
     faults.injections.erase(found);
@@ -56,6 +58,7 @@ void RaiseIfInjected(std::string_view operation) {
     const std::lock_guard<std::mutex> lock(faults.mutex);
     const auto found = faults.raises.find(operation);
     if (found == faults.raises.end()) return;
+    ++faults.fired[found->first];
     if (--found->second == 0) faults.raises.erase(found);
   }
   throw InjectedFault(std::string(operation));
@@ -98,6 +101,13 @@ void FailAllocation(int nth) {
       std::memory_order_release);
 }
 
+std::size_t FaultsFired(const std::string& operation) {
+  Faults& faults = TheFaults();
+  const std::lock_guard<std::mutex> lock(faults.mutex);
+  const auto found = faults.fired.find(operation);
+  return found == faults.fired.end() ? 0 : found->second;
+}
+
 std::size_t AllocationCount() { return TheFaults().allocations.load(std::memory_order_acquire); }
 
 void ClearFaults() {
@@ -105,6 +115,7 @@ void ClearFaults() {
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.injections.clear();
   faults.raises.clear();
+  faults.fired.clear();
   faults.anyInjection.store(false, std::memory_order_release);
   faults.failAt.store(0, std::memory_order_release);
   faults.allocations.store(0, std::memory_order_release);

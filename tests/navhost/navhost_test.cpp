@@ -178,6 +178,11 @@ const BadScenario kBadScenarios[] = {
      R"({"env": {"ZYNHOST_SETTINGS_DIR": "elsewhere"}, "steps": [{"verb": "commit"}]})",
      ": error: at /env/ZYNHOST_SETTINGS_DIR: ZYNHOST_SETTINGS_DIR is set by navhost itself (use "
      "--settings-dir)"},
+    {"UnknownFaultOperation",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::GetRepositry", "result": 0}]})",
+     ": error: at /steps/1/operation: the host has no fault point "
+     "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
+     "\"ZYNSysSettingRepository::GetRepository\"?)"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
 };
@@ -186,6 +191,37 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NavhostBadScenarioTest, ::testing::ValuesIn(kBad
                          [](const ::testing::TestParamInfo<BadScenario>& row) {
                            return std::string(row.param.name);
                          });
+
+TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
+  // The run reads no repository after the fault: it cannot fire.
+  const std::string never = R"({"steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0},
+    {"verb": "option", "name": "WED_ZoomCmd"},
+    {"verb": "fail-allocation", "nth": 1000000},
+    {"verb": "clear-faults"},
+    {"verb": "fault", "operation": "ZYNSysPreferenceRepository::ReadPreference", "result": 0}]})";
+  const Outcome failed = Navhost({"run", Scenario(never)});
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_THAT(failed.out,
+              HasSubstr("navhost: step 1: the fault on ZYNSysSettingRepository::ReadAttr never "
+                        "fired\nnavhost: step 3: the failed allocation never fired\nnavhost: "
+                        "step 5: the fault on ZYNSysPreferenceRepository::ReadPreference never "
+                        "fired\nnavhost: FAILED: faults that never fired\n"));
+  const nlohmann::json report =
+      nlohmann::json::parse(Navhost({"run", Scenario(never), "--json"}).out);
+  EXPECT_EQ(report.at("unfired").size(), 3U);
+  EXPECT_EQ(report.at("ok"), false);
+
+  const Outcome optional = Navhost({"run", Scenario(R"({"steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "optional": true},
+    {"verb": "fail-allocation", "optional": true}]})")});
+  EXPECT_EQ(optional.exit, 0) << optional.out;
+
+  const Outcome fired = Navhost({"run", Scenario(R"({"steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "times": 1},
+    {"verb": "nav-color"}]})")});
+  EXPECT_EQ(fired.exit, 0) << fired.out;
+}
 
 TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
   const std::string file = Scenario(

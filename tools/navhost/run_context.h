@@ -64,6 +64,10 @@ class RunContext {
   // a copy is).
   nlohmann::ordered_json PathNames(const ZYNPathElement& path) const;
 
+  // The number (1-based) of the step that runs, 0 while the sections build.
+  std::size_t StepNumber() const { return step_; }
+  void SetStepNumber(std::size_t step) { step_ = step; }
+
   // Destroys every state, newest first, and forgets every binding.
   void Teardown();
 
@@ -72,6 +76,7 @@ class RunContext {
   std::map<std::string, ZYNBaseUnknown*> objects_;
   std::map<const ZYNBaseUnknown*, std::string> names_;
   std::vector<std::function<std::string(const ZYNBaseUnknown*)>> namers_;
+  std::size_t step_ = 0;
 };
 
 // The name of `object` as a result value: null for a null object.

@@ -10,6 +10,7 @@
 #include "host/control.h"
 #include "host/os/os.h"
 #include "tools/navhost/expectations.h"
+#include "tools/navhost/fault_watch.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
 
@@ -77,6 +78,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     }
   }
   if (step.contains("note")) report.note = step["note"].get<std::string>();
+  context.SetStepNumber(number);
   zynhost::control::ClearJournal();
   zynhost::control::ClearTrace();
   try {
@@ -123,6 +125,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
 
   bool ok = true;
   std::string failedSteps;
+  std::vector<std::string> unfired;
   Json steps = Json::array();
   {
     RunContext context;
@@ -165,22 +168,26 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       PrintStepText(out, report, options.journal);
     }
     // Faults a step left pending must not reach the teardown.
+    SettleFaults(context);
+    unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
     context.Teardown();
   }
 
   const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) ok = false;
+  if (!leaks.empty() || !unfired.empty()) ok = false;
   if (options.json) {
     Json report = Json::object();
     report["source"] = source;
     if (scenario.contains("description")) report["description"] = scenario["description"];
     report["steps"] = steps;
     report["leaks"] = leaks;
+    report["unfired"] = unfired;
     report["ok"] = ok;
     out << report.dump(2) << "\n";
   } else {
     if (!leaks.empty()) err << "navhost: leak check failed: still alive at exit:\n" << leaks;
+    for (const std::string& fault : unfired) out << "navhost: " << fault << "\n";
     if (ok) {
       out << "navhost: ok\n";
     } else {
@@ -191,6 +198,9 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
                         failedSteps)
           << (leaks.empty() ? ""
                             : (failedSteps.empty() ? ": " : "; ") + std::string("leaks at exit"))
+          << (unfired.empty() ? ""
+                              : (failedSteps.empty() && leaks.empty() ? ": " : "; ") +
+                                    std::string("faults that never fired"))
           << "\n";
     }
   }

@@ -4,8 +4,13 @@
 // A fault makes a platform operation, named as in the journal
 // ("Class::Operation"), give a result instead of doing its work, raise, or
 // fail a base-object allocation, so that a scenario can show what the library
-// does when the platform fails it.
+// does when the platform fails it. An operation the host does not know is a
+// bad scenario, and a fault that never fires fails the run (fault_watch.h).
+#include <algorithm>
+#include <cctype>
+
 #include "host/control.h"
+#include "tools/navhost/fault_watch.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_context.h"
 
@@ -13,9 +18,61 @@ namespace navhost {
 
 namespace {
 
-StepResult Fault(const Json& step, RunContext& /*context*/) {
+struct WatchedFault {
+  std::size_t step;
+  std::string operation;  // "" for a failed allocation
+  std::size_t firedBefore;
+  std::size_t allocation;  // the allocation number that fails
+};
+
+struct FaultWatch : RunState {
+  std::vector<WatchedFault> watched;
+  std::vector<std::string> unfired;
+};
+
+FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>("faults"); }
+
+bool Optional(const Json& step) { return step.value("optional", false); }
+
+// The edit distance of two names, ignoring case.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string NearestOperation(const std::string& name) {
+  const std::vector<std::string>& known = zynhost::control::FaultOperations();
+  std::string nearest;
+  std::size_t best = std::string::npos;
+  for (const std::string& candidate : known) {
+    const std::size_t distance = Distance(name, candidate);
+    if (distance < best) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest;
+}
+
+StepResult Fault(const Json& step, RunContext& context) {
   const std::string operation = step["operation"].get<std::string>();
   const int times = step.value("times", -1);
+  if (!Optional(step)) {
+    Watch(context).watched.push_back(
+        {context.StepNumber(), operation, zynhost::control::FaultsFired(operation), 0});
+  }
   if (step.contains("raise") && step["raise"].get<bool>()) {
     zynhost::control::InjectRaise(operation, times < 0 ? 1 : times);
     return StepResult{};
@@ -31,6 +88,16 @@ StepResult Fault(const Json& step, RunContext& /*context*/) {
 }
 
 void CheckFault(const Json& step, const std::string& pointer, CheckContext& context) {
+  if (step.contains("operation") && step["operation"].is_string()) {
+    const std::string operation = step["operation"].get<std::string>();
+    const std::vector<std::string>& known = zynhost::control::FaultOperations();
+    if (!std::binary_search(known.begin(), known.end(), operation)) {
+      context.diagnostics.AtPointer(Member(pointer, "operation"),
+                                    "the host has no fault point \"" + operation +
+                                        "\" (did you mean \"" + NearestOperation(operation) +
+                                        "\"?)");
+    }
+  }
   const bool raise =
       step.contains("raise") && step["raise"].is_boolean() && step["raise"].get<bool>();
   if (raise == step.contains("result")) {
@@ -47,17 +114,49 @@ void CheckFault(const Json& step, const std::string& pointer, CheckContext& cont
              context);
 }
 
-StepResult FailAllocation(const Json& step, RunContext& /*context*/) {
-  zynhost::control::FailAllocation(step.value("nth", 1));
+StepResult FailAllocation(const Json& step, RunContext& context) {
+  const int nth = step.value("nth", 1);
+  if (!Optional(step) && nth > 0) {
+    Watch(context).watched.push_back(
+        {context.StepNumber(), "", 0,
+         zynhost::control::AllocationCount() + static_cast<std::size_t>(nth)});
+  }
+  zynhost::control::FailAllocation(nth);
   return StepResult{};
 }
 
-StepResult ClearFaults(const Json& /*step*/, RunContext& /*context*/) {
+StepResult ClearFaults(const Json& /*step*/, RunContext& context) {
+  SettleFaults(context);
   zynhost::control::ClearFaults();
   return StepResult{};
 }
 
+const ArgSpec kOptional{
+    "optional", ArgType::kBool, false, "true: the run may end without it firing", {}, {}};
+
 }  // namespace
+
+std::vector<std::string> SettleFaults(RunContext& context) {
+  FaultWatch& watch = Watch(context);
+  std::vector<std::string> unfired;
+  for (const WatchedFault& fault : watch.watched) {
+    const bool fired = fault.operation.empty()
+                           ? zynhost::control::AllocationCount() >= fault.allocation
+                           : zynhost::control::FaultsFired(fault.operation) > fault.firedBefore;
+    if (fired) continue;
+    unfired.push_back("step " + std::to_string(fault.step) + ": the " +
+                      (fault.operation.empty() ? std::string("failed allocation")
+                                               : "fault on " + fault.operation) +
+                      " never fired");
+  }
+  watch.watched.clear();
+  watch.unfired.insert(watch.unfired.end(), unfired.begin(), unfired.end());
+  return unfired;
+}
+
+const std::vector<std::string>& UnfiredFaults(RunContext& context) {
+  return Watch(context).unfired;
+}
 
 void RegisterHostVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{
@@ -74,20 +173,21 @@ void RegisterHostVerbs(Registry& registry) {
                {}},
        ArgSpec{"raise", ArgType::kBool, false, "true: it raises instead", {}, {}},
        ArgSpec{
-           "times", ArgType::kInt, false, "for how many calls (default: all; raise: 1)", {}, {}}},
+           "times", ArgType::kInt, false, "for how many calls (default: all; raise: 1)", {}, {}},
+       kOptional},
       false,
       {},
       CheckFault,
       Fault});
-  registry.AddVerb(
-      VerbSpec{"fail-allocation",
-               "host",
-               "make the nth base-object allocation from now on fail",
-               {ArgSpec{"nth", ArgType::kInt, false, "1 (the default) for the next one", {}, {}}},
-               false,
-               {},
-               nullptr,
-               FailAllocation});
+  registry.AddVerb(VerbSpec{
+      "fail-allocation",
+      "host",
+      "make the nth base-object allocation from now on fail",
+      {ArgSpec{"nth", ArgType::kInt, false, "1 (the default) for the next one", {}, {}}, kOptional},
+      false,
+      {},
+      nullptr,
+      FailAllocation});
   registry.AddVerb(VerbSpec{
       "clear-faults", "host", "forget every injected fault", {}, false, {}, nullptr, ClearFaults});
 }
