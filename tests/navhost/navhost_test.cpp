@@ -129,7 +129,11 @@ TEST_P(NavhostBadScenarioTest, ExitsTwoWithOneMessageAndRunsNothing) {
   const std::filesystem::path folder = SettingsDir() / "given";
   const Outcome outcome = Navhost({"run", file, "--settings-dir", folder.string()});
   EXPECT_EQ(outcome.exit, 2);
-  EXPECT_EQ(outcome.err, file + GetParam().message + "\n");
+  std::string message = file + GetParam().message + "\n";
+  for (std::size_t at = message.find("<FILE>"); at != std::string::npos;
+       at = message.find("<FILE>"))
+    message.replace(at, 6, file);
+  EXPECT_EQ(outcome.err, message);
   EXPECT_EQ(outcome.out, "");
   EXPECT_FALSE(std::filesystem::exists(folder)) << "a bad scenario touched the settings folder";
   EXPECT_EQ(Navhost({"check", file}).exit, 2);
@@ -163,7 +167,22 @@ const BadScenario kBadScenarios[] = {
     {"UnknownResult",
      R"({"steps": [{"verb": "commit", "expect": {"status": "S_OK", "values": []}}]})",
      ": error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
-     "status)"},
+     "status, raised)"},
+    {"UnknownNestedResultMember",
+     R"({"structure": {"references": {"Car": []}}, "steps": [{"verb": "commit"}, {"verb": "open", "object": "Car", "expect": {"load": {"density": 1}}}]})",
+     ": error: at /steps/1/expect/load/density: no member \"density\" (it has: identifiers, "
+     "densityLevel, applyFilterOnExplore, state, committed, loaded, roots)"},
+    {"WrongExpectedType",
+     R"({"steps": [{"verb": "commit"}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": "x"}}]})",
+     ": error: at /steps/1/expect/values: expected an array, got a string"},
+    {"WrongExpectedElementType",
+     R"({"steps": [{"verb": "commit"}, {"verb": "record-level", "expect": {"level": 1.5}}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": ["x", 2]}}]})",
+     ": error: at /steps/1/expect/level: expected an integer, got a number\n<FILE>: error: at "
+     "/steps/2/expect/values/1: expected a text, got a number"},
+    {"WrongRaised",
+     R"({"steps": [{"verb": "commit"}, {"verb": "commit", "expect": {"raised": "yes"}}]})",
+     ": error: at /steps/1/expect/raised: expected true or false (whether the operation raises), "
+     "got a string"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ": error: at /setings: unknown member \"setings\" (known: description, env, steps, settings, "
      "preferences, structure, frame)"},
@@ -221,6 +240,18 @@ TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
     {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "times": 1},
     {"verb": "nav-color"}]})")});
   EXPECT_EQ(fired.exit, 0) << fired.out;
+}
+
+TEST_F(NavhostTest, ARaiseCanBeExpected) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true, "times": 2},
+    {"verb": "nav-color", "expect": {"raised": true}},
+    {"verb": "nav-color", "expect": {"raised": false}},
+    {"verb": "nav-color", "expect": {"raised": true}}]})")});
+  EXPECT_EQ(outcome.exit, 1);
+  EXPECT_THAT(outcome.out, HasSubstr("raised: expected false, got true"));
+  EXPECT_THAT(outcome.out, HasSubstr("raised: expected true, got false"));
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 3, 4\n"));
 }
 
 TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {

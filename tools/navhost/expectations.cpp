@@ -41,6 +41,7 @@ std::vector<std::string> CompareExpectations(const Json& expect, const StepResul
   std::vector<std::string> mismatches;
   for (const auto& member : expect.items()) {
     const std::string& name = member.key();
+    if (name == "raised") continue;  // the runner compares it with what the step raised
     if (name == "status" && result.hasStatus) {
       HRESULT want = S_OK;
       ParseStatus(member.value().get<std::string>(), want);

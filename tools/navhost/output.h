@@ -25,6 +25,7 @@ struct StepReport {
   std::string error;                 // what the operation raised, if it raised
   std::vector<std::string> journal;  // "Class::Operation(arguments)"
   bool hasExpect = false;
+  bool raiseExpected = false;  // "expect": {"raised": true}
   std::vector<std::string> mismatches;
 };
 

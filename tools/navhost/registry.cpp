@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/navhost/result_shapes.h"
+
 namespace navhost {
 
 bool Names::Declare(const std::string& name, const std::string& kind) {
@@ -38,6 +40,15 @@ const Registry& Registry::Get() {
     RegisterStructureVerbs(built);
     RegisterFilteredOpenVerbs(built);
     RegisterHostVerbs(built);
+    for (const VerbSpec& verb : built.Verbs()) {
+      for (const std::string& result : verb.results) {
+        if (ResultShape(verb.name, result).is_null()) {
+          std::fprintf(stderr, "navhost: the result \"%s\" of \"%s\" has no shape\n",
+                       result.c_str(), verb.name.c_str());
+          std::abort();
+        }
+      }
+    }
     return built;
   }();
   return registry;

@@ -88,8 +88,20 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   }
   for (const auto& entry : zynhost::control::Journal()) report.journal.push_back(CallText(entry));
   if (step.contains("expect")) {
+    const Json& expect = step["expect"];
     report.hasExpect = true;
-    report.mismatches = CompareExpectations(step["expect"], report.result);
+    const bool raiseExpected = expect.value("raised", false);
+    if (raiseExpected && report.error.empty()) {
+      report.mismatches.push_back("raised: expected true, got false");
+    }
+    if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
+      report.mismatches.push_back("raised: expected false, got true");
+    }
+    report.raiseExpected = raiseExpected;
+    std::vector<std::string> results = CompareExpectations(expect, report.result);
+    if (report.error.empty()) {
+      report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
+    }
   }
   return report;
 }
@@ -157,7 +169,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
       StepReport report = RunStep(step, i + 1, *verb, context);
-      if (!report.error.empty() || !report.mismatches.empty()) {
+      if ((!report.error.empty() && !report.raiseExpected) || !report.mismatches.empty()) {
         ok = false;
         failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
       }

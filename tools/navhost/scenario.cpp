@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/navhost/result_shapes.h"
+
 namespace navhost {
 
 namespace {
@@ -106,13 +108,22 @@ void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& po
       }
       continue;
     }
+    if (member.key() == "raised") {
+      if (!member.value().is_boolean()) {
+        diagnostics.AtPointer(at, "expected true or false (whether the operation raises), got " +
+                                      TypeName(member.value()));
+      }
+      continue;
+    }
     if (std::find(verb.results.begin(), verb.results.end(), member.key()) != verb.results.end()) {
+      CheckExpectedValue(ResultShape(verb.name, member.key()), member.value(), at, diagnostics);
       continue;
     }
     std::string known = verb.hasStatus ? "status" : "";
     for (const std::string& result : verb.results) known += (known.empty() ? "" : ", ") + result;
+    known += (known.empty() ? "" : ", ") + std::string("raised");
     diagnostics.AtPointer(at, "verb \"" + verb.name + "\" has no result \"" + member.key() + "\"" +
-                                  (known.empty() ? " (it has none)" : " (it has: " + known + ")"));
+                                  " (it has: " + known + ")");
   }
 }
 
