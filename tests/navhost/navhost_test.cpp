@@ -202,6 +202,17 @@ const BadScenario kBadScenarios[] = {
      ": error: at /steps/1/operation: the host has no fault point "
      "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
      "\"ZYNSysSettingRepository::GetRepository\"?)"},
+    {"NulInAStepsText",
+     R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
+     ": error: at /steps/1/repo: a text cannot hold a NUL\n<FILE>: error: at /steps/1/keys/1: a "
+     "text cannot hold a NUL"},
+    {"UnsignedIntegerOutOfRange",
+     R"({"settings": {"R": {"a": [18446744073709551615]}}, "steps": [{"verb": "commit"}, {"verb": "set-record-level", "name": "N", "level": 18446744073709551615},
+        {"verb": "register-doc", "document": null, "flag": 18446744073709551616}]})",
+     ": error: at /settings/R/a: expected a text or a non-empty array of integers from 0 to "
+     "4294967295, got an array\n<FILE>: error: at /steps/1/level: expected an integer that fits "
+     "an int, got a number\n<FILE>: error: at /steps/2/flag: expected an integer that fits an int, "
+     "got a number"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
 };

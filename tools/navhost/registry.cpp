@@ -108,6 +108,16 @@ bool ParseStatus(const std::string& text, HRESULT& status) {
   return true;
 }
 
+bool IntegerIn(const Json& value, long long low, long long high) {
+  if (value.is_number_unsigned()) {
+    return high >= 0 && value.get<unsigned long long>() <= static_cast<unsigned long long>(high) &&
+           (low <= 0 || value.get<unsigned long long>() >= static_cast<unsigned long long>(low));
+  }
+  if (!value.is_number_integer()) return false;
+  const long long number = value.get<long long>();
+  return number >= low && number <= high;
+}
+
 std::string TypeName(const Json& value) {
   if (value.is_null()) return "null";
   if (value.is_boolean()) return "a boolean";
@@ -185,10 +195,7 @@ void CheckValue(const ArgSpec& rule, const Json& value, const std::string& point
       }
       return;
     case ArgType::kInt: {
-      const bool fits = (value.is_number_integer() && value.get<long long>() >= INT_MIN &&
-                         value.get<long long>() <= INT_MAX) ||
-                        (value.is_number_unsigned() && value.get<unsigned long long>() <= INT_MAX);
-      if (!fits)
+      if (!IntegerIn(value, INT_MIN, INT_MAX))
         out.AtPointer(pointer, "expected an integer that fits an int, got " + TypeName(value));
       return;
     }

@@ -149,6 +149,10 @@ std::string StatusName(HRESULT status);
 // value); false when `text` names none.
 bool ParseStatus(const std::string& text, HRESULT& status);
 
+// Whether `value` is an integer from `low` to `high`, read as the JSON parser
+// stored it (a number above the signed range is unsigned, never wrapped).
+bool IntegerIn(const Json& value, long long low, long long high);
+
 // "a string", "an array", ...: the JSON type of `value`, for messages.
 std::string TypeName(const Json& value);
 // Checks that `value` is of `type` (and, for names, declared with an allowed

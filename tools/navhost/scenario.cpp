@@ -127,6 +127,30 @@ void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& po
   }
 }
 
+// Reports every text and member name under `value` that holds a NUL: the
+// platform takes texts as C strings, which would cut them there.
+void CheckNoNul(const Json& value, const std::string& pointer, Diagnostics& diagnostics) {
+  if (value.is_string()) {
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      diagnostics.AtPointer(pointer, "a text cannot hold a NUL");
+    }
+    return;
+  }
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i)
+      CheckNoNul(value[i], Element(pointer, i), diagnostics);
+    return;
+  }
+  if (!value.is_object()) return;
+  for (const auto& member : value.items()) {
+    if (member.key().find('\0') != std::string::npos) {
+      diagnostics.AtPointer(Member(pointer, member.key()), "a name cannot hold a NUL");
+      continue;
+    }
+    CheckNoNul(member.value(), Member(pointer, member.key()), diagnostics);
+  }
+}
+
 void CheckStep(const Json& step, const std::string& pointer, const Registry& registry,
                CheckContext& context) {
   Diagnostics& diagnostics = context.diagnostics;
@@ -159,6 +183,9 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
     if (arg.required) required.push_back(arg.name);
   }
   CheckMembers(step, pointer, allowed, required, context);
+  for (const ArgSpec& arg : verb->args) {
+    if (step.contains(arg.name)) CheckNoNul(step[arg.name], Member(pointer, arg.name), diagnostics);
+  }
   for (const ArgSpec& arg : verb->args) {
     if (step.contains(arg.name))
       CheckValue(arg, step[arg.name], Member(pointer, arg.name), context);

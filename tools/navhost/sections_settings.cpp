@@ -33,10 +33,7 @@ bool IsRepositoryName(const std::string& name) {
 bool IsUnsignedList(const Json& value) {
   if (!value.is_array() || value.empty()) return false;
   for (const Json& element : value) {
-    if (!element.is_number_integer() || element.get<long long>() < 0 ||
-        element.get<long long>() > static_cast<long long>(UINT32_MAX)) {
-      return false;
-    }
+    if (!IntegerIn(element, 0, UINT32_MAX)) return false;
   }
   return true;
 }

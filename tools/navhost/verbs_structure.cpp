@@ -194,7 +194,7 @@ void CheckStatusArg(const Json& step, const std::string& pointer, CheckContext& 
 
 void CheckFlag(const Json& step, const std::string& pointer, CheckContext& context) {
   if (step.contains("flag") && step["flag"].is_number_integer() &&
-      (step["flag"].get<long long>() < 0 || step["flag"].get<long long>() > 255)) {
+      !IntegerIn(step["flag"], 0, 255)) {
     context.diagnostics.AtPointer(Member(pointer, "flag"), "expected a byte, 0 to 255");
   }
 }
