@@ -265,6 +265,24 @@ TEST_F(NavhostTest, ARaiseCanBeExpected) {
   EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 3, 4\n"));
 }
 
+TEST_F(NavhostTest, AnUnusableSettingsFolderIsABadCommandLine) {
+  const std::filesystem::path file = SettingsDir() / "a-file";
+  WriteFile(file, "not a folder");
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+           {"run", scenario, "--json", "--settings-dir", file.string()},
+           {"run", scenario, "--json", "--settings-dir", (file / "below").string()},
+           {"run", scenario, "--json", "--settings-dir"},
+           {"run", scenario, "--json", "--no-such-option"}}) {
+    SCOPED_TRACE(line.back());
+    const Outcome outcome = Navhost(line);
+    EXPECT_EQ(outcome.exit, 2);
+    const nlohmann::json report = nlohmann::json::parse(outcome.out);  // one document
+    EXPECT_EQ(report.at("ok"), false);
+    EXPECT_EQ(report.at("errors").size(), 1U);
+  }
+}
+
 TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
   const std::string file = Scenario(
       R"({"steps": [{"verb": "nope"}, {"verb": "option"}, {"verb": "commit", "kind": "preference"}]})");

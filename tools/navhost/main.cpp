@@ -101,6 +101,14 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
   return true;
 }
 
+// Whether --json is among the arguments, wherever parsing stopped.
+bool WantsJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--json") return true;
+  }
+  return false;
+}
+
 void PrintHelp(std::ostream& out) {
   out << "navhost " << NAVHOST_VERSION
       << ": the headless navigator host. It loads a scenario, builds its scene in the host,\n"
@@ -177,6 +185,11 @@ int Main(int argc, char** argv) {
   std::string problem;
   if (!Parse(argc, argv, line, problem)) {
     std::cerr << "navhost: " << problem << "\n" << kUsage;
+    if (WantsJson(argc, argv)) {
+      std::cout
+          << Json({{"ok", false}, {"errors", Json::array({Json({{"message", problem}})})}}).dump(2)
+          << "\n";
+    }
     return kExitBadInput;
   }
   if (line.command == "help") {

@@ -118,8 +118,17 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   try {
     folder = std::make_unique<SettingsFolder>(options.settingsDir);
   } catch (const std::exception& error) {
-    err << "navhost: cannot use the settings folder: " << error.what() << "\n";
-    return kExitFailed;
+    // A folder that cannot be used is a bad command line: nothing has run.
+    const std::string problem = std::string("cannot use the settings folder: ") + error.what();
+    err << "navhost: " << problem << "\n";
+    if (options.json) {
+      out << Json({{"source", source},
+                   {"ok", false},
+                   {"errors", Json::array({Json({{"message", problem}})})}})
+                 .dump(2)
+          << "\n";
+    }
+    return kExitBadInput;
   }
 
   // Everything the host and the library read from the environment is in
