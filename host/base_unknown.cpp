@@ -134,6 +134,11 @@ void ZYNBaseUnknown::operator delete(void* memory) noexcept {
   TheQuarantine().Hold(memory);
 }
 
+namespace zynhost {
+// The host's own answer to a query of `implementation`'s component.
+HRESULT AnswerQuery(ZYNBaseUnknown& implementation, const IID& iid, void** object);
+}  // namespace zynhost
+
 HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
@@ -142,29 +147,50 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
     zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
                         {zynhost::ClassNameOf(*implementation), zynhost::InterfaceName(iid)});
   }
+  const std::optional<zynhost::control::Answer> injected =
+      zynhost::Injected("ZYNBaseUnknown::QueryInterface");
+  if (!injected) return zynhost::AnswerQuery(*implementation, iid, object);
+  if (zynhost::ReplacesWork(injected)) {
+    *object = injected->object;
+    if (injected->object != nullptr && SUCCEEDED(injected->result)) injected->object->AddRef();
+    return injected->result;
+  }
+  zynhost::AnswerQuery(*implementation, iid, object);
+  // A failure hands back no reference: what the work found stays, borrowed.
+  if (FAILED(injected->result) && *object != nullptr) {
+    static_cast<ZYNBaseUnknown*>(*object)->Release();
+  }
+  return injected->result;
+}
+
+namespace zynhost {
+
+HRESULT AnswerQuery(ZYNBaseUnknown& implementation, const IID& iid, void** object) {
   if (iid == IID_ZYNBaseUnknown) {
-    implementation->AddRef();
-    *object = implementation;
+    implementation.AddRef();
+    *object = &implementation;
     return S_OK;
   }
   auto answer = [&](const ZYNBaseUnknown& member) -> bool {
     for (const zynhost::ExposedInterface& exposed :
          zynhost::ObjectAccess::Record(member)->interfaces) {
       if (exposed.iid == iid) {
-        implementation->AddRef();
+        implementation.AddRef();
         *object = exposed.itf;
         return true;
       }
     }
     return false;
   };
-  if (answer(*implementation)) return S_OK;
+  if (answer(implementation)) return S_OK;
   for (const ZYNBaseUnknown* extension :
-       zynhost::ObjectAccess::Record(*implementation)->extensions) {
+       zynhost::ObjectAccess::Record(implementation)->extensions) {
     if (answer(*extension)) return S_OK;
   }
   return E_NOINTERFACE;
 }
+
+}  // namespace zynhost
 
 HRESULT ZYNBaseUnknown::QueryInterface(const char* interfaceName, void** object) const {
   if (interfaceName == nullptr || object == nullptr) return E_INVALIDARG;

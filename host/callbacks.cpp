@@ -65,9 +65,9 @@ int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("AddCallback",
                         {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
-                         zynhost::JournalText(notification)});
+                         zynhost::JournalText(notification), zynhost::JournalPointer(data)});
   }
-  if (const std::optional<int> injected = zynhost::InjectedResult("AddCallback")) return *injected;
+  if (const auto injected = zynhost::Injected("AddCallback")) return injected->result;
   if (publisher == nullptr || notification == nullptr || !method) return 0;
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
   const std::lock_guard<std::mutex> lock(callbacks.mutex);
@@ -83,6 +83,7 @@ void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, int c
                         {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
                          std::to_string(callbackId)});
   }
+  zynhost::RaiseIfInjected("RemoveCallback");
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
   const std::lock_guard<std::mutex> lock(callbacks.mutex);
   std::erase_if(callbacks.registrations, [&](const zynhost::Registration& registration) {

@@ -72,8 +72,12 @@ HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** ob
                         {zynhost::JournalText(className), zynhost::InterfaceName(iid)});
   }
   if (className == nullptr || object == nullptr) return E_INVALIDARG;
-  if (const std::optional<int> injected = zynhost::InjectedResult("ZYNInstantiateComponent")) {
-    return *injected;
+  if (const auto injected = zynhost::Injected("ZYNInstantiateComponent")) {
+    if (injected->object != nullptr) {
+      injected->object->AddRef();
+      *object = injected->object;
+    }
+    return injected->result;
   }
   zynhost::control::ComponentFactory factory = nullptr;
   {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,13 +70,81 @@ class JournalPause {
 };
 
 // --- Faults ----------------------------------------------------------------
+//
+// Every platform operation that the library calls honours the injections
+// below under the name it journals itself with ("ZYNCSO::AddElement",
+// "ZYNIQXRNavTOS::GetNavigateObject", "AddCallback", ...), and asks for them
+// once per call, after journalling the call and before doing its work:
+// - a raise throws zynhost::InjectedFault (a std::runtime_error), as a
+//   platform operation that fails by exception;
+// - an injected result replaces the work: an operation that returns a status,
+//   a number or a truth value gives `result` (a one-byte truth value its low
+//   byte); one that returns a pointer gives null, or the answer's object; one
+//   that returns nothing or a reference to what the host keeps (a path, a
+//   list) honours raises only.
+// `skip` calls of the operation pass untouched first, then `times` calls get
+// the injection (every further call when `times` is negative); so `skip` 1,
+// `times` 1 fails only the second call. A later injection for the same
+// operation and kind replaces the earlier one; raises and answers are counted
+// apart, and a raise comes first.
 
-// From now on, `operation` gives `result` instead of doing its work, for the
-// next `times` calls (every call when `times` is negative).
-ZYNHOST_API void InjectResult(const std::string& operation, int result, int times = -1);
-// The next `times` calls of `operation` raise zynhost::InjectedFault (a
-// std::runtime_error), as a platform operation that fails by exception.
-ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1);
+// What an operation gives instead of, or after, its work.
+struct Answer {
+  int result = 0;
+  // The operation does its work first (fills its outputs, takes the
+  // references it hands over) and then gives `result` in place of its own
+  // status: a read that fails and still fills its value, a navigate object
+  // handed back with a failure. ZYNBaseUnknown::QueryInterface, whose caller
+  // may rely on the pointer only on success, gives the reference back first
+  // when `result` is a failure: the pointer is then borrowed.
+  bool afterWork = false;
+  // The value an operation reads (ReadAttr and ReadPreference of a text,
+  // GetAttrValue) is set to this text.
+  std::optional<std::string> text;
+  // The pointer an operation hands back (through an out-parameter or as its
+  // return) is this object, with one reference added for the caller where
+  // the operation hands one over. The caller keeps the object alive while
+  // the injection lasts.
+  ZYNBaseUnknown* object = nullptr;
+  // A list the operation fills (GetChildNodes, GetOccurrences, GetComponents,
+  // GetRoots) gets a null entry after the entries it holds.
+  bool nullEntry = false;
+};
+
+// Answers as tests most often want them.
+inline Answer AfterWork(int result) {
+  Answer answer;
+  answer.result = result;
+  answer.afterWork = true;
+  return answer;
+}
+inline Answer WithObject(int result, ZYNBaseUnknown* object) {
+  Answer answer;
+  answer.result = result;
+  answer.object = object;
+  return answer;
+}
+inline Answer WithText(int result, const std::string& text, bool afterWork = false) {
+  Answer answer;
+  answer.result = result;
+  answer.text = text;
+  answer.afterWork = afterWork;
+  return answer;
+}
+// The work's list with a null entry after its entries, and the work's status
+// replaced by `result`.
+inline Answer WithNullEntry(int result) {
+  Answer answer = AfterWork(result);
+  answer.nullEntry = true;
+  return answer;
+}
+
+ZYNHOST_API void InjectAnswer(const std::string& operation, const Answer& answer, int times = -1,
+                              int skip = 0);
+// InjectAnswer with `result` alone.
+ZYNHOST_API void InjectResult(const std::string& operation, int result, int times = -1,
+                              int skip = 0);
+ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1, int skip = 0);
 // The `nth` base-object allocation from now on (1 for the next one) fails.
 ZYNHOST_API void FailAllocation(int nth);
 // The number of base-object allocations made since the last Reset.

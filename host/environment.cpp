@@ -1,10 +1,15 @@
 // host/environment.cpp - the platform's environment lookup.
+#include "host/faults.h"
 #include "host/journal.h"
 #include "host/os/os.h"
 #include "platform/system_services.h"
 
 char* ZYNGetEnv(const char* name) {
   if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNGetEnv", {zynhost::JournalText(name)});
+  if (const auto injected = zynhost::Injected("ZYNGetEnv")) {
+    // An injected result: defined (as "1") when non-zero, else undefined.
+    return injected->result != 0 ? const_cast<char*>("1") : nullptr;
+  }
   if (name == nullptr) return nullptr;
   // The platform's signature hands out char*; callers only test it for null.
   return const_cast<char*>(zynhost::os::EnvironmentValue(name));

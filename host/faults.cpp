@@ -1,4 +1,8 @@
-// host/faults.cpp - injected results and failing allocations.
+// host/faults.cpp - injected answers, raises and failing allocations.
+//
+// Each injection counts the calls of its operation: the first `skip` pass
+// untouched, the next `times` (every one when negative) get the injection,
+// and then it is forgotten.
 #include "host/faults.h"
 
 #include <atomic>
@@ -6,21 +10,35 @@
 #include <mutex>
 #include <string>
 
-#include "host/control.h"
-
 namespace zynhost {
 
 namespace {
 
-struct Injection {
-  int result;
+struct Window {
+  int skip;
   int remaining;  // negative: every call
+
+  // Whether this call is one the injection applies to; counts it either way.
+  bool Applies() {
+    if (skip > 0) {
+      --skip;
+      return false;
+    }
+    if (remaining > 0) --remaining;
+    return true;
+  }
+  bool Spent() const { return skip == 0 && remaining == 0; }
+};
+
+struct AnswerInjection {
+  control::Answer answer;
+  Window window;
 };
 
 struct Faults {
   std::mutex mutex;
-  std::map<std::string, Injection, std::less<>> injections;
-  std::map<std::string, int, std::less<>> raises;
+  std::map<std::string, AnswerInjection, std::less<>> answers;
+  std::map<std::string, Window, std::less<>> raises;
   std::map<std::string, std::size_t, std::less<>> fired;  // injections given, per operation
   std::atomic<bool> anyInjection{false};
   std::atomic<std::size_t> allocations{0};
@@ -32,20 +50,42 @@ Faults& TheFaults() {
   return *faults;
 }
 
+// Counts this call against `window`, the injection `found` of `map`, and
+// forgets the injection once spent; true when it applies to this call.
+template <class Map>
+bool Applies(Faults& faults, Map& map, typename Map::iterator found, Window& window) {
+  const bool applies = window.Applies();
+  if (applies) ++faults.fired[found->first];
+  if (window.Spent()) map.erase(found);
+  return applies;
+}
+
 }  // namespace
 
-std::optional<int> InjectedResult(std::string_view operation) {
+std::optional<control::Answer> InjectedAnswer(std::string_view operation) {
   Faults& faults = TheFaults();
   if (!faults.anyInjection.load(std::memory_order_acquire)) return std::nullopt;
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  const auto found = faults.injections.find(operation);
-  if (found == faults.injections.end()) return std::nullopt;
-  ++faults.fired[found->first];
-  const int result = found->second.result;
-  if (found->second.remaining > 0 && --found->second.remaining == 0) {
-    faults.injections.erase(found);
-  }
-  return result;
+  const auto found = faults.answers.find(operation);
+  if (found == faults.answers.end()) return std::nullopt;
+  const control::Answer answer = found->second.answer;
+  if (!Applies(faults, faults.answers, found, found->second.window)) return std::nullopt;
+  return answer;
+}
+
+std::optional<control::Answer> Injected(std::string_view operation) {
+  RaiseIfInjected(operation);
+  return InjectedAnswer(operation);
+}
+
+std::optional<int> InjectedResult(std::string_view operation) {
+  const std::optional<control::Answer> answer = InjectedAnswer(operation);
+  if (!answer) return std::nullopt;
+  return answer->result;
+}
+
+void GiveText(const control::Answer& answer, ZYNUnicodeString& value) {
+  if (answer.text) value = answer.text->c_str();
 }
 
 InjectedFault::InjectedFault(const std::string& operation)
@@ -58,8 +98,7 @@ void RaiseIfInjected(std::string_view operation) {
     const std::lock_guard<std::mutex> lock(faults.mutex);
     const auto found = faults.raises.find(operation);
     if (found == faults.raises.end()) return;
-    ++faults.fired[found->first];
-    if (--found->second == 0) faults.raises.erase(found);
+    if (!Applies(faults, faults.raises, found, found->second)) return;
   }
   throw InjectedFault(std::string(operation));
 }
@@ -74,19 +113,26 @@ bool AllocationMustFail() {
 
 namespace zynhost::control {
 
-void InjectResult(const std::string& operation, int result, int times) {
+void InjectAnswer(const std::string& operation, const Answer& answer, int times, int skip) {
   if (times == 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.injections.insert_or_assign(operation, Injection{result, times < 0 ? -1 : times});
+  faults.answers.insert_or_assign(
+      operation, AnswerInjection{answer, Window{skip < 0 ? 0 : skip, times < 0 ? -1 : times}});
   faults.anyInjection.store(true, std::memory_order_release);
 }
 
-void InjectRaise(const std::string& operation, int times) {
+void InjectResult(const std::string& operation, int result, int times, int skip) {
+  Answer answer;
+  answer.result = result;
+  InjectAnswer(operation, answer, times, skip);
+}
+
+void InjectRaise(const std::string& operation, int times, int skip) {
   if (times <= 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.raises.insert_or_assign(operation, times);
+  faults.raises.insert_or_assign(operation, Window{skip < 0 ? 0 : skip, times});
   faults.anyInjection.store(true, std::memory_order_release);
 }
 
@@ -113,7 +159,7 @@ std::size_t AllocationCount() { return TheFaults().allocations.load(std::memory_
 void ClearFaults() {
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.injections.clear();
+  faults.answers.clear();
   faults.raises.clear();
   faults.fired.clear();
   faults.anyInjection.store(false, std::memory_order_release);

@@ -11,8 +11,8 @@
 unsigned char ZYNUNIFinderServices::IsCloudEnvironment() {
   constexpr const char* kCall = "ZYNUNIFinderServices::IsCloudEnvironment";
   if (zynhost::JournalOn()) zynhost::JournalAdd(kCall);
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) {
-    return static_cast<unsigned char>(*injected);
+  if (const auto injected = zynhost::Injected(kCall)) {
+    return static_cast<unsigned char>(injected->result);
   }
   const char* text = zynhost::os::EnvironmentValue("ZYNHOST_CLOUD");
   return text != nullptr && std::strcmp(text, "1") == 0 ? 1 : 0;

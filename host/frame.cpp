@@ -1,11 +1,13 @@
 // host/frame.cpp - editors, the layout and its windows, and the frame's current objects.
 //
 // Each operation the navigator may call journals itself as "Class::Operation",
-// with the object's address first where there is an object.
+// with the object's address first where there is an object, and honours the
+// faults injected under that name.
 #include "platform/frame.h"
 
 #include <string>
 
+#include "host/faults.h"
 #include "host/frame_access.h"
 #include "host/journal.h"
 
@@ -24,14 +26,21 @@ Frame& TheFrame() {
   return frame;
 }
 
-void Journal(const char* call) {
-  if (!JournalOn()) return;
-  JournalAdd(call);
+// Journals the call and asks for what was injected for it.
+std::optional<control::Answer> Enter(const char* call) {
+  if (JournalOn()) JournalAdd(call);
+  return Injected(call);
 }
 
-void Journal(const char* call, const void* object) {
-  if (!JournalOn()) return;
-  JournalAdd(call, {JournalPointer(object)});
+std::optional<control::Answer> Enter(const char* call, const void* object) {
+  if (JournalOn()) JournalAdd(call, {JournalPointer(object)});
+  return Injected(call);
+}
+
+// `real`, or what the injected answer hands back instead.
+template <class T>
+T* Give(const std::optional<control::Answer>& injected, T* real) {
+  return injected ? AnsweredPointer<T>(*injected) : real;
 }
 
 const ZYNMetaClass* EditorMeta() {
@@ -105,22 +114,21 @@ ZYNFrmEditor::~ZYNFrmEditor() {
 }
 
 ZYNFrmEditor* ZYNFrmEditor::GetCurrentEditor() {
-  zynhost::Journal("ZYNFrmEditor::GetCurrentEditor");
-  return zynhost::TheFrame().currentEditor;
+  return zynhost::Give(zynhost::Enter("ZYNFrmEditor::GetCurrentEditor"),
+                       zynhost::TheFrame().currentEditor);
 }
 
 const char* ZYNFrmEditor::EDITOR_CLOSE_ENDED() {
-  zynhost::Journal("ZYNFrmEditor::EDITOR_CLOSE_ENDED");
+  if (zynhost::Enter("ZYNFrmEditor::EDITOR_CLOSE_ENDED")) return nullptr;
   return zynhost::kEditorCloseEnded;
 }
 
 ZYNCSO* ZYNFrmEditor::GetCSO() const {
-  zynhost::Journal("ZYNFrmEditor::GetCSO", this);
-  return cso_;
+  return zynhost::Give(zynhost::Enter("ZYNFrmEditor::GetCSO", this), cso_);
 }
 
 ZYNPathElement& ZYNFrmEditor::GetActivePath() {
-  zynhost::Journal("ZYNFrmEditor::GetActivePath", this);
+  zynhost::Enter("ZYNFrmEditor::GetActivePath", this);
   return activePath_;
 }
 
@@ -146,13 +154,13 @@ ZYNFrmLayout::~ZYNFrmLayout() {
 }
 
 ZYNFrmLayout* ZYNFrmLayout::GetCurrentLayout() {
-  zynhost::Journal("ZYNFrmLayout::GetCurrentLayout");
-  return zynhost::TheFrame().currentLayout;
+  return zynhost::Give(zynhost::Enter("ZYNFrmLayout::GetCurrentLayout"),
+                       zynhost::TheFrame().currentLayout);
 }
 
 ZYNFrmWindow* ZYNFrmLayout::GetCurrentWindow() const {
-  zynhost::Journal("ZYNFrmLayout::GetCurrentWindow", this);
-  return static_cast<ZYNFrmWindow*>(currentWindow_.Get());
+  return zynhost::Give(zynhost::Enter("ZYNFrmLayout::GetCurrentWindow", this),
+                       static_cast<ZYNFrmWindow*>(currentWindow_.Get()));
 }
 
 ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
@@ -161,6 +169,7 @@ ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
         "ZYNFrmLayout::GetWindowList",
         {zynhost::JournalPointer(this), std::to_string(kind), std::to_string(filter)});
   }
+  zynhost::RaiseIfInjected("ZYNFrmLayout::GetWindowList");
   return windows_;
 }
 
@@ -174,8 +183,8 @@ ZYNFrmWindow::ZYNFrmWindow(ZYNFrmEditor* editor) : editor_(editor) {}
 ZYNFrmWindow::~ZYNFrmWindow() = default;
 
 ZYNFrmEditor* ZYNFrmWindow::GetFrmEditor() {
-  zynhost::Journal("ZYNFrmWindow::GetFrmEditor", this);
-  return static_cast<ZYNFrmEditor*>(editor_.Get());
+  return zynhost::Give(zynhost::Enter("ZYNFrmWindow::GetFrmEditor", this),
+                       static_cast<ZYNFrmEditor*>(editor_.Get()));
 }
 
 const ZYNMetaClass* ZYNFrmWindow::MetaObject() { return zynhost::WindowMeta(); }
@@ -192,17 +201,19 @@ ZYN3DNFrmWindow::~ZYN3DNFrmWindow() {
 }
 
 ZYN3DNFrmWindow* ZYN3DNFrmWindow::GetCurrentWindow() {
-  zynhost::Journal("ZYN3DNFrmWindow::GetCurrentWindow");
-  return zynhost::TheFrame().current3DWindow;
+  return zynhost::Give(zynhost::Enter("ZYN3DNFrmWindow::GetCurrentWindow"),
+                       zynhost::TheFrame().current3DWindow);
 }
 
 ZYNBaseUnknown_var ZYN3DNFrmWindow::GetRoot() const {
-  zynhost::Journal("ZYN3DNFrmWindow::GetRoot", this);
+  if (const auto injected = zynhost::Enter("ZYN3DNFrmWindow::GetRoot", this)) {
+    return ZYNBaseUnknown_var(injected->object);
+  }
   return root_;
 }
 
 const ZYNMetaClass* ZYN3DNFrmWindow::MetaObject() {
-  zynhost::Journal("ZYN3DNFrmWindow::MetaObject");
+  if (zynhost::JournalOn()) zynhost::JournalAdd("ZYN3DNFrmWindow::MetaObject");
   return zynhost::Nav3DWindowMeta();
 }
 const ZYNMetaClass* ZYN3DNFrmWindow::GetMetaObject() const { return zynhost::Nav3DWindowMeta(); }

@@ -3,6 +3,7 @@
 #include "platform/frame_interfaces.h"
 
 #include "host/control.h"
+#include "host/faults.h"
 #include "host/frame_objects.h"
 #include "host/interface_names.h"
 #include "host/journal.h"
@@ -22,17 +23,24 @@ FrameDocument::FrameDocument(std::string name) : name_(std::move(name)) {
 
 ZYNPathElement FrameDocument::GetDocumentPath() {
   if (JournalOn()) JournalAdd("ZYNIDocumentEdit::GetDocumentPath", {JournalPointer(this), name_});
+  RaiseIfInjected("ZYNIDocumentEdit::GetDocumentPath");
   return documentPath_;
 }
 
 ZYNFrmEditor* EditorSide::GetFrmEditor() {
   if (JournalOn()) JournalAdd("ZYNIEditor::GetFrmEditor", {JournalPointer(this)});
+  if (const auto injected = Injected("ZYNIEditor::GetFrmEditor")) {
+    return AnsweredPointer<ZYNFrmEditor>(*injected);
+  }
   return static_cast<ZYNFrmEditor*>(editor_.Get());
 }
 
 int WindowOptions::IsRootPathAccepted() {
   if (JournalOn()) {
     JournalAdd("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", {JournalPointer(this)});
+  }
+  if (const auto injected = Injected("ZYNIImmNav3DWindowOptions::IsRootPathAccepted")) {
+    return injected->result;
   }
   return accepted_;
 }

@@ -77,7 +77,7 @@ class HiliteProvider final : public StructureObject<ZYNIXHiliteProvider> {
       JournalAdd(call, {"#" + std::to_string(ObjectAccess::Record(*this)->serial),
                         JournalPointer(document)});
     }
-    if (const std::optional<int> injected = InjectedResult(call)) return *injected;
+    if (const auto injected = Injected(call)) return injected->result;
     if (document == nullptr) return E_INVALIDARG;
     Registrations& registrations = TheRegistrations();
     const std::lock_guard<std::mutex> lock(registrations.mutex);

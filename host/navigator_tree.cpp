@@ -2,11 +2,11 @@
 // containers.
 //
 // Each operation the navigator may call journals itself as "Interface::Operation"
-// with the names of the objects concerned, and gives the result the control
-// side injected under that name instead of doing its work. The tree's
-// GetNavigateObject also honours "ZYNIQXRNavTOS::GetNavigateObject/status": it
-// does its work and then gives that status, for a platform that hands back a
-// navigate object with a failure.
+// with the names of the objects concerned, and honours the faults the control
+// side injected under that name: a raise, a result instead of its work, an
+// answer's object handed back, a null entry at the end of an occurrence list,
+// or its work done and then the injected status (a platform that hands back a
+// navigate object with a failure).
 #include "host/navigator_tree.h"
 
 #include <algorithm>
@@ -68,9 +68,9 @@ class OccurrenceNavigate final : public StructureObject<ZYNIImmOccurrenceNavigat
     if (JournalOn()) {
       JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence", {occurrence_.NodeName()});
     }
-    if (const std::optional<int> injected =
-            InjectedResult("ZYNIImmOccurrenceNavigate::GetParentOccurrence")) {
-      return *injected;
+    if (const auto injected = Injected("ZYNIImmOccurrenceNavigate::GetParentOccurrence")) {
+      HandOver(*injected, parent);
+      return injected->result;
     }
     const Occurrence* above = occurrence_.Parent();
     if (above == nullptr) {
@@ -94,7 +94,9 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
 
   ZYNIImmUITreeNode_var GetParentNode() override {
     if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {occurrence_.NodeName()});
-    if (InjectedResult("ZYNIImmUITreeNode::GetParentNode")) return {};
+    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
+      return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+    }
     if (const Occurrence* above = occurrence_.Parent()) return HoldNode(above->UINode());
     const NavigatorTree* tree = occurrence_.Tree();
     if (tree == nullptr) return {};
@@ -115,6 +117,9 @@ class TreeUINode final : public StructureObject<ZYNIImmUITreeNode> {
 
   ZYNIImmUITreeNode_var GetParentNode() override {
     if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {tree_.NodeName()});
+    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
+      return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+    }
     return {};
   }
 
@@ -132,7 +137,9 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
 
   ZYNIImmUITreeNode_var GetParentNode() override {
     if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {name_});
-    if (InjectedResult("ZYNIImmUITreeNode::GetParentNode")) return {};
+    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
+      return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+    }
     return HoldNode(parent_);
   }
 
@@ -159,12 +166,15 @@ class ComponentNavigate final : public StructureObject<Itf> {
     const auto* tree = static_cast<const NavigatorTree*>(tree_.Get());
     const auto* component = static_cast<const PLMComponent*>(component_.Get());
     if (JournalOn()) JournalAdd(call_, {tree->NodeName(), component->NodeName()});
-    if (const std::optional<int> injected = InjectedResult(call_)) return *injected;
-    for (const Occurrence* occurrence : tree->OccurrencesOf(component)) {
-      occurrence->Navigate()->AddRef();
-      occurrences.Append(occurrence->Navigate());
+    const std::optional<control::Answer> injected = Injected(call_);
+    if (!ReplacesWork(injected)) {
+      for (const Occurrence* occurrence : tree->OccurrencesOf(component)) {
+        occurrence->Navigate()->AddRef();
+        occurrences.Append(occurrence->Navigate());
+      }
     }
-    return S_OK;
+    if (injected && injected->nullEntry) occurrences.Append(nullptr);
+    return AnswerAfterWork(injected, S_OK);
   }
 
  private:
@@ -193,9 +203,9 @@ class NavigateFactory final : public StructureObject<ZYNIImmNavigateFactory> {
       JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject",
                  {type_, NameOf(tree), NameOf(object)});
     }
-    if (const std::optional<int> injected =
-            InjectedResult("ZYNIImmNavigateFactory::CreateNavigateObject")) {
-      return *injected;
+    if (const auto injected = Injected("ZYNIImmNavigateFactory::CreateNavigateObject")) {
+      HandOver(*injected, navigate);
+      return injected->result;
     }
     if (tree == nullptr || object == nullptr) return E_INVALIDARG;
     auto* navigatorTree = dynamic_cast<NavigatorTree*>(tree->GetImpl());
@@ -218,9 +228,9 @@ class ContainedObject final : public StructureObject<ZYNIImmContainedObject> {
 
   HRESULT GetContainer(ZYNBaseUnknown*& container) override {
     if (JournalOn()) JournalAdd("ZYNIImmContainedObject::GetContainer", {component_.NodeName()});
-    if (const std::optional<int> injected =
-            InjectedResult("ZYNIImmContainedObject::GetContainer")) {
-      return *injected;
+    if (const auto injected = Injected("ZYNIImmContainedObject::GetContainer")) {
+      HandOver(*injected, container);
+      return injected->result;
     }
     NavigatorTree* tree = component_.FirstContainer();
     if (tree == nullptr) {
@@ -383,19 +393,17 @@ ZYNIImmUITreeNode* NavigatorTree::RootParentNode() const {
 
 HRESULT NavigatorTree::GetNavigateObject(ZYNBaseUnknown* object, ZYNBaseUnknown*& navigate) {
   if (JournalOn()) JournalAdd("ZYNIQXRNavTOS::GetNavigateObject", {name_, NameOf(object)});
-  if (const std::optional<int> injected = InjectedResult("ZYNIQXRNavTOS::GetNavigateObject")) {
-    return *injected;
+  const std::optional<control::Answer> injected = Injected("ZYNIQXRNavTOS::GetNavigateObject");
+  if (ReplacesWork(injected)) {
+    HandOver(*injected, navigate);
+    return injected->result;
   }
   if (object == nullptr) return E_INVALIDARG;
   auto* component = dynamic_cast<PLMComponent*>(object->GetImpl());
   if (component == nullptr) return E_FAIL;
   const HRESULT status = MakeNavigate(component, navigate);
   if (FAILED(status)) return status;
-  if (const std::optional<int> injected =
-          InjectedResult("ZYNIQXRNavTOS::GetNavigateObject/status")) {
-    return *injected;
-  }
-  return status;
+  return AnswerAfterWork(injected, status);
 }
 
 HRESULT NavigatorTree::MakeNavigate(PLMComponent* component, ZYNBaseUnknown*& navigate) {

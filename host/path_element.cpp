@@ -2,14 +2,18 @@
 //
 // Every operation the navigator may call journals itself as
 // "ZYNPathElement::<Operation>" with the path's address first, so that a test
-// can tell which path was walked and how far. With the journal off an
-// operation costs one flag test more than its work.
+// can tell which path was walked and how far, and honours the faults injected
+// under that name (construction and assignment excepted). With the journal
+// off and no fault injected an operation costs two flag tests more than its
+// work.
 #include "platform/path_element.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "host/faults.h"
 #include "host/journal.h"
 
 namespace {
@@ -27,6 +31,25 @@ inline void Journal(const char* call, const ZYNPathElement* path) {
 void Journal(const char* call, const ZYNPathElement* path, const std::string& argument) {
   if (!zynhost::JournalOn()) return;
   zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument});
+}
+
+// Journals an operation and asks for what was injected for it.
+inline std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathElement* path) {
+  Journal(call, path);
+  return zynhost::Injected(call);
+}
+
+std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathElement* path,
+                                              const std::string& argument) {
+  Journal(call, path, argument);
+  return zynhost::Injected(call);
+}
+
+// The answer's object as a new path for the caller: one reference added.
+ZYNPathElement* NewPathFrom(const zynhost::control::Answer& answer) {
+  auto* path = zynhost::AnsweredPointer<ZYNPathElement>(answer);
+  if (path != nullptr) path->AddRef();
+  return path;
 }
 
 ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
@@ -99,7 +122,9 @@ int ZYNPathElement::IsAKindOf(const char* className) const {
 }
 
 int ZYNPathElement::operator==(const ZYNPathElement& other) const {
-  Journal("ZYNPathElement::operator==", this, zynhost::JournalPointer(&other));
+  if (const auto injected =
+          Enter("ZYNPathElement::operator==", this, zynhost::JournalPointer(&other)))
+    return injected->result;
   if (elements_.size() != other.elements_.size()) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (elements_[i]->IsEqual(other.elements_[i]) == 0) return 0;
@@ -108,13 +133,15 @@ int ZYNPathElement::operator==(const ZYNPathElement& other) const {
 }
 
 ZYNPathElement* ZYNPathElement::Clone() const {
-  Journal("ZYNPathElement::Clone", this);
+  if (const auto injected = Enter("ZYNPathElement::Clone", this)) return NewPathFrom(*injected);
   return new ZYNPathElement(*this);
 }
 
 HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
                                          const ZYNBaseUnknown* /*context*/) {
-  Journal("ZYNPathElement::AddFatherElement", this, zynhost::JournalPointer(object));
+  if (const auto injected =
+          Enter("ZYNPathElement::AddFatherElement", this, zynhost::JournalPointer(object)))
+    return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
   elements_.push_back(Mutable(object));
@@ -125,7 +152,9 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
 
 HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
                                         const ZYNBaseUnknown* /*context*/) {
-  Journal("ZYNPathElement::AddChildElement", this, zynhost::JournalPointer(object));
+  if (const auto injected =
+          Enter("ZYNPathElement::AddChildElement", this, zynhost::JournalPointer(object)))
+    return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
   elements_.push_back(Mutable(object));
@@ -135,7 +164,9 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
 
 HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
                                           const ZYNBaseUnknown* /*context*/) {
-  Journal("ZYNPathElement::AddBrotherElement", this, zynhost::JournalPointer(object));
+  if (const auto injected =
+          Enter("ZYNPathElement::AddBrotherElement", this, zynhost::JournalPointer(object)))
+    return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
   if (elements_.empty()) {
@@ -151,7 +182,9 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
 }
 
 HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
-  Journal("ZYNPathElement::RemoveElement", this, zynhost::JournalPointer(object));
+  if (const auto injected =
+          Enter("ZYNPathElement::RemoveElement", this, zynhost::JournalPointer(object)))
+    return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   std::size_t at = 0;
   while (at < elements_.size() && elements_[at]->IsEqual(object) == 0) ++at;
@@ -165,7 +198,9 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
 }
 
 ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
-  Journal("ZYNPathElement::GetSubPath", this, std::to_string(from) + ", " + std::to_string(to));
+  if (const auto injected = Enter("ZYNPathElement::GetSubPath", this,
+                                  std::to_string(from) + ", " + std::to_string(to)))
+    return NewPathFrom(*injected);
   const int size = static_cast<int>(elements_.size());
   if (from < 1 || to < from || to > size) return nullptr;
   auto* sub = new ZYNPathElement;
@@ -175,7 +210,9 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
 }
 
 int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
-  Journal("ZYNPathElement::FindElement", this, zynhost::JournalPointer(object));
+  if (const auto injected =
+          Enter("ZYNPathElement::FindElement", this, zynhost::JournalPointer(object)))
+    return injected->result;
   if (object == nullptr) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (elements_[i]->IsEqual(object) != 0) return static_cast<int>(i) + 1;
@@ -184,7 +221,8 @@ int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
 }
 
 ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
-  Journal("ZYNPathElement::Search", this, zynhost::JournalText(className));
+  if (const auto injected = Enter("ZYNPathElement::Search", this, zynhost::JournalText(className)))
+    return injected->object;
   if (className == nullptr) return nullptr;
   for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
     if (elements_[i]->IsAKindOf(className) != 0) return elements_[i];
@@ -193,32 +231,33 @@ ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
 }
 
 void ZYNPathElement::SetOffsetForSearch(int position) {
-  Journal("ZYNPathElement::SetOffsetForSearch", this, std::to_string(position));
+  Enter("ZYNPathElement::SetOffsetForSearch", this, std::to_string(position));
   searchOffset_ = position < 1 ? 1 : position;
 }
 
 void ZYNPathElement::SetInteractiveContext(ZYNBaseUnknown* context) {
-  Journal("ZYNPathElement::SetInteractiveContext", this, zynhost::JournalPointer(context));
+  Enter("ZYNPathElement::SetInteractiveContext", this, zynhost::JournalPointer(context));
   context_ = context;
 }
 
 ZYNBaseUnknown* ZYNPathElement::GetInteractiveContext() const {
-  Journal("ZYNPathElement::GetInteractiveContext", this);
+  if (const auto injected = Enter("ZYNPathElement::GetInteractiveContext", this))
+    return injected->object;
   return context_.Get();
 }
 
 const ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() const {
-  Journal("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this);
   return nullptr;
 }
 
 ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() {
-  Journal("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this);
   return nullptr;
 }
 
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
-  Journal("ZYNPathElement::FindObject", this);
+  if (const auto injected = Enter("ZYNPathElement::FindObject", this)) return injected->object;
   for (ZYNBaseUnknown* element : elements_) {
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
@@ -229,7 +268,8 @@ ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
 }
 
 HRESULT ZYNPathElement::RemoveChildElement() {
-  Journal("ZYNPathElement::RemoveChildElement", this);
+  if (const auto injected = Enter("ZYNPathElement::RemoveChildElement", this))
+    return injected->result;
   if (elements_.empty()) return S_FALSE;
   ZYNBaseUnknown* leaf = elements_.back();
   elements_.pop_back();
@@ -239,28 +279,30 @@ HRESULT ZYNPathElement::RemoveChildElement() {
 }
 
 int ZYNPathElement::GetSize() const {
-  Journal("ZYNPathElement::GetSize", this);
+  if (const auto injected = Enter("ZYNPathElement::GetSize", this)) return injected->result;
   return static_cast<int>(elements_.size());
 }
 
 void ZYNPathElement::InitToTopElement() {
-  Journal("ZYNPathElement::InitToTopElement", this);
+  Enter("ZYNPathElement::InitToTopElement", this);
   nextChild_ = 0;
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
-  Journal("ZYNPathElement::NextChildElement", this);
+  if (const auto injected = Enter("ZYNPathElement::NextChildElement", this))
+    return injected->object;
   if (nextChild_ >= elements_.size()) return nullptr;
   return elements_[nextChild_++];
 }
 
 void ZYNPathElement::InitToLeafElement() {
-  Journal("ZYNPathElement::InitToLeafElement", this);
+  Enter("ZYNPathElement::InitToLeafElement", this);
   fatherLeft_ = elements_.size();
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {
-  Journal("ZYNPathElement::NextFatherElement", this);
+  if (const auto injected = Enter("ZYNPathElement::NextFatherElement", this))
+    return injected->object;
   if (fatherLeft_ == 0) return nullptr;
   return elements_[--fatherLeft_];
 }

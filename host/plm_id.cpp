@@ -32,7 +32,7 @@ HRESULT ZYNPLMID::GetPLMIDFromAdpIdentificator(ZYNIAdpPLMIdentificator* identifi
                                                ZYNPLMID& id) {
   constexpr const char* kCall = "ZYNPLMID::GetPLMIDFromAdpIdentificator";
   if (zynhost::JournalOn()) zynhost::JournalAdd(kCall, {zynhost::JournalPointer(identificator)});
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) return *injected;
+  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
   if (identificator == nullptr) return E_INVALIDARG;
   ZYNPLMID found;
   const HRESULT status = identificator->GetPLMID(found);

@@ -198,7 +198,7 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
                          std::to_string(static_cast<int>(state)), zynhost::IdsText(ids),
                          std::to_string(densityLevel), std::to_string(applyFilterOnExplore)});
   }
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) return *injected;
+  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
   if (ids.Size() == 0 || !zynhost::ValidState(state) || densityLevel < 0) return E_INVALIDARG;
   if (applyFilterOnExplore != 0 && applyFilterOnExplore != 1) return E_INVALIDARG;
 
@@ -231,7 +231,7 @@ HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpError
     zynhost::JournalAdd(kCall,
                         {zynhost::JournalPointer(callback), zynhost::JournalPointer(monitor)});
   }
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) return *injected;
+  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
   if (!state_->prepared.has_value()) {
     return zynhost::FailCommit(callback, monitor, "no load is prepared");
   }
@@ -273,11 +273,14 @@ HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpError
 HRESULT ZYNPLMSessionHelpers::GetRoots(ZYNListValZYNBaseUnknown_var& roots) const {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::GetRoots";
   if (zynhost::JournalOn()) zynhost::JournalAdd(kCall);
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) return *injected;
-  HRESULT status = S_OK;
-  if (zynhost::session::SteeredRoots(status, roots)) return status;
-  for (const ZYNBaseUnknown_var& root : state_->roots) roots.Append(root);
-  return S_OK;
+  const std::optional<zynhost::control::Answer> injected = zynhost::Injected(kCall);
+  if (!zynhost::ReplacesWork(injected)) {
+    HRESULT status = S_OK;
+    if (zynhost::session::SteeredRoots(status, roots)) return status;
+    for (const ZYNBaseUnknown_var& root : state_->roots) roots.Append(root);
+  }
+  if (injected && injected->nullEntry) roots.Append(ZYNBaseUnknown_var());
+  return zynhost::AnswerAfterWork(injected, S_OK);
 }
 
 // --- ZYNPLMQueryEngineCB ------------------------------------------------------------

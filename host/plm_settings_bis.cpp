@@ -55,9 +55,8 @@ HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnico
                         {std::string(static_cast<const char*>(name)),
                          std::string(static_cast<const char*>(value))});
   }
-  if (const std::optional<int> injected =
-          zynhost::InjectedResult("ZYNPLMSettingsBis::WriteAttrInHash")) {
-    return *injected;
+  if (const auto injected = zynhost::Injected("ZYNPLMSettingsBis::WriteAttrInHash")) {
+    return injected->result;
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();
   const std::lock_guard<std::mutex> lock(hash.mutex);
@@ -68,6 +67,9 @@ HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnico
 
 unsigned char ZYNQXRNavMetadataServices::IsUnicornActivated() {
   zynhost::JournalAdd("ZYNQXRNavMetadataServices::IsUnicornActivated");
+  if (const auto injected = zynhost::Injected("ZYNQXRNavMetadataServices::IsUnicornActivated")) {
+    return static_cast<unsigned char>(injected->result);
+  }
   const char* text = zynhost::os::EnvironmentValue("ZYNHOST_UNICORN");
   return text != nullptr && std::string(text) == "1" ? 1 : 0;
 }

@@ -29,6 +29,7 @@ class AdpType final : public StructureObject<ZYNIAdpType> {
 
   HRESULT GetPLMTypeId(ZYNPLMTypeId& type) override {
     if (JournalOn()) JournalAdd("ZYNIAdpType::GetPLMTypeId", {type_});
+    if (const auto injected = Injected("ZYNIAdpType::GetPLMTypeId")) return injected->result;
     type = ZYNPLMTypeId(type_.c_str());
     return S_OK;
   }
@@ -54,9 +55,9 @@ HRESULT ZYNPLMType::GetAdpTypeFromPLMTypeId(const ZYNPLMTypeId& type, ZYNIAdpTyp
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNPLMType::GetAdpTypeFromPLMTypeId", {type.GetName()});
   }
-  if (const std::optional<int> injected =
-          zynhost::InjectedResult("ZYNPLMType::GetAdpTypeFromPLMTypeId")) {
-    return *injected;
+  if (const auto injected = zynhost::Injected("ZYNPLMType::GetAdpTypeFromPLMTypeId")) {
+    zynhost::HandOver(*injected, adpType);
+    return injected->result;
   }
   if (!zynhost::ProductStructure::TypeKnown(type.GetName())) return E_FAIL;
   auto* made = new zynhost::AdpType(type.GetName());
@@ -75,9 +76,12 @@ HRESULT ZYNImmModelServices::GetApplicativeItf(ZYNIAdpType* adpType, const ZYNSt
                          static_cast<const char*>(name), zynhost::InterfaceName(iid),
                          zynhost::JournalText(reserved)});
   }
-  if (const std::optional<int> injected =
-          zynhost::InjectedResult("ZYNImmModelServices::GetApplicativeItf")) {
-    return *injected;
+  if (const auto injected = zynhost::Injected("ZYNImmModelServices::GetApplicativeItf")) {
+    if (itf != nullptr && injected->object != nullptr) {
+      injected->object->AddRef();
+      *itf = injected->object;
+    }
+    return injected->result;
   }
   if (type == nullptr || itf == nullptr) return E_INVALIDARG;
   const std::string_view applicative = static_cast<const char*>(name);

@@ -66,8 +66,9 @@ void PLMComponent::Unlink() {
 
 HRESULT PLMComponent::GetComponentAdpType(ZYNIAdpType** type) {
   if (JournalOn()) JournalAdd("ZYNIPLMComponent::GetComponentAdpType", {name_});
-  if (const std::optional<int> injected = InjectedResult("ZYNIPLMComponent::GetComponentAdpType")) {
-    return *injected;
+  if (const auto injected = Injected("ZYNIPLMComponent::GetComponentAdpType")) {
+    if (type != nullptr) HandOver(*injected, *type);
+    return injected->result;
   }
   if (type == nullptr) return E_INVALIDARG;
   return ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId(type_.c_str()), *type);
@@ -182,15 +183,16 @@ HRESULT ComponentsSet::GetComponents(ZYNListPtrZYNIPLMComponent& components) {
     JournalAdd("ZYNIPLMComponentsSet::GetComponents",
                {JournalPointer(this), std::to_string(members_.size())});
   }
-  if (const std::optional<int> injected = InjectedResult("ZYNIPLMComponentsSet::GetComponents")) {
-    return *injected;
+  const std::optional<control::Answer> injected = Injected("ZYNIPLMComponentsSet::GetComponents");
+  if (!ReplacesWork(injected)) {
+    for (const ZYNIPLMComponent_var& member : members_) {
+      ZYNIPLMComponent* component = member.Get();
+      if (component != nullptr) component->AddRef();
+      components.Append(component);
+    }
   }
-  for (const ZYNIPLMComponent_var& member : members_) {
-    ZYNIPLMComponent* component = member.Get();
-    if (component != nullptr) component->AddRef();
-    components.Append(component);
-  }
-  return S_OK;
+  if (injected && injected->nullEntry) components.Append(nullptr);
+  return AnswerAfterWork(injected, S_OK);
 }
 
 }  // namespace zynhost

@@ -6,7 +6,9 @@
 // before it. replay:FILE
 // reads FILE once, at the first GetMain; a file that cannot be read or parsed
 // is reported on standard error and replays no level. Unset (or any other
-// text), there is no record.
+// text), there is no record. Injected answers steer GetMain, IsCapture and
+// IsReplay apart from the mode, so that a record can capture and replay at
+// once; levels are stored in capture mode only and read in any mode.
 #include "platform/record.h"
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/faults.h"
 #include "host/journal.h"
 #include "host/os/os.h"
 #include "host/resets.h"
@@ -114,15 +117,20 @@ void ResetRecord() {
 
 ZYNRecord* ZYNRecord::GetMain() {
   zynhost::JournalAdd("ZYNRecord::GetMain");
+  const std::optional<zynhost::control::Answer> injected = zynhost::Injected("ZYNRecord::GetMain");
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
   zynhost::Configure(state);
+  // An injected non-zero result gives the record whatever ZYNHOST_RECORD says
+  // (steer IsCapture and IsReplay to choose what it answers).
+  if (injected) return injected->result != 0 ? &state.record : nullptr;
   if (state.mode == zynhost::RecordMode::kNone) return nullptr;
   return &state.record;
 }
 
 int ZYNRecord::IsCapture() const {
   zynhost::JournalAdd("ZYNRecord::IsCapture");
+  if (const auto injected = zynhost::Injected("ZYNRecord::IsCapture")) return injected->result;
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
   return state.mode == zynhost::RecordMode::kCapture ? 1 : 0;
@@ -130,6 +138,7 @@ int ZYNRecord::IsCapture() const {
 
 int ZYNRecord::IsReplay() const {
   zynhost::JournalAdd("ZYNRecord::IsReplay");
+  if (const auto injected = zynhost::Injected("ZYNRecord::IsReplay")) return injected->result;
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
   return state.mode == zynhost::RecordMode::kReplay ? 1 : 0;
@@ -140,6 +149,7 @@ void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
     zynhost::JournalAdd("ZYNRecord::SetSoftwareRecordLevel",
                         {zynhost::JournalText(name), std::to_string(level)});
   }
+  zynhost::RaiseIfInjected("ZYNRecord::SetSoftwareRecordLevel");
   if (name == nullptr) return;
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
@@ -151,6 +161,9 @@ void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
 int ZYNRecord::GetSoftwareRecordLevel(char* name, int* level) {
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNRecord::GetSoftwareRecordLevel", {zynhost::JournalText(name)});
+  }
+  if (const auto injected = zynhost::Injected("ZYNRecord::GetSoftwareRecordLevel")) {
+    return injected->result;
   }
   if (name == nullptr || level == nullptr) return -1;
   zynhost::RecordState& state = zynhost::TheState();

@@ -2,9 +2,10 @@
 //
 // The set keeps one reference on each element from AddElement until Empty or
 // its own destruction. Its operations journal themselves as "ZYNCSO::<Operation>"
-// with the set's address first.
+// with the set's address first, and honour the faults injected under that name.
 #include <string>
 
+#include "host/faults.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "platform/frame.h"
@@ -28,6 +29,7 @@ void ZYNCSO::Empty(int notify) {
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNCSO::Empty", {zynhost::JournalPointer(this), std::to_string(notify)});
   }
+  zynhost::RaiseIfInjected("ZYNCSO::Empty");
   std::vector<ZYNBaseUnknown*> old;
   old.swap(elements_);
   for (ZYNBaseUnknown* element : old) element->Release();
@@ -39,6 +41,7 @@ void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
         "ZYNCSO::AddElement",
         {zynhost::JournalPointer(this), zynhost::JournalPointer(element), std::to_string(notify)});
   }
+  zynhost::RaiseIfInjected("ZYNCSO::AddElement");
   if (element == nullptr) return;
   element->AddRef();
   elements_.push_back(element);
@@ -46,6 +49,7 @@ void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
 
 int ZYNCSO::GetSize() const {
   if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNCSO::GetSize", {zynhost::JournalPointer(this)});
+  if (const auto injected = zynhost::Injected("ZYNCSO::GetSize")) return injected->result;
   return static_cast<int>(elements_.size());
 }
 
@@ -53,6 +57,9 @@ ZYNPathElement* ZYNCSO::GetElement(int position) const {
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNCSO::GetElement",
                         {zynhost::JournalPointer(this), std::to_string(position)});
+  }
+  if (const auto injected = zynhost::Injected("ZYNCSO::GetElement")) {
+    return zynhost::AnsweredPointer<ZYNPathElement>(*injected);
   }
   if (position < 1 || position > static_cast<int>(elements_.size())) {
     zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) + " outside 1.." +

@@ -57,8 +57,8 @@ int ZYNSysSettingRepository::ReadAttr(const char* name, ZYNUnicodeString* value)
   if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
   if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.ReadText(name, value);
+  return zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
+                                 [&] { return repository_.ReadText(name, value); });
 }
 
 int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, int count) {
@@ -120,8 +120,8 @@ int ZYNSysPreferenceRepository::ReadPreference(const char* name, ZYNUnicodeStrin
   if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
   if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.ReadText(name, value);
+  return zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
+                                 [&] { return repository_.ReadText(name, value); });
 }
 
 int ZYNSysPreferenceRepository::WritePreference(const char* name, ZYNUnicodeString* value) {

@@ -40,13 +40,12 @@ class NodeAttrRead final : public StructureObject<ZYNIQXRNavObjAttrRead> {
   HRESULT GetAttrValue(const ZYNString& name, ZYNUnicodeString& value) override {
     const char* text = name;
     if (JournalOn()) JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {node_.NodeName(), text});
-    if (const std::optional<int> injected = InjectedResult("ZYNIQXRNavObjAttrRead::GetAttrValue")) {
-      return *injected;
-    }
-    const std::string* found = node_.Attribute(text);
-    if (found == nullptr) return E_FAIL;
-    value = found->c_str();
-    return S_OK;
+    return WithTextAnswer(Injected("ZYNIQXRNavObjAttrRead::GetAttrValue"), value, [&] {
+      const std::string* found = node_.Attribute(text);
+      if (found == nullptr) return E_FAIL;
+      value = found->c_str();
+      return S_OK;
+    });
   }
 
  private:
@@ -62,9 +61,13 @@ class NodeChildren final : public StructureObject<ZYNINavigateObject> {
 
   ZYNListValZYNBaseUnknown_var* GetChildNodes() override {
     if (JournalOn()) JournalAdd("ZYNINavigateObject::GetChildNodes", {node_.NodeName()});
-    if (InjectedResult("ZYNINavigateObject::GetChildNodes")) return nullptr;
+    // An injected answer gives no list, unless it asks for a null entry (after
+    // the children when the work is done too).
+    const std::optional<control::Answer> injected = Injected("ZYNINavigateObject::GetChildNodes");
+    if (ReplacesWork(injected) && !injected->nullEntry) return nullptr;
     auto* children = new ZYNListValZYNBaseUnknown_var;
-    node_.AppendChildren(*children);
+    if (!ReplacesWork(injected)) node_.AppendChildren(*children);
+    if (injected && injected->nullEntry) children->Append(ZYNBaseUnknown_var());
     return children;
   }
 

@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         StatusCase{"NavigateObjectWithAFailureIsUsedAllTheSame",
                    [](Request& r, Vehicle& v) {
-                     control::InjectResult("ZYNIQXRNavTOS::GetNavigateObject/status", E_UNEXPECTED);
+                     control::InjectAnswer("ZYNIQXRNavTOS::GetNavigateObject",
+                                           control::AfterWork(E_UNEXPECTED));
                      r.Entry({v["Hub.1"]});
                    },
                    S_OK,  // GetOccurrences came last

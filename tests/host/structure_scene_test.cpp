@@ -246,7 +246,7 @@ TEST_F(StructureSceneTest, FaultsAreInjectedByOperationAndQueriesCanAnswerNull) 
   Vehicle vehicle(scene);
   ZYNIQXRNavTOS_var tree(vehicle.tree);
 
-  control::InjectResult("ZYNIQXRNavTOS::GetNavigateObject/status", E_UNEXPECTED, 1);
+  control::InjectAnswer("ZYNIQXRNavTOS::GetNavigateObject", control::AfterWork(E_UNEXPECTED), 1);
   ZYNBaseUnknown* navigate = nullptr;
   EXPECT_EQ(tree->GetNavigateObject(vehicle["Hub.1"], navigate), E_UNEXPECTED);
   ASSERT_NE(navigate, nullptr);  // the work was done all the same
