@@ -1,14 +1,23 @@
 # Install rules and the exported CMake package ZYNImmQXRBaseServices.
 #
-# `cmake --install` puts both shared libraries under the library folder and the
-# headers a consumer compiles against under include/ZYNImmQXRBaseServices/,
-# keeping their folder names: public/ and platform/ whole, and of host/ only
-# its public control headers (control.h, host_export.h, *_scene.h), never the
-# host's internal ones. The package gives the imported targets
-# ZYNImmQXRBaseServices::ZYNImmQXRBaseServices and ZYNImmQXRBaseServices::ZYNHost.
-# Warning, sanitizer and code-generation targets stay inside the build: the
-# libraries link them privately or through $<BUILD_INTERFACE:...>, so the
-# export set never names them.
+# `cmake --install` puts both shared libraries under the library folder (DLLs
+# under bin/), navhost under bin/, and the headers a consumer compiles against
+# under include/ZYNImmQXRBaseServices/, keeping their folder names: public/ and
+# platform/ whole, of host/ only its public control headers (control.h,
+# host_export.h, *_scene.h), never the host's internal ones, and the test
+# fixture's header (tests/support/host_test.h). Every installed file belongs to
+# one component, so that each can be installed or packaged alone
+# (`cmake --install BUILD --component NAME`):
+#   Runtime      the two shared libraries (with their versioned names)
+#   Development  headers, the CMake package, import libraries and link names,
+#                and the test fixture's static library
+#   Tools        navhost
+# The package gives the imported targets ZYNImmQXRBaseServices::ZYNImmQXRBaseServices
+# and ZYNImmQXRBaseServices::ZYNHost, and, as the component TestSupport, the
+# leak-checking fixture ZYNImmQXRBaseServices::TestSupport (installed when the
+# tests are built). Warning, sanitizer and code-generation targets stay inside
+# the build: the libraries link them privately or through $<BUILD_INTERFACE:...>,
+# so the export sets never name them.
 include(CMakePackageConfigHelpers)
 
 set(ZYN_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ZYNImmQXRBaseServices"
@@ -18,33 +27,64 @@ set(_zyn_include_root "${CMAKE_INSTALL_INCLUDEDIR}/ZYNImmQXRBaseServices")
 install(TARGETS ZYNImmQXRBaseServices ZYNHost
   EXPORT ZYNImmQXRBaseServicesTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
-  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    COMPONENT Runtime NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
 
 # Headers: each folder keeps its name, so that `#include "public/..."`,
 # `#include "platform/..."` and `#include "host/control.h"` work as in the tree.
 foreach(_zyn_folder IN ITEMS public platform)
   file(GLOB _zyn_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_zyn_folder}/*.h")
-  install(FILES ${_zyn_headers} DESTINATION "${_zyn_include_root}/${_zyn_folder}")
+  install(FILES ${_zyn_headers} DESTINATION "${_zyn_include_root}/${_zyn_folder}"
+    COMPONENT Development)
 endforeach()
 file(GLOB _zyn_host_headers CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/host/control.h"
   "${PROJECT_SOURCE_DIR}/host/host_export.h"
   "${PROJECT_SOURCE_DIR}/host/*_scene.h")
-install(FILES ${_zyn_host_headers} DESTINATION "${_zyn_include_root}/host")
+install(FILES ${_zyn_host_headers} DESTINATION "${_zyn_include_root}/host"
+  COMPONENT Development)
 
 install(EXPORT ZYNImmQXRBaseServicesTargets
   NAMESPACE ZYNImmQXRBaseServices::
-  DESTINATION "${ZYN_INSTALL_CMAKEDIR}")
+  DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
+  COMPONENT Development)
+
+# The test fixture, in an export set of its own: only a consumer that asks for
+# the TestSupport component needs GoogleTest.
+if(TARGET zyn_test_support)
+  install(TARGETS zyn_test_support
+    EXPORT ZYNImmQXRBaseServicesTestSupportTargets
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
+  install(FILES "${PROJECT_SOURCE_DIR}/tests/support/host_test.h"
+    DESTINATION "${_zyn_include_root}/tests/support" COMPONENT Development)
+  install(EXPORT ZYNImmQXRBaseServicesTestSupportTargets
+    NAMESPACE ZYNImmQXRBaseServices::
+    DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
+    COMPONENT Development)
+endif()
+
+# navhost finds the installed libraries beside itself on Windows, and through
+# a run path relative to its own folder elsewhere.
+if(TARGET navhost)
+  if(NOT WIN32)
+    file(RELATIVE_PATH _zyn_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+    set_target_properties(navhost PROPERTIES INSTALL_RPATH "$ORIGIN/${_zyn_bin_to_lib}")
+  endif()
+  install(TARGETS navhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Tools)
+endif()
 
 configure_package_config_file(
   "${CMAKE_CURRENT_LIST_DIR}/ZYNImmQXRBaseServicesConfig.cmake.in"
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfig.cmake"
   INSTALL_DESTINATION "${ZYN_INSTALL_CMAKEDIR}")
+# While the version is 0.x, a minor version may break what the one before it
+# offered: a consumer asking for 0.1 accepts 0.1.z only.
 write_basic_package_version_file(
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMinorVersion)
 install(FILES
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfig.cmake"
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
-  DESTINATION "${ZYN_INSTALL_CMAKEDIR}")
+  DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
+  COMPONENT Development)

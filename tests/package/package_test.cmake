@@ -2,18 +2,25 @@
 #
 # Run by ctest as `cmake -D... -P package_test.cmake` with:
 #   BUILD_DIR        the project's build folder, installed with `cmake --install`
-#   PREFIX           the install prefix, emptied first
+#   PREFIX           the install prefix, emptied first (and PREFIX-components,
+#                    where each component is installed alone)
 #   CONSUMER_SOURCE  tests/package/consumer
 #   CONSUMER_BINARY  the consumer's build folder, emptied first
 #   GENERATOR, MAKE_PROGRAM, CXX_COMPILER, BUILD_TYPE  as the project was configured
 #   CONSUMER_OPTIONS the libraries' sanitizer flags, separated by `|`
+#   OBJDUMP          reads the installed libraries' SONAME (ELF systems)
 # and, for a cross build, TOOLCHAIN_FILE (the consumer is configured with it
-# too) and EMULATOR (what runs the consumer; the installed DLLs are found
-# through WINEPATH, from the prefix's bin folder).
+# too), EMULATOR (what runs the consumer; the installed DLLs are found through
+# WINEPATH, from the prefix's bin folder) and GTEST_SOURCE_DIR (GoogleTest's
+# sources, which the consumer builds itself).
 # It fails when the install, the consumer's configure or build, or the
-# consumer's run fails, when the package was found anywhere but in PREFIX, or
-# when a host-internal header was installed. It checks nothing of the
-# libraries' behaviour beyond the few calls the consumer makes.
+# consumer's runs fail, when the package was found anywhere but in PREFIX, when
+# a host-internal header was installed, when an installed file belongs to no
+# component or to the wrong one, when the version file accepts another minor
+# version, when a library's SONAME does not carry major and minor, when the
+# installed navhost cannot run its default scenario, or when the installed
+# fixture lets a leaking test pass. It checks nothing of the libraries'
+# behaviour beyond the few calls the consumers make.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required IN ITEMS BUILD_DIR PREFIX CONSUMER_SOURCE CONSUMER_BINARY GENERATOR CXX_COMPILER)
@@ -30,8 +37,108 @@ function(zyn_run what)
   set(zyn_output "${out}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${PREFIX}" "${CONSUMER_BINARY}")
+# The files under `root`, relative to it, sorted.
+function(zyn_installed_files root out_var)
+  file(GLOB_RECURSE files RELATIVE "${root}" LIST_DIRECTORIES false "${root}/*")
+  list(SORT files)
+  set(${out_var} "${files}" PARENT_SCOPE)
+endfunction()
+
+set(components_root "${PREFIX}-components")
+file(REMOVE_RECURSE "${PREFIX}" "${components_root}" "${CONSUMER_BINARY}")
 zyn_run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
+zyn_installed_files("${PREFIX}" installed)
+
+# Each component alone: the shared libraries at run time, navhost, and the rest
+# for development; together exactly the whole install, and nothing outside them.
+set(runtime_name "^(lib)?(ZYNHost|ZYNImmQXRBaseServices)(\\.so\\.[0-9.]+|\\.dll)$")
+set(tools_name "^navhost(\\.exe)?$")
+set(by_components "")
+foreach(component IN ITEMS Runtime Development Tools Unspecified)
+  zyn_run("installing the ${component} component" "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+    --prefix "${components_root}/${component}" --component ${component})
+  zyn_installed_files("${components_root}/${component}" files)
+  if(component STREQUAL "Unspecified" AND files)
+    message(FATAL_ERROR "package_test: files installed in no component: ${files}")
+  endif()
+  if(NOT component STREQUAL "Unspecified" AND NOT files)
+    message(FATAL_ERROR "package_test: the ${component} component installs nothing")
+  endif()
+  foreach(file IN LISTS files)
+    get_filename_component(name "${file}" NAME)
+    set(expected Development)
+    if(name MATCHES "${runtime_name}")
+      set(expected Runtime)
+    elseif(name MATCHES "${tools_name}")
+      set(expected Tools)
+    endif()
+    if(NOT component STREQUAL expected)
+      message(FATAL_ERROR "package_test: ${file} is in the ${component} component, not in ${expected}")
+    endif()
+  endforeach()
+  list(APPEND by_components ${files})
+endforeach()
+list(SORT by_components)
+if(NOT by_components STREQUAL installed)
+  message(FATAL_ERROR "package_test: the components install\n  ${by_components}\nbut the whole install is\n  ${installed}")
+endif()
+
+# The version file accepts the installed major.minor only.
+file(GLOB version_file "${PREFIX}/*/cmake/ZYNImmQXRBaseServices/ZYNImmQXRBaseServicesConfigVersion.cmake")
+if(NOT version_file)
+  message(FATAL_ERROR "package_test: no version file installed")
+endif()
+function(zyn_accepts wanted out_var)
+  string(REPLACE "." ";" parts "${wanted}")
+  list(GET parts 0 PACKAGE_FIND_VERSION_MAJOR)
+  list(GET parts 1 PACKAGE_FIND_VERSION_MINOR)
+  set(PACKAGE_FIND_VERSION "${wanted}")
+  set(CMAKE_SIZEOF_VOID_P 8)
+  include("${version_file}")
+  set(${out_var} "${PACKAGE_VERSION_COMPATIBLE}" PARENT_SCOPE)
+  set(zyn_package_version "${PACKAGE_VERSION}" PARENT_SCOPE)
+endfunction()
+zyn_accepts(0.0 ignored)
+string(REPLACE "." ";" version_parts "${zyn_package_version}")
+list(GET version_parts 0 major)
+list(GET version_parts 1 minor)
+math(EXPR next_minor "${minor} + 1")
+math(EXPR next_major "${major} + 1")
+set(version_cases "${major}.${minor}=TRUE" "${major}.${minor}.0=TRUE"
+  "${major}.${next_minor}=FALSE" "${next_major}.${minor}=FALSE")
+if(minor GREATER 0)
+  math(EXPR previous_minor "${minor} - 1")
+  list(APPEND version_cases "${major}.${previous_minor}=FALSE")
+endif()
+foreach(case IN LISTS version_cases)
+  string(REPLACE "=" ";" case "${case}")
+  list(GET case 0 wanted)
+  list(GET case 1 expected)
+  zyn_accepts(${wanted} accepted)
+  if(NOT accepted STREQUAL expected)
+    message(FATAL_ERROR "package_test: version ${zyn_package_version} answers ${accepted} to a request for ${wanted}, not ${expected}")
+  endif()
+endforeach()
+
+# A shared library's SONAME carries major and minor: 0.1 and 0.2 may differ.
+foreach(library IN ITEMS ZYNHost ZYNImmQXRBaseServices)
+  file(GLOB link_name "${PREFIX}/*/lib${library}.so")
+  if(NOT link_name OR NOT OBJDUMP)
+    continue()
+  endif()
+  zyn_run("reading the dynamic section of lib${library}.so" "${OBJDUMP}" -p "${link_name}")
+  if(NOT zyn_output MATCHES "SONAME +lib${library}\\.so\\.${major}\\.${minor}\n")
+    message(FATAL_ERROR "package_test: lib${library}.so has no SONAME lib${library}.so.${major}.${minor}:\n${zyn_output}")
+  endif()
+endforeach()
+
+# The installed navhost runs from the prefix, finding the installed libraries.
+zyn_run("running the installed navhost" "${CMAKE_COMMAND}" -E env
+  --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE --unset=ZYNHOST_SETTINGS_DIR
+  ${EMULATOR} "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}")
+if(NOT zyn_output MATCHES "navhost: ok")
+  message(FATAL_ERROR "package_test: the installed navhost did not end with ok:\n${zyn_output}")
+endif()
 
 # Only the host's public control headers may be installed from host/.
 file(GLOB_RECURSE installed_host RELATIVE "${PREFIX}" "${PREFIX}/*/ZYNImmQXRBaseServices/host/*")
@@ -50,6 +157,9 @@ set(configure "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BINARY}"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
   "-DZYN_CONSUMER_OPTIONS=${CONSUMER_OPTIONS}")
+if(GTEST_SOURCE_DIR)
+  list(APPEND configure "-DZYN_GTEST_SOURCE_DIR=${GTEST_SOURCE_DIR}")
+endif()
 if(MAKE_PROGRAM)
   list(APPEND configure "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
 endif()
@@ -82,3 +192,14 @@ zyn_run("running the consumer" "${CMAKE_COMMAND}" -E env
   --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE "ZYNHOST_SETTINGS_DIR=${settings_dir}"
   ${run_environment} ${EMULATOR} "${CONSUMER_BINARY}/package_consumer${EXECUTABLE_SUFFIX}")
 message(STATUS "${zyn_output}")
+
+# The installed fixture: its tests pass, and a test that leaves a BSTR alive fails.
+set(fixture_test ${run_environment} ${EMULATOR}
+  "${CONSUMER_BINARY}/package_fixture_test${EXECUTABLE_SUFFIX}")
+zyn_run("running the fixture's tests" "${CMAKE_COMMAND}" -E env ${fixture_test}
+  --gtest_filter=FixtureTest.*)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${fixture_test} --gtest_filter=FixtureCatches.*
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(status EQUAL 0 OR NOT out MATCHES "leak check: objects still alive")
+  message(FATAL_ERROR "package_test: the fixture let a leaking test pass (${status}):\n${out}")
+endif()
