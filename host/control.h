@@ -19,6 +19,7 @@
 
 #include "host/host_export.h"
 #include "platform/base_unknown.h"
+#include "platform/hresult.h"
 
 namespace zynhost {
 
@@ -31,6 +32,18 @@ class ZYNHOST_API InjectedFault : public std::runtime_error {
 }  // namespace zynhost
 
 namespace zynhost::control {
+
+// --- Statuses --------------------------------------------------------------
+
+// The platform's name of `status` ("S_OK", "S_FALSE", "E_FAIL", "E_INVALIDARG",
+// "E_NOINTERFACE", ...: every status platform/hresult.h names), or "0x" and
+// eight upper-case hexadecimal digits for any other, so that a test or a tool
+// prints what a caller would look up.
+ZYNHOST_API std::string StatusName(HRESULT status);
+// The status `name` stands for: one of the names above, or "0x" (or "0X") and
+// one to eight hexadecimal digits. False, and `*status` untouched, for
+// anything else.
+ZYNHOST_API bool StatusFromName(const std::string& name, HRESULT* status);
 
 // --- Whole host -----------------------------------------------------------
 

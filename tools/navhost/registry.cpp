@@ -3,10 +3,9 @@
 #include "tools/navhost/registry.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
+
+#include "host/control.h"
 
 #include "tools/navhost/result_shapes.h"
 
@@ -80,32 +79,10 @@ std::vector<const SectionSpec*> Registry::Sections() const {
   return ordered;
 }
 
-std::string StatusName(HRESULT status) {
-  if (status == S_OK) return "S_OK";
-  if (status == S_FALSE) return "S_FALSE";
-  if (status == E_FAIL) return "E_FAIL";
-  if (status == E_INVALIDARG) return "E_INVALIDARG";
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<std::uint32_t>(status));
-  return text;
-}
+std::string StatusName(HRESULT status) { return zynhost::control::StatusName(status); }
 
 bool ParseStatus(const std::string& text, HRESULT& status) {
-  for (HRESULT known : {S_OK, S_FALSE, E_FAIL, E_INVALIDARG}) {
-    if (text == StatusName(known)) {
-      status = known;
-      return true;
-    }
-  }
-  if (text.size() < 3 || text.size() > 10 ||
-      (text.rfind("0x", 0) != 0 && text.rfind("0X", 0) != 0)) {
-    return false;
-  }
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
-  if (end == nullptr || *end != '\0' || value > 0xFFFFFFFFUL) return false;
-  status = static_cast<HRESULT>(static_cast<std::uint32_t>(value));
-  return true;
+  return zynhost::control::StatusFromName(text, &status);
 }
 
 bool IntegerIn(const Json& value, long long low, long long high) {

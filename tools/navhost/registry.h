@@ -142,10 +142,10 @@ void RegisterHostVerbs(Registry& registry);
 
 // --- Helpers for sections and verbs ----------------------------------------------
 
-// The name of a status ("S_OK", "S_FALSE", "E_FAIL", "E_INVALIDARG", or
-// "0x" and eight hexadecimal digits).
+// The name of a status as the host gives it ("S_OK", "S_FALSE", "E_FAIL",
+// "E_INVALIDARG", ..., or "0x" and eight hexadecimal digits).
 std::string StatusName(HRESULT status);
-// The status named `text` (one of the names above, or a "0x" hexadecimal
+// The status named `text` (one of the host's names, or a "0x" hexadecimal
 // value); false when `text` names none.
 bool ParseStatus(const std::string& text, HRESULT& status);
 
