@@ -11,10 +11,13 @@
 #define ZYNIMMQXRBASESERVICES_HOST_CONTROL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "host/host_export.h"
@@ -227,6 +230,18 @@ ZYNHOST_API std::string SettingsFolder();
 // Makes the repository of that name (and kind) missing: its lookup gives null
 // until Reset. `preference` chooses the preference repositories.
 ZYNHOST_API void HideRepository(const std::string& name, bool preference = false);
+
+// A repository file as the host's own loader reads it: its attributes in the
+// file's order (a text, or unsigned integers), or the reason the host refuses
+// it ("line 1, column 9: ..."), so that a listing never disagrees with what a
+// lookup would give. A refusal also puts the host's own line on standard
+// error, as a lookup does.
+struct StoredRepository {
+  std::vector<std::pair<std::string, std::variant<std::string, std::vector<std::uint32_t>>>>
+      attributes;
+  std::string refused;  // empty when the file was read
+};
+ZYNHOST_API StoredRepository ReadRepositoryFile(const std::string& file);
 
 }  // namespace zynhost::control
 

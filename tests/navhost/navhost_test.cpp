@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +398,37 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
   const nlohmann::json unchanged =
       nlohmann::json::parse(ReadBytes(std::filesystem::path(folder) / "settings" / "Tool.json"));
   EXPECT_EQ(unchanged, stored);
+}
+
+TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
+  const std::filesystem::path folder = SettingsDir() / "listed";
+  WriteFile(folder / "settings" / "Good.json", "{\"Line\\nBreak\": \"a\\u001bb\", \"N\": [1, 2]}");
+  WriteFile(folder / "settings" / "Negative.json", R"({"A": [-1]})");
+  WriteFile(folder / "settings" / "Torn.json", R"({"A": "x)");
+  const Outcome listed = Navhost({"settings", "--settings-dir", folder.string(), "list"});
+  EXPECT_EQ(listed.exit, 1);
+  EXPECT_THAT(listed.out,
+              HasSubstr("settings/Good\n  Line\\nBreak = \"a\\u001bb\"\n  N = [1,2]\n"));
+  EXPECT_THAT(listed.out, Not(HasSubstr("Negative")));
+  EXPECT_THAT(listed.out, Not(HasSubstr("Torn")));
+  // One line per refused file, in the host's words, and no parser's internal tag.
+  EXPECT_THAT(listed.err, HasSubstr("refused repository file"));
+  EXPECT_THAT(listed.err, Not(HasSubstr("[json.exception")));
+  EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 2);
+
+  const nlohmann::json report = nlohmann::json::parse(
+      Navhost({"settings", "--settings-dir", folder.string(), "--json", "list"}).out);
+  ASSERT_EQ(report.at("repositories").size(), 3U);
+  EXPECT_EQ(report["repositories"][0].at("attributes").at("N"), nlohmann::json::array({1, 2}));
+  EXPECT_THAT(report["repositories"][1].at("error").get<std::string>(),
+              HasSubstr("line 1, column"));
+  EXPECT_THAT(report["repositories"][2].at("error").get<std::string>(),
+              HasSubstr("line 1, column"));
+
+  const Outcome missing =
+      Navhost({"settings", "--settings-dir", (SettingsDir() / "nowhere").string(), "list"});
+  EXPECT_EQ(missing.exit, 2);
+  EXPECT_THAT(missing.err, HasSubstr("no settings folder"));
 }
 
 }  // namespace

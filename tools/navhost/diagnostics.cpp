@@ -5,10 +5,6 @@
 
 namespace navhost {
 
-namespace {
-
-// `text` with its control characters written as escapes (\n, \t, \u001b,
-// ...): a diagnostic that quotes the scenario keeps to its one line.
 std::string OneLine(const std::string& text) {
   std::string line;
   for (const char c : text) {
@@ -31,8 +27,6 @@ std::string OneLine(const std::string& text) {
   }
   return line;
 }
-
-}  // namespace
 
 void Diagnostics::AtPointer(const std::string& pointer, const std::string& message) {
   items_.push_back(Diagnostic{pointer, 0, 0, message});

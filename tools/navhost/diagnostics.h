@@ -37,6 +37,10 @@ class Diagnostics {
   std::vector<Diagnostic> items_;
 };
 
+// `text` with its control characters written as escapes (\n, \t, \u001b,
+// ...), so that a line that quotes it stays one line.
+std::string OneLine(const std::string& text);
+
 // The JSON pointer of member `key` of the value at `pointer`, with the
 // escapes JSON pointers need ("~" as "~0", "/" as "~1").
 std::string Member(const std::string& pointer, const std::string& key);

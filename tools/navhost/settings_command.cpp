@@ -3,15 +3,16 @@
 #include "tools/navhost/settings_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <variant>
 
 #include "host/control.h"
 #include "host/os/os.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
+#include "tools/navhost/diagnostics.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 
@@ -19,59 +20,59 @@ namespace navhost {
 
 namespace {
 
-// One repository file, as stored: its attributes, or why it cannot be read.
-Json ReadRepositoryFile(const std::filesystem::path& file, std::string& problem) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  try {
-    Json stored = Json::parse(text);
-    if (!stored.is_object()) problem = "not a JSON object";
-    return stored;
-  } catch (const Json::parse_error& error) {
-    problem = error.what();
-    return Json();
-  }
+// The JSON form of a stored value: a string, or an array of numbers.
+Json StoredValue(const std::variant<std::string, std::vector<std::uint32_t>>& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return std::get<std::vector<std::uint32_t>>(value);
 }
 
 int List(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(zynhost::os::PathFromUtf8(folder), error)) {
+    const std::string problem = "no settings folder " + OneLine(folder);
+    err << "navhost settings list: " << problem << "\n";
+    if (json) {
+      out << Json({{"ok", false}, {"errors", Json::array({Json({{"message", problem}})})}}).dump(2)
+          << "\n";
+    }
+    return kExitBadInput;
+  }
   Json listing = Json::object();
   listing["folder"] = folder;
   listing["repositories"] = Json::array();
   bool clean = true;
-  if (!json) out << "settings folder: " << folder << "\n";
+  if (!json) out << "settings folder: " << OneLine(folder) << "\n";
   for (const char* kind : {"settings", "preferences"}) {
     const std::filesystem::path dir = zynhost::os::PathFromUtf8(folder) / kind;
-    std::error_code error;
     if (!std::filesystem::is_directory(dir, error)) continue;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".json")
+      // What the host would look up: N.json, never its own .N.json.tmp or lock.
+      const std::string name = zynhost::os::PathToUtf8(entry.path().filename());
+      if (entry.path().extension() == ".json" && !name.empty() && name[0] != '.')
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const std::filesystem::path& file : files) {
-      std::string problem;
-      const Json stored = ReadRepositoryFile(file, problem);
+      const zynhost::control::StoredRepository stored =
+          zynhost::control::ReadRepositoryFile(zynhost::os::PathToUtf8(file));
       const std::string name = zynhost::os::PathToUtf8(file.stem());
       Json repository = {{"kind", kind}, {"name", name}};
-      if (!problem.empty()) {
+      if (!stored.refused.empty()) {
         clean = false;
-        repository["error"] = problem;
+        repository["error"] = stored.refused;
         listing["repositories"].push_back(repository);
-        if (!json) {
-          err << "navhost: " << zynhost::os::PathToUtf8(file) << ": cannot read: " << problem
-              << "\n";
-        }
-        continue;
+        continue;  // the host has said why, on standard error
       }
-      repository["attributes"] = stored;
+      Json attributes = Json::object();
+      for (const auto& [attribute, value] : stored.attributes)
+        attributes[attribute] = StoredValue(value);
+      repository["attributes"] = attributes;
       listing["repositories"].push_back(repository);
       if (json) continue;
-      out << kind << "/" << name << "\n";
-      for (const auto& attribute : stored.items()) {
-        out << "  " << attribute.key() << " = " << attribute.value().dump() << "\n";
+      out << kind << "/" << OneLine(name) << "\n";
+      for (const auto& [attribute, value] : stored.attributes) {
+        out << "  " << OneLine(attribute) << " = " << StoredValue(value).dump() << "\n";
       }
     }
   }
