@@ -4,6 +4,7 @@
 // Each call creates its own highlight provider, forwards the document to it
 // and releases it. A provider handed back together with a failed creation is
 // released too, without being used.
+#include "internal/owner.h"
 #include "platform/base_unknown.h"
 #include "platform/highlight_provider.h"
 #include "platform/system_services.h"
@@ -12,19 +13,10 @@
 HRESULT ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(const ZYNBaseUnknown* document,
                                                              unsigned char flag) {
   if (document == nullptr) return E_FAIL;
-  void* itf = nullptr;
-  HRESULT status = ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf);
-  auto* provider = static_cast<ZYNIXHiliteProvider*>(itf);
-  if (FAILED(status)) {
-    if (provider != nullptr) provider->Release();
-    return status;
-  }
-  if (provider == nullptr) return status;
-  if (flag == 1) {
-    status = provider->RegisterDocument(document);
-  } else {
-    status = provider->UnregisterDocument(document);
-  }
-  provider->Release();
-  return status;
+  zynimm::Owner<ZYNIXHiliteProvider> provider;
+  const HRESULT created =
+      ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, zynimm::Out(provider));
+  if (FAILED(created) || !provider) return created;
+  if (flag == 1) return provider->RegisterDocument(document);
+  return provider->UnregisterDocument(document);
 }

@@ -7,17 +7,27 @@
 // editor, take the navigator trees from that window's root (the containers of
 // its components) or, without such a window, the component's own tree, then
 // for each tree and each requested object add one path per occurrence. The
-// status is that of the last lookup made. Every handle and pointer is tested
-// before use; a path element that cannot be allocated skips its occurrence.
+// status is that of the last lookup made: each step below hands back the
+// status of its own last lookup, or the one it was given when it made none.
+// Every handle and pointer is tested before use; every reference a step is
+// handed sits in an owner, given back where its loop body or step ends; a
+// path element that cannot be allocated skips its occurrence.
 #include "public/imm_x_manager_adapter.h"
 
+#include <utility>
+
 #include "crosshighlight/imm_x_path_element.h"
+#include "internal/owner.h"
 #include "platform/frame.h"
 #include "platform/frame_interfaces.h"
 #include "platform/navigator_tree.h"
 #include "platform/plm_component.h"
 
 namespace {
+
+using zynimm::Out;
+using zynimm::Owner;
+using zynimm::QueryInto;
 
 // The 3D navigator window of the current layout that shows `editor`: the
 // first window showing it, when that one is a 3D navigator window.
@@ -50,18 +60,79 @@ HRESULT AddWindowRoots(const ZYN3DNFrmWindow& window, ZYNListValZYNBaseUnknown_v
   const HRESULT status = set->GetComponents(components);
   if (FAILED(status)) return status;
   for (int i = 1; i <= components.Size(); ++i) {
-    auto* component = static_cast<ZYNIPLMComponent*>(components[i]);
-    if (component == nullptr) continue;
-    ZYNIImmContainedObject_var contained(component);
-    if (contained != nullptr) {
-      ZYNBaseUnknown* container = nullptr;
-      contained->GetContainer(container);
-      if (container != nullptr) {
-        roots.Append(ZYNBaseUnknown_var(container));
-        container->Release();
-      }
-    }
-    component->Release();
+    const Owner<ZYNIPLMComponent> component(static_cast<ZYNIPLMComponent*>(components[i]));
+    if (!component) continue;
+    ZYNIImmContainedObject_var contained(component.Get());
+    if (contained == nullptr) continue;
+    Owner<ZYNBaseUnknown> container;
+    contained->GetContainer(Out(container));
+    if (container) roots.Append(ZYNBaseUnknown_var(container.Get()));
+  }
+  return status;
+}
+
+// The roots to search: the containers of the 3D window's components, or,
+// without a 3D window, the adapter's own tree (never as a second choice).
+HRESULT RootsToSearch(ZYNEImmXManagerAdapter& adapter, const ZYNFrmEditor& editor,
+                      ZYNListValZYNBaseUnknown_var& roots) {
+  if (const ZYN3DNFrmWindow* window = Find3DWindow(&editor)) return AddWindowRoots(*window, roots);
+  Owner<ZYNIQXRNavTOS> ownTree;
+  const HRESULT status = QueryInto(adapter, IID_ZYNIQXRNavTOS, ownTree);
+  if (SUCCEEDED(status) && ownTree) roots.Append(ZYNBaseUnknown_var(ownTree.Get()));
+  return status;
+}
+
+// The object a request entry names: the last element of its inner
+// collection, or null for an entry that is null or empty.
+ZYNBaseUnknown* RequestedObject(const ZYNRawCollPV& request, int position) {
+  const auto* entry = static_cast<const ZYNRawCollPV*>(request[position]);
+  if (entry == nullptr || entry->Size() <= 0) return nullptr;
+  return static_cast<ZYNBaseUnknown*>((*entry)[entry->Size()]);
+}
+
+// The occurrences of a navigate object, into `occurrences`: the status of its
+// GetOccurrences as an instance or as a reference, or `status` when it is
+// neither.
+HRESULT OccurrencesOf(ZYNBaseUnknown* navigate, ZYNListPtrZYNIImmOccurrenceNavigate& occurrences,
+                      HRESULT status) {
+  const ZYNIImmInstanceNavigate_var instance(navigate);
+  if (instance != nullptr) return instance->GetOccurrences(occurrences);
+  const ZYNIImmReferenceNavigate_var reference(navigate);
+  if (reference != nullptr) return reference->GetOccurrences(occurrences);
+  return status;
+}
+
+// The paths of one object in one tree: `addPath` is given each occurrence of
+// the object's navigate object. The status of the last lookup.
+template <class AddPath>
+HRESULT AddPathsOfObject(ZYNIQXRNavTOS& tree, ZYNBaseUnknown* object, AddPath& addPath) {
+  Owner<ZYNBaseUnknown> navigate;
+  HRESULT status = tree.GetNavigateObject(object, Out(navigate));
+  if (!navigate) return status;
+  ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
+  status = OccurrencesOf(navigate.Get(), occurrences, status);
+  if (FAILED(status)) return status;
+  for (int k = 1; k <= occurrences.Size(); ++k) {
+    const Owner<ZYNIImmOccurrenceNavigate> occurrence(
+        static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[k]));
+    addPath(occurrence.Get());
+  }
+  return status;
+}
+
+// The paths of every requested object in one root's tree: the status of the
+// last lookup, or `status` for a null root.
+template <class AddPath>
+HRESULT AddPathsInRoot(ZYNBaseUnknown* root, const ZYNRawCollPV& request, AddPath& addPath,
+                       HRESULT status) {
+  if (root == nullptr) return status;
+  Owner<ZYNIQXRNavTOS> tree;
+  status = QueryInto(*root, IID_ZYNIQXRNavTOS, tree);
+  if (FAILED(status) || !tree) return status;
+  for (int j = 1; j <= request.Size(); ++j) {
+    ZYNBaseUnknown* object = RequestedObject(request, j);
+    if (object == nullptr) continue;
+    status = AddPathsOfObject(*tree.Get(), object, addPath);
   }
   return status;
 }
@@ -72,7 +143,6 @@ ZYNEImmXManagerAdapter::ZYNEImmXManagerAdapter() = default;
 ZYNEImmXManagerAdapter::~ZYNEImmXManagerAdapter() = default;
 
 HRESULT ZYNEImmXManagerAdapter::HighlightObject(const ZYNRawCollPV& request) {
-  HRESULT status = E_FAIL;
   if (request.Size() <= 0) return E_FAIL;
   ZYNIEditor_var editorSide(GetImpl(0));
   if (editorSide == nullptr) return E_FAIL;
@@ -83,57 +153,14 @@ HRESULT ZYNEImmXManagerAdapter::HighlightObject(const ZYNRawCollPV& request) {
   selection->Empty(1);
 
   ZYNListValZYNBaseUnknown_var roots;
-  if (ZYN3DNFrmWindow* window = Find3DWindow(editor)) {
-    status = AddWindowRoots(*window, roots);
-  } else {
-    void* itf = nullptr;
-    status = QueryInterface(IID_ZYNIQXRNavTOS, &itf);
-    auto* ownTree = static_cast<ZYNIQXRNavTOS*>(itf);
-    if (SUCCEEDED(status) && ownTree != nullptr) roots.Append(ZYNBaseUnknown_var(ownTree));
-    if (ownTree != nullptr) ownTree->Release();
-  }
-
+  HRESULT status = RootsToSearch(*this, *editor, roots);
+  // Each occurrence's path goes into the selection, which keeps its own reference.
+  auto addPath = [this, selection](ZYNIImmOccurrenceNavigate* occurrence) {
+    const Owner<ZYNPathElement> path(GetPath(ZYNBaseUnknown_var(occurrence)));
+    if (path) selection->AddElement(path.Get(), 1);
+  };
   for (int r = 1; r <= roots.Size(); ++r) {
-    ZYNBaseUnknown* root = roots[r].Get();
-    if (root == nullptr) continue;
-    void* itf = nullptr;
-    status = root->QueryInterface(IID_ZYNIQXRNavTOS, &itf);
-    auto* tree = static_cast<ZYNIQXRNavTOS*>(itf);
-    if (FAILED(status) || tree == nullptr) {
-      if (tree != nullptr) tree->Release();
-      continue;
-    }
-    for (int j = 1; j <= request.Size(); ++j) {
-      const auto* entry = static_cast<const ZYNRawCollPV*>(request[j]);
-      if (entry == nullptr || entry->Size() <= 0) continue;
-      auto* object = static_cast<ZYNBaseUnknown*>((*entry)[entry->Size()]);
-      if (object == nullptr) continue;
-
-      ZYNBaseUnknown* navigate = nullptr;
-      status = tree->GetNavigateObject(object, navigate);
-      if (navigate == nullptr) continue;
-      ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
-      ZYNIImmInstanceNavigate_var instance(navigate);
-      if (instance != nullptr) {
-        status = instance->GetOccurrences(occurrences);
-      } else {
-        ZYNIImmReferenceNavigate_var reference(navigate);
-        if (reference != nullptr) status = reference->GetOccurrences(occurrences);
-      }
-      if (SUCCEEDED(status)) {
-        for (int k = 1; k <= occurrences.Size(); ++k) {
-          auto* occurrence = static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[k]);
-          ZYNPathElement* path = GetPath(ZYNBaseUnknown_var(occurrence));
-          if (path != nullptr) {
-            selection->AddElement(path, 1);
-            path->Release();
-          }
-          if (occurrence != nullptr) occurrence->Release();
-        }
-      }
-      navigate->Release();
-    }
-    tree->Release();
+    status = AddPathsInRoot(roots[r].Get(), request, addPath, status);
   }
   return status;
 }
@@ -141,21 +168,20 @@ HRESULT ZYNEImmXManagerAdapter::HighlightObject(const ZYNRawCollPV& request) {
 ZYNPathElement* ZYNEImmXManagerAdapter::GetPath(const ZYNBaseUnknown_var& occurrence) {
   if (occurrence == nullptr) return nullptr;
   ZYNBaseUnknown* leaf = occurrence->GetImpl(0);
-  ZYNPathElement* path = new (nullptr, nullptr, 0) ZYNImmXPathElement(leaf);
-  if (path == nullptr) return nullptr;
+  Owner<ZYNPathElement> path(new (nullptr, nullptr, 0) ZYNImmXPathElement(leaf));
+  if (!path) return nullptr;
 
   // The occurrence's ancestors, each as the pointer its child's query gave.
   ZYNBaseUnknown* topmost = leaf;
   ZYNIImmOccurrenceNavigate_var navigation(leaf);
-  ZYNIImmOccurrenceNavigate* parent = nullptr;
-  if (navigation != nullptr) navigation->GetParentOccurrence(parent);
-  while (parent != nullptr) {
+  Owner<ZYNIImmOccurrenceNavigate> parent;
+  if (navigation != nullptr) navigation->GetParentOccurrence(Out(parent));
+  while (parent) {
     topmost = parent->GetImpl(0);
-    path->AddFatherElement(parent, nullptr);
-    ZYNIImmOccurrenceNavigate* grandParent = nullptr;
-    parent->GetParentOccurrence(grandParent);
-    parent->Release();
-    parent = grandParent;
+    path->AddFatherElement(parent.Get(), nullptr);
+    Owner<ZYNIImmOccurrenceNavigate> grandParent;
+    parent->GetParentOccurrence(Out(grandParent));
+    parent = std::move(grandParent);
   }
 
   // The UI nodes above the topmost occurrence's own node.
@@ -179,5 +205,5 @@ ZYNPathElement* ZYNEImmXManagerAdapter::GetPath(const ZYNBaseUnknown_var& occurr
       if (top != nullptr) path->AddFatherElement(top, nullptr);
     }
   }
-  return path;
+  return path.Take();
 }

@@ -16,9 +16,12 @@
 // platform call that raised) still finds every reference it held given back.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "internal/owner.h"
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
 #include "platform/frame.h"
@@ -33,6 +36,10 @@
 
 namespace {
 
+using zynimm::Out;
+using zynimm::Owner;
+using zynimm::QueryInto;
+
 // The attribute name, built the first time an attribute interface is had.
 const ZYNString& IsRootName() {
   static const ZYNString kIsRoot("IsRoot");
@@ -41,16 +48,12 @@ const ZYNString& IsRootName() {
 
 // The PLM-root test of a non-null object.
 bool IsMarkedAsRoot(ZYNBaseUnknown* object) {
-  void* itf = nullptr;
-  const HRESULT status = object->QueryInterface(IID_ZYNIQXRNavObjAttrRead, &itf);
-  auto* attributes = static_cast<ZYNIQXRNavObjAttrRead*>(itf);
-  bool marked = false;
-  if (SUCCEEDED(status) && attributes != nullptr) {
-    ZYNUnicodeString value;
-    marked = SUCCEEDED(attributes->GetAttrValue(IsRootName(), value)) && value == "1";
+  Owner<ZYNIQXRNavObjAttrRead> attributes;
+  if (FAILED(QueryInto(*object, IID_ZYNIQXRNavObjAttrRead, attributes)) || !attributes) {
+    return false;
   }
-  if (attributes != nullptr) attributes->Release();
-  return marked;
+  ZYNUnicodeString value;
+  return SUCCEEDED(attributes->GetAttrValue(IsRootName(), value)) && value == "1";
 }
 
 // A node on the route, and its hash: types of this file only, so that the
@@ -66,12 +69,13 @@ struct RouteHash {
   }
 };
 
-// A node whose children are being searched.
+// A node whose children are being searched. When the node is finished, its
+// list of children is deleted, then its navigation interface released.
 struct Frame {
   ZYNBaseUnknown* node;
-  ZYNINavigateObject* navigation;          // one reference, released when the node is finished
-  ZYNListValZYNBaseUnknown_var* children;  // deleted when the node is finished
-  int next;                                // 1-based position of the next child
+  Owner<ZYNINavigateObject> navigation;
+  std::unique_ptr<ZYNListValZYNBaseUnknown_var> children;
+  int next;  // 1-based position of the next child
 };
 
 class RootSearch {
@@ -113,28 +117,18 @@ class RootSearch {
     // would, twice the room at a time).
     if (stack_.size() == stack_.capacity())
       stack_.reserve(stack_.empty() ? 16 : 2 * stack_.capacity());
-    void* itf = nullptr;
-    const HRESULT status = node->QueryInterface(IID_ZYNINavigateObject, &itf);
-    auto* navigation = static_cast<ZYNINavigateObject*>(itf);
-    if (FAILED(status) || navigation == nullptr) {
-      if (navigation != nullptr) navigation->Release();
-      return;
-    }
-    ZYNListValZYNBaseUnknown_var* children = navigation->GetChildNodes();
-    if (children == nullptr) {
-      navigation->Release();
-      return;
-    }
-    stack_.push_back(Frame{node, navigation, children, 1});
+    Owner<ZYNINavigateObject> navigation;
+    const HRESULT status = QueryInto(*node, IID_ZYNINavigateObject, navigation);
+    if (FAILED(status) || !navigation) return;
+    std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
+    if (!children) return;
+    stack_.push_back(Frame{node, std::move(navigation), std::move(children), 1});
     route_.insert(RouteEntry{node});  // should it raise, the frame is on the stack
   }
 
   void Finish() {
-    const Frame frame = stack_.back();
+    route_.erase(RouteEntry{stack_.back().node});
     stack_.pop_back();
-    route_.erase(RouteEntry{frame.node});
-    delete frame.children;
-    frame.navigation->Release();
   }
 
   ZYNListValZYNBaseUnknown_var& roots_;
@@ -184,23 +178,20 @@ HRESULT ZYNQXRNavUtilities::GetFilteredRoot(ZYNBaseUnknown_var& root) {
 
 HRESULT ZYNQXRNavUtilities::GetNavigateFactory(const ZYNPLMTypeId& type,
                                                ZYNIImmNavigateFactory** factory) {
-  ZYNIAdpType* adpType = nullptr;
-  HRESULT status = ZYNPLMType::GetAdpTypeFromPLMTypeId(type, adpType);
-  if (adpType == nullptr) return status;
-  status =
-      ZYNImmModelServices::GetApplicativeItf(adpType, "NavigateFactory", IID_ZYNIImmNavigateFactory,
-                                             reinterpret_cast<void**>(factory), nullptr);
-  adpType->Release();
-  return status;
+  Owner<ZYNIAdpType> adpType;
+  const HRESULT status = ZYNPLMType::GetAdpTypeFromPLMTypeId(type, Out(adpType));
+  if (!adpType) return status;
+  // The type object is given back once the interface is had.
+  return ZYNImmModelServices::GetApplicativeItf(adpType.Get(), "NavigateFactory",
+                                                IID_ZYNIImmNavigateFactory,
+                                                reinterpret_cast<void**>(factory), nullptr);
 }
 
 HRESULT ZYNQXRNavUtilities::GetApplicativeItf(ZYNIPLMComponent* component, const ZYNString& name,
                                               const IID& iid, void** itf) {
   if (component == nullptr) return E_FAIL;
-  ZYNIAdpType* adpType = nullptr;
-  HRESULT status = component->GetComponentAdpType(&adpType);
-  if (adpType == nullptr) return status;
-  status = ZYNImmModelServices::GetApplicativeItf(adpType, name, iid, itf, nullptr);
-  adpType->Release();
-  return status;
+  Owner<ZYNIAdpType> adpType;
+  const HRESULT status = component->GetComponentAdpType(Out(adpType));
+  if (!adpType) return status;
+  return ZYNImmModelServices::GetApplicativeItf(adpType.Get(), name, iid, itf, nullptr);
 }

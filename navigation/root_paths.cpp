@@ -6,21 +6,16 @@
 // operation builds its candidate in a local path and copies it into the
 // caller's path only where its contract says; every clone and handle it takes
 // is given up before it returns.
-#include <memory>
+#include "public/qxr_nav_utilities.h"
 
+#include "internal/owner.h"
 #include "platform/base_unknown_var.h"
 #include "platform/frame.h"
 #include "platform/frame_interfaces.h"
 #include "platform/path_element.h"
 #include "platform/smart_zoom.h"
-#include "public/qxr_nav_utilities.h"
 
 namespace {
-
-struct ReleasePath {
-  void operator()(ZYNPathElement* path) const { path->Release(); }
-};
-using OwnedPath = std::unique_ptr<ZYNPathElement, ReleasePath>;
 
 // GetCurrentRootPath, step 4: the root taken from the selection. S_OK when the
 // document of the first selected object, or the current window's option,
@@ -66,8 +61,8 @@ bool SelectionLiesOutside(ZYNFrmEditor& editor, const ZYNPathElement& root) {
   for (int position = 1; position <= size; ++position) {
     ZYNPathElement* selected = selection->GetElement(position);
     if (selected == nullptr) continue;
-    OwnedPath clone(root.Clone());
-    ZYNPathElement* rootClone = clone.get();
+    const zynimm::Owner<ZYNPathElement> clone(root.Clone());
+    ZYNPathElement* rootClone = clone.Get();
     if (FAILED(ZYNQXRNavUtilities::IsPathIncludedIn(rootClone, selected))) return true;
   }
   return false;

@@ -7,10 +7,10 @@
 // previous object, and releases whatever reference the construction took.
 #include "public/plm_settings.h"
 
+#include "internal/owner.h"
 #include "platform/automation_repository.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
-#include "settings/automation_owner.h"
 #include "settings/automation_values.h"
 
 namespace {
@@ -43,16 +43,18 @@ ZYNPLMSettings* ZYNPLMSettings::GetSettings() {
 ZYNPLMSettings::ZYNPLMSettings(const char* repositoryName, unsigned char kind)
     : _IsSettingRepo(kind), _pPrefRepo(nullptr), _pSettingRepo(nullptr), _pIARepo(nullptr) {
   const char* name = NameOrEmpty(repositoryName);
-  ZYNAutomationRepositoryOwner automation;
+  // Held by an owner until the object takes it over at the very end, so that
+  // a raise in between gives it back.
+  zynimm::Owner<ZYNIASettingRepository> automation;
   // Its status is of no interest: the pointer stays null when nothing came.
-  ZYNSysInstantiateSettingRepository(name, automation.Slot());
+  ZYNSysInstantiateSettingRepository(name, zynimm::Out(automation));
   if (_IsSettingRepo != 0) {
     _pSettingRepo = ZYNSysSettingRepository::GetRepository(name, 0);
   } else {
     _pPrefRepo = ZYNSysPreferenceRepository::GetPreferenceRepository(name);
   }
   _RepoName = name;
-  _pIARepo = automation.Release();
+  _pIARepo = automation.Take();
 }
 
 ZYNPLMSettings::~ZYNPLMSettings() {
