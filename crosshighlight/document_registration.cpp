@@ -4,11 +4,12 @@
 // Each call creates its own highlight provider, forwards the document to it
 // and releases it. A provider handed back together with a failed creation is
 // released too, without being used.
+#include "public/immersive_vpdm_utilities.h"
+
 #include "internal/owner.h"
 #include "platform/base_unknown.h"
 #include "platform/highlight_provider.h"
 #include "platform/system_services.h"
-#include "public/immersive_vpdm_utilities.h"
 
 HRESULT ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(const ZYNBaseUnknown* document,
                                                              unsigned char flag) {

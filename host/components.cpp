@@ -3,6 +3,8 @@
 // Component classes are registered by name (by the host's own services and by
 // applications and tests through the control side); ZYNInstantiateComponent
 // creates one through its factory.
+#include "platform/system_services.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,7 +15,6 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
-#include "platform/system_services.h"
 
 namespace zynhost {
 

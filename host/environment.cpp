@@ -1,8 +1,9 @@
 // host/environment.cpp - the platform's environment lookup.
+#include "platform/system_services.h"
+
 #include "host/faults.h"
 #include "host/journal.h"
 #include "host/os/os.h"
-#include "platform/system_services.h"
 
 char* ZYNGetEnv(const char* name) {
   if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNGetEnv", {zynhost::JournalText(name)});

@@ -3,6 +3,8 @@
 // A type object is made for each lookup and names its type only, so that it
 // may outlive the structures that made the type known. What the model
 // services find for a type comes from the live product structures.
+#include "platform/plm_type.h"
+
 #include <optional>
 #include <string>
 
@@ -10,7 +12,6 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/product_structure.h"
-#include "platform/plm_type.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIAdpType, 0x5a1e0503U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d, 0x02,
                    0x8e, 0x4f, 0x03);

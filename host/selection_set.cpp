@@ -3,12 +3,13 @@
 // The set keeps one reference on each element from AddElement until Empty or
 // its own destruction. Its operations journal themselves as "ZYNCSO::<Operation>"
 // with the set's address first, and honour the faults injected under that name.
+#include "platform/frame.h"
+
 #include <string>
 
 #include "host/faults.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
-#include "platform/frame.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // unloading destroys it. Nothing else of the library runs at load or unload:
 // every other process-wide value is zero-filled static storage or built on
 // first use.
-#include "platform/zyn_string.h"
 #include "public/module_marker.h"
+
+#include "platform/zyn_string.h"
 #include "public/plm_settings.h"
 
 ZYNString ZYNPLMSettings::_RepoName("empty");

@@ -9,16 +9,19 @@
 // When both arguments are the same path, its one walk cannot serve as two:
 // the root side then walks a copy of it, destroyed before the call returns,
 // so that a path includes itself as any equal path would.
+#include "public/qxr_nav_utilities.h"
+
 #include "platform/frame_interfaces.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
-#include "public/qxr_nav_utilities.h"
 
 namespace {
 
 constexpr const char* kFunction = "ZYNQXRNavUtilities::IsPathIncludedIn";
 
-// Steps 4 to 9: the walk of two distinct paths, both with elements.
+// The walk of two distinct paths, both with elements: the tops agree (a
+// leading document passed over on each side), then every further element of
+// the root agrees with the path's element at the same position.
 HRESULT CompareFromTop(ZYNPathElement& root, ZYNPathElement& path) {
   root.InitToTopElement();
   path.InitToTopElement();
@@ -54,7 +57,8 @@ HRESULT CompareFromTop(ZYNPathElement& root, ZYNPathElement& path) {
   return S_OK;
 }
 
-// Steps 2 to 9.
+// The test with its trace lines: invalid arguments, else the two sizes and
+// the walk, on a copy of the root when both arguments are one path.
 HRESULT IncludedIn(ZYNPathElement* root, ZYNPathElement* path) {
   if (root == nullptr || path == nullptr || path->GetSize() <= 0 || root->GetSize() <= 0) {
     ZYNQXRNavUtilitiesTrace::WifTrace("  INVALID Argument!!");

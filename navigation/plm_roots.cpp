@@ -14,6 +14,8 @@
 // answers success with a null interface counts as a failed one. The search
 // catches nothing; an exception that leaves it (no memory for the walk, a
 // platform call that raised) still finds every reference it held given back.
+#include "public/qxr_nav_utilities.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,7 +34,6 @@
 #include "platform/zyn_collections.h"
 #include "platform/zyn_string.h"
 #include "platform/zyn_unicode_string.h"
-#include "public/qxr_nav_utilities.h"
 
 namespace {
 

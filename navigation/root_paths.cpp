@@ -17,10 +17,11 @@
 
 namespace {
 
-// GetCurrentRootPath, step 4: the root taken from the selection. S_OK when the
-// document of the first selected object, or the current window's option,
-// gave the root (then written to `rootPath`); E_FAIL otherwise. The candidate
-// becomes the document's path when the first selected object is a document.
+// The root taken from the selection, when the editor's path does not serve:
+// S_OK when the document of the first selected object, or the current
+// window's option, gave the root (then written to `rootPath`); E_FAIL
+// otherwise. The candidate becomes the document's path when the first
+// selected object is a document.
 HRESULT RootFromSelection(ZYNFrmEditor& editor, ZYNPathElement& candidate,
                           ZYNPathElement& rootPath) {
   HRESULT status = E_FAIL;
@@ -51,9 +52,10 @@ HRESULT RootFromSelection(ZYNFrmEditor& editor, ZYNPathElement& candidate,
   return status;
 }
 
-// GetQXRNavRootPathForOpen, step 3: true at the first selected path that does
-// not include `root` (a root whose clone cannot be had counts as not
-// included); the rest of the selection is then not looked at.
+// Whether the selection lies outside `root`: true at the first selected path
+// that does not include `root` (a root whose clone cannot be had counts as
+// not included); the rest of the selection is then not looked at. Each
+// path's clone of the root is given back when its test is done.
 bool SelectionLiesOutside(ZYNFrmEditor& editor, const ZYNPathElement& root) {
   ZYNCSO* selection = editor.GetCSO();
   if (selection == nullptr) return false;

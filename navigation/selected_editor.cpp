@@ -6,10 +6,11 @@
 // ended. The slot and the identifier of that callback are plain static data,
 // zero at load, meant for the interactive thread. The close callback runs on
 // whatever object the platform hands it and never touches it.
+#include "public/qxr_nav_utilities.h"
+
 #include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/smart_zoom.h"
-#include "public/qxr_nav_utilities.h"
 
 // Zero-filled static storage: constant initialisation, no code runs at load.
 ZYNFrmEditor* ZYNQXRNavUtilities::_pMyCurrentSelectedEditor;

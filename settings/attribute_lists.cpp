@@ -5,10 +5,11 @@
 // then reads and parses, or builds, checks and writes, the stored text. Key
 // parts are used as they come: nothing is trimmed, escaped or tested for the
 // separator.
+#include "public/plm_settings.h"
+
 #include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"
-#include "public/plm_settings.h"
 #include "settings/attribute_list_format.h"
 
 namespace {

@@ -2,8 +2,9 @@
 //
 // Every call reads the repository again. The read's result is not examined:
 // components the repository did not fill keep their defaults.
-#include "platform/setting_repository.h"
 #include "public/immersive_vpdm_utilities.h"
+
+#include "platform/setting_repository.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // static filled, under the runtime's thread-safe one-time initialisation, by
 // the first call that matches the option, with the caller's spelling of the
 // name. Only whether the variable was defined is used.
-#include "platform/system_services.h"
 #include "public/qxr_nav_options.h"
+
+#include "platform/system_services.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 //
 // Every call asks the platform for the record of the current run; the library
 // keeps no state. Replay is tested before capture wherever both matter.
-#include "platform/record.h"
 #include "public/qxr_nav_utilities.h"
+
+#include "platform/record.h"
 
 namespace {
 
