@@ -49,7 +49,7 @@ int DensityLevel() {
 }  // namespace
 
 ZYNImmFilterAsyncService::ZYNImmFilterAsyncService()
-    : _PLMBag(), _pSessionHelpers(new ZYNImmFilterSessionHelpers()) {}
+    : _pSessionHelpers(new ZYNImmFilterSessionHelpers()) {}
 
 ZYNImmFilterAsyncService::~ZYNImmFilterAsyncService() {
   if (_pSessionHelpers != nullptr) {

@@ -84,9 +84,9 @@ class ZYNIMM_API ZYNPLMSettings {
 
   // NOLINTBEGIN(readability-identifier-naming): the members' given names.
   unsigned char _IsSettingRepo;
-  ZYNSysPreferenceRepository* _pPrefRepo;
-  ZYNSysSettingRepository* _pSettingRepo;
-  ZYNIASettingRepository* _pIARepo;
+  ZYNSysPreferenceRepository* _pPrefRepo = nullptr;
+  ZYNSysSettingRepository* _pSettingRepo = nullptr;
+  ZYNIASettingRepository* _pIARepo = nullptr;
 
   static ZYNPLMSettings* _pCurrentSet;
   // NOLINTEND(readability-identifier-naming)

@@ -41,7 +41,7 @@ ZYNPLMSettings* ZYNPLMSettings::GetSettings() {
 }
 
 ZYNPLMSettings::ZYNPLMSettings(const char* repositoryName, unsigned char kind)
-    : _IsSettingRepo(kind), _pPrefRepo(nullptr), _pSettingRepo(nullptr), _pIARepo(nullptr) {
+    : _IsSettingRepo(kind) {
   const char* name = NameOrEmpty(repositoryName);
   // Held by an owner until the object takes it over at the very end, so that
   // a raise in between gives it back.
