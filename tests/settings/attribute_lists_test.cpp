@@ -5,9 +5,11 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/control.h"
+#include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
@@ -202,6 +204,8 @@ TEST_F(AttributeListTest, RefusalWinsOverAMissingRepository) {
   ZYNPLMSettings& settings = Settings();
   EXPECT_EQ(settings.SetAttrsList(NarrowList({"A", "B"}), NarrowList({""})), E_INVALIDARG);
   EXPECT_EQ(settings.SetAttrsList(NarrowList({"A", "B"}), NarrowList({"x"})), E_FAIL);
+  EXPECT_EQ(settings.SetAttrsList("A", "B", "C", UnicodeList({""})), E_INVALIDARG);
+  EXPECT_EQ(settings.SetAttrsList("A", "B", "C", UnicodeList({"x"})), E_FAIL);
 }
 
 // --- Statuses ----------------------------------------------------------------
@@ -371,6 +375,46 @@ TEST_F(AttributeListTest, PreferenceListsRoundTripThroughThePreferenceRepository
   EXPECT_THAT(Texts(values), ElementsAre("p", "q"));
   EXPECT_EQ(control::JournalCount("ZYNPLMSettingsBis::WriteAttrInHash"), 0U);
   EXPECT_EQ(Stored("Prefs", "A|B"), "<missing>");  // not in the settings repository of that name
+}
+
+TEST_F(AttributeListTest, HashHoldsTheStoredTextUnderTheNarrowName) {
+  // The list write joins the narrow name with SeparatorAsStr, the three-string
+  // write with the narrow form of Separator: let them differ to tell which.
+  control::SetListSeparator("|");
+  ZYNPLMSettingsBis::SeparatorAsStr = "#";
+  ZYNPLMSettings& settings = Settings();
+  ASSERT_EQ(settings.SetAttrsList(NarrowList({"A", "B", "C"}), NarrowList({"x", "y"})), S_OK);
+  ASSERT_EQ(settings.SetAttrsList("D", "E", "F", UnicodeList({"u"})), S_OK);
+  ASSERT_EQ(settings.SetAttrsList(NarrowList({"G", "H"}), NarrowList({})), S_OK);
+  control::SetListSeparator("|");
+  EXPECT_THAT(control::AttributeHash(),
+              ElementsAre(std::pair<const std::string, std::string>{"A#B#C", "|x|y"},
+                          std::pair<const std::string, std::string>{"D|E|F", "|u"},
+                          std::pair<const std::string, std::string>{"G#H", "Null Wanted"}));
+  EXPECT_EQ(Stored("Lists", "A|B|C"), "|x|y");
+}
+
+TEST_F(AttributeListTest, FailedReadStillParsesWhatTheRepositoryLeft) {
+  constexpr const char* kLeft = "|p|q";
+  for (const unsigned char kind : {1, 0}) {
+    SCOPED_TRACE(kind == 0 ? "preference" : "settings");
+    ZYNPLMSettings& settings = Settings("Lists", kind);
+    const std::string read = kind == 0 ? kReadPref : kReadAttr;
+    ZYNListValZYNString narrow = NarrowList({"stale"});
+    control::InjectAnswer(read, control::WithText(0, kLeft), 1);
+    EXPECT_EQ(settings.GetAttrsList(NarrowList({"A", "B"}), narrow), E_FAIL);
+    EXPECT_THAT(Texts(narrow), ElementsAre("p", "q"));
+    ZYNListValZYNUnicodeString unicode = UnicodeList({"stale"});
+    control::InjectAnswer(read, control::WithText(2, kLeft), 1);
+    EXPECT_EQ(settings.GetAttrsList("A", "B", "C", unicode), E_FAIL);
+    EXPECT_THAT(Texts(unicode), ElementsAre("p", "q"));
+  }
+  ZYNPLMSettings& settings = Settings("Lists", 0);
+  Store("Other", "A|B|C", "|v");
+  ZYNListValZYNUnicodeString unicode;
+  control::InjectAnswer(kReadAttr, control::AfterWork(0), 1);
+  EXPECT_EQ(settings.GetAttrsList("Other", "A", "B", "C", unicode), E_FAIL);
+  EXPECT_THAT(Texts(unicode), ElementsAre("v"));
 }
 
 }  // namespace

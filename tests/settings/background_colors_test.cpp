@@ -10,6 +10,7 @@
 #include "platform/setting_repository.h"
 #include "public/immersive_vpdm_utilities.h"
 #include "tests/support/host_test.h"
+#include "tests/support/journal_calls.h"
 
 namespace zyntest {
 namespace {
@@ -85,6 +86,45 @@ TEST_F(BackgroundColorTest, SiblingFallsBackOnlyWhenItsRepositoryIsMissing) {
   EXPECT_EQ(Read(&ZYNImmersiveVpdmUtilities::GetTNBNavColor), Scaled(212, 212, 223));
   StoreColor("TNBNavigator", "BackgroundColor", {7, 8, 9});
   EXPECT_EQ(Read(&ZYNImmersiveVpdmUtilities::GetTNBNavColor), Scaled(7, 8, 9));
+}
+
+TEST_F(BackgroundColorTest, RepositoriesAndAttributesAreAskedForAsTheColourSays) {
+  struct Row {
+    const char* label;
+    Getter getter;
+    bool tnbMissing;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {"navigator colour",
+       &ZYNImmersiveVpdmUtilities::GetQXRNavColor,
+       false,
+       {"ZYNSysSettingRepository::GetRepository(QXRNavigator, 0)",
+        "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 3)"}},
+      {"examine colour",
+       &ZYNImmersiveVpdmUtilities::GetExamineNavColor,
+       false,
+       {"ZYNSysSettingRepository::GetRepository(QXRNavigator, 0)",
+        "ZYNSysSettingRepository::ReadAttr(QXRNavigator, ExamineBackgroundColor, 3)"}},
+      {"sibling colour",
+       &ZYNImmersiveVpdmUtilities::GetTNBNavColor,
+       false,
+       {"ZYNSysSettingRepository::GetRepository(TNBNavigator, 0)",
+        "ZYNSysSettingRepository::ReadAttr(TNBNavigator, BackgroundColor, 3)"}},
+      {"sibling colour without its repository",
+       &ZYNImmersiveVpdmUtilities::GetTNBNavColor,
+       true,
+       {"ZYNSysSettingRepository::GetRepository(TNBNavigator, 0)",
+        "ZYNSysSettingRepository::GetRepository(QXRNavigator, 0)",
+        "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 3)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (row.tnbMissing) control::HideRepository("TNBNavigator");
+    control::ClearJournal();
+    Read(row.getter);
+    EXPECT_THAT(JournalCalls(), testing::ElementsAreArray(row.calls));
+  }
 }
 
 }  // namespace

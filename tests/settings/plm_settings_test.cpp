@@ -5,12 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "host/control.h"
 #include "platform/setting_repository.h"
 #include "tests/support/host_test.h"
+#include "tests/support/journal_calls.h"
 
 namespace zyntest {
 namespace {
@@ -251,6 +255,52 @@ TEST_F(SettingsStoreTest, RaisingConstructionLeavesTheCurrentObjectAndNameInStep
   EXPECT_EQ(ZYNPLMSettings::_RepoName == "B", 1);
   delete a;
   delete b;
+}
+
+TEST_F(SettingsStoreTest, ConstructionAndCommitPassWhatThePlatformExpects) {
+  struct Row {
+    const char* label;
+    std::function<ZYNPLMSettings*()> get;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {"default object: the settings repository QXRSearch",
+       [] { return ZYNPLMSettings::GetSettings(); },
+       {"ZYNSysInstantiateSettingRepository(QXRSearch)",
+        "ZYNSysSettingRepository::GetRepository(QXRSearch, 0)",
+        "ZYNSysSettingRepository::SaveRepository(QXRSearch, null)"}},
+      {"null name of the settings kind",
+       [] { return ZYNPLMSettings::GetSettings(nullptr, 1); },
+       {"ZYNSysInstantiateSettingRepository()", "ZYNSysSettingRepository::GetRepository(, 0)"}},
+      {"null name of the preference kind",
+       [] { return ZYNPLMSettings::GetSettings(nullptr, 0); },
+       {"ZYNSysInstantiateSettingRepository()",
+        "ZYNSysPreferenceRepository::GetPreferenceRepository()"}},
+      {"a preference repository",
+       [] { return ZYNPLMSettings::GetSettings("P", 0); },
+       {"ZYNSysInstantiateSettingRepository(P)",
+        "ZYNSysPreferenceRepository::GetPreferenceRepository(P)",
+        "ZYNSysPreferenceRepository::SaveRepository(P, null)"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    control::ClearJournal();
+    ZYNPLMSettings* settings = row.get();
+    settings->Commit();
+    EXPECT_THAT(JournalCalls(), testing::ElementsAreArray(row.calls));
+    delete settings;
+  }
+}
+
+TEST_F(SettingsStoreTest, DeletingAnotherObjectForgetsTheCurrentOneForTheDefaultToo) {
+  ZYNPLMSettings* old = ZYNPLMSettings::GetSettings("A", 1);
+  ZYNPLMSettings* current = ZYNPLMSettings::GetSettings("B", 1);
+  delete old;
+  ZYNPLMSettings* fresh = ZYNPLMSettings::GetSettings();
+  EXPECT_NE(fresh, current);
+  EXPECT_EQ(ZYNPLMSettings::_RepoName == "QXRSearch", 1);
+  delete current;
+  delete fresh;
 }
 
 TEST_F(SettingsStoreDeathTest, NameIsEmptyInLowerCaseFromLoadUntilTheFirstConstruction) {

@@ -78,6 +78,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, RecordLevelTableTest,
                            return std::string(p.param.label);
                          });
 
+TEST_F(RecordLevelTest, RecordThatCapturesAndReplaysAnswersAsAReplay) {
+  Run("capture");
+  ZYNString other("Other");
+  int four = 4;
+  ZYNQXRNavUtilities::SetRecordLevel(other, four);
+  Run("replay");
+  control::InjectResult("ZYNRecord::IsCapture", 1);
+  int level = -9;
+  EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(other, level), S_OK);
+  EXPECT_EQ(level, 4);
+  Run("capture");
+  control::InjectResult("ZYNRecord::IsReplay", 1);
+  level = -9;
+  EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(other, level), S_OK);
+  EXPECT_EQ(control::JournalCount("ZYNRecord::GetSoftwareRecordLevel"), 1U);
+}
+
 TEST_F(RecordLevelTest, CaptureNeverReadsTheRecord) {
   Run("capture");
   control::ClearJournal();
