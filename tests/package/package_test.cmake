@@ -9,6 +9,7 @@
 #   GENERATOR, MAKE_PROGRAM, CXX_COMPILER, BUILD_TYPE  as the project was configured
 #   CONSUMER_OPTIONS the libraries' sanitizer flags, separated by `|`
 #   OBJDUMP          reads the installed libraries' SONAME (ELF systems)
+#   WITH_TOOLS       1 when navhost is built (and so installed), else 0
 # and, for a cross build, TOOLCHAIN_FILE (the consumer is configured with it
 # too), EMULATOR (what runs the consumer; the installed DLLs are found through
 # WINEPATH, from the prefix's bin folder) and GTEST_SOURCE_DIR (GoogleTest's
@@ -61,7 +62,8 @@ foreach(component IN ITEMS Runtime Development Tools Unspecified)
   if(component STREQUAL "Unspecified" AND files)
     message(FATAL_ERROR "package_test: files installed in no component: ${files}")
   endif()
-  if(NOT component STREQUAL "Unspecified" AND NOT files)
+  if(NOT component STREQUAL "Unspecified" AND NOT files
+     AND NOT (component STREQUAL "Tools" AND NOT WITH_TOOLS))
     message(FATAL_ERROR "package_test: the ${component} component installs nothing")
   endif()
   foreach(file IN LISTS files)
@@ -133,11 +135,13 @@ foreach(library IN ITEMS ZYNHost ZYNImmQXRBaseServices)
 endforeach()
 
 # The installed navhost runs from the prefix, finding the installed libraries.
-zyn_run("running the installed navhost" "${CMAKE_COMMAND}" -E env
-  --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE --unset=ZYNHOST_SETTINGS_DIR
-  ${EMULATOR} "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}")
-if(NOT zyn_output MATCHES "navhost: ok")
-  message(FATAL_ERROR "package_test: the installed navhost did not end with ok:\n${zyn_output}")
+if(WITH_TOOLS)
+  zyn_run("running the installed navhost" "${CMAKE_COMMAND}" -E env
+    --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE --unset=ZYNHOST_SETTINGS_DIR
+    ${EMULATOR} "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}")
+  if(NOT zyn_output MATCHES "navhost: ok")
+    message(FATAL_ERROR "package_test: the installed navhost did not end with ok:\n${zyn_output}")
+  endif()
 endif()
 
 # Only the host's public control headers may be installed from host/.
