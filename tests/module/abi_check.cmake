@@ -17,7 +17,10 @@
 #
 # MODE=update writes the ABI to BASELINE, but refuses an incompatible change
 # while the SONAME is the one the baseline has: raise the version first. It
-# refuses an instrumented build (SANITIZERS), whose library exports more.
+# refuses an instrumented build (SANITIZERS), whose library exports more. A
+# baseline that abidiff finds equal is left as it is: the order of the file's
+# declarations follows the compiler's output, which another checkout or build
+# type may give in another order.
 #
 # A build with SANITIZERS compares with SANITIZER_SUPPRESSIONS, which lets
 # through the symbols the instrumentation adds.
@@ -122,6 +125,11 @@ elseif(MODE STREQUAL "update")
   if(EXISTS "${BASELINE}")
     zyn_soname("${BASELINE}" baseline_soname)
     if(baseline_soname STREQUAL current_soname)
+      zyn_abidiff(any_change ignored)
+      if(any_change EQUAL 0)
+        message(STATUS "abi_check: ${BASELINE} already holds the ABI of ${current_soname}")
+        return()
+      endif()
       zyn_abidiff(incompatible report --no-added-syms)
       if(NOT incompatible EQUAL 0)
         message(FATAL_ERROR "abi_check: an incompatible change at the baseline's version "
