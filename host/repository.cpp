@@ -29,6 +29,7 @@ struct Store {
   std::mutex mutex;
   bool folderKnown = false;
   std::filesystem::path folder;
+  RepositoryLimits limits;
   std::map<StoreKey, std::unique_ptr<Repository>> repositories;
   std::set<StoreKey> hidden;
 };
@@ -38,10 +39,11 @@ Store& TheStore() {
   return *store;
 }
 
-// The settings folder, read from the environment once per reset. The store's
-// mutex is held.
+// The settings folder and the limits, read from the environment once per
+// reset. The store's mutex is held.
 const std::filesystem::path& FolderLocked(Store& store) {
   if (store.folderKnown) return store.folder;
+  store.limits = RepositoryLimitsFromEnvironment();
   const char* configured = os::EnvironmentValue("ZYNHOST_SETTINGS_DIR");
   store.folder = configured != nullptr && configured[0] != '\0' ? os::PathFromUtf8(configured)
                                                                 : os::DefaultSettingsFolder();
@@ -87,10 +89,12 @@ Attribute& AttributeTable::FindOrAdd(std::string_view name) {
 // --- Repository -------------------------------------------------------------
 
 Repository::Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
-                       AttributeTable attributes, std::string fileBytes, bool fileExists)
+                       RepositoryLimits limits, AttributeTable attributes, std::string fileBytes,
+                       bool fileExists)
     : kind_(kind),
       name_(std::move(name)),
       file_(FileOf(folder, kind, name_)),
+      limits_(limits),
       attributes_(std::move(attributes)),
       syncedBytes_(std::move(fileBytes)),
       syncedExists_(fileExists),
@@ -160,11 +164,37 @@ int Repository::Write(const char* attribute, AttributeValue value) {
 }
 
 HRESULT Repository::Save() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return SaveRepositoryFile(SaveTarget{file_, &attributes_, &syncedBytes_, &syncedExists_});
+  // The save takes mutex_ itself, once it holds the file's lock.
+  return SaveRepositoryFile(
+      SaveTarget{file_, limits_, &mutex_, &attributes_, &syncedBytes_, &syncedExists_});
 }
 
 // --- The store ----------------------------------------------------------------
+
+namespace {
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// True for a name that Windows takes for a device whatever follows its first
+// dot: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0 to LPT9
+// (with the superscripts 1, 2 and 3 too), in any case, before blanks.
+bool IsDeviceName(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string upper;
+  for (const char c : stem) upper += AsciiUpper(c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (upper == device) return true;
+  }
+  if (upper.size() < 4) return false;
+  const std::string_view port = std::string_view(upper).substr(0, 3);
+  if (port != "COM" && port != "LPT") return false;
+  const std::string_view number = std::string_view(upper).substr(3);
+  if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') return true;
+  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+}  // namespace
 
 bool IsRepositoryName(const char* name) {
   if (name == nullptr || name[0] == '\0' || name[0] == '.') return false;
@@ -175,8 +205,16 @@ bool IsRepositoryName(const char* name) {
     const char32_t code = utf::NextScalar(text, &at);
     if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;  // control characters
     if (code == '/' || code == '\\') return false;
+    if (code < 0x80 &&
+        std::string_view(":*?\"<>|").find(static_cast<char>(code)) != std::string_view::npos) {
+      return false;  // no file name on Windows
+    }
   }
-  return true;
+  if (text.back() == '.' || text.back() == ' ') return false;
+  if (IsDeviceName(text)) return false;
+  const std::string file = std::string(text) + ".json";
+  return os::FileNameFits(file) && os::FileNameFits("." + file + ".lock") &&
+         os::FileNameFits("." + file + ".tmp");
 }
 
 Repository* FindRepository(RepositoryKind kind, const char* name) {
@@ -193,12 +231,12 @@ Repository* FindRepository(RepositoryKind kind, const char* name) {
   if (folder.empty()) {
     content.emplace();  // memory only: its saves fail
   } else {
-    content = LoadRepositoryFile(FileOf(folder, kind, key.second));
+    content = LoadRepositoryFile(FileOf(folder, kind, key.second), store.limits.maxBytes);
   }
   if (!content.has_value()) return nullptr;
-  auto repository =
-      std::make_unique<Repository>(kind, key.second, folder, std::move(content->attributes),
-                                   std::move(content->bytes), content->exists);
+  auto repository = std::make_unique<Repository>(kind, key.second, folder, store.limits,
+                                                 std::move(content->attributes),
+                                                 std::move(content->bytes), content->exists);
   Repository* result = repository.get();
   store.repositories.emplace(std::move(key), std::move(repository));
   return result;

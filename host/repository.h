@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/repository_limits.h"
 #include "platform/hresult.h"
 #include "platform/setting_repository.h"
 
@@ -77,7 +78,8 @@ class Repository {
   // `attributes` and `fileBytes` are what the file held when it was read
   // (both empty, and `fileExists` false, when it had no file).
   Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
-             AttributeTable attributes, std::string fileBytes, bool fileExists);
+             RepositoryLimits limits, AttributeTable attributes, std::string fileBytes,
+             bool fileExists);
   Repository(const Repository&) = delete;
   Repository& operator=(const Repository&) = delete;
 
@@ -104,6 +106,7 @@ class Repository {
   const RepositoryKind kind_;
   const std::string name_;
   const std::filesystem::path file_;
+  const RepositoryLimits limits_;
 
   std::mutex mutex_;
   AttributeTable attributes_;
@@ -114,8 +117,12 @@ class Repository {
   ZYNSysPreferenceRepository preference_;
 };
 
-// True for a name that names a repository: not null, not empty, no '/', '\\',
-// NUL or control character, not beginning with '.'.
+// True for a name that names a repository: not null, not empty, valid UTF-8,
+// no '/', '\\', NUL or control character, not beginning with '.'; a name
+// that can be a file on every system (no device name of Windows such as CON
+// or COM1, with or without an extension; none of :*?"<>|; no trailing dot or
+// space); and whose file, lock file and temporary file names fit the
+// system's limit on file names.
 bool IsRepositoryName(const char* name);
 
 // The repository of that kind and name, read from its file or created empty;

@@ -280,35 +280,87 @@ std::string SerializeRepositoryFile(AttributeTable& attributes) {
   return bytes;
 }
 
-void ReportRefusedFile(const std::filesystem::path& file, const ParseProblem& problem) {
-  const std::string line = "zynhost: refused repository file " + os::PathToUtf8(file) + ": line " +
-                           std::to_string(problem.line) + ", column " +
-                           std::to_string(problem.column) + ": " + problem.what +
-                           " (the file is left as it is)\n";
+std::string ReasonOf(const ParseProblem& problem) {
+  return "line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column) +
+         ": " + problem.what;
+}
+
+std::string RefusalLine(const std::filesystem::path& file, const std::string& reason) {
+  return "zynhost: refused repository file " + os::PathToUtf8(file) + ": " + reason +
+         " (the file is left as it is)\n";
+}
+
+void ReportLine(const std::string& line) {
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
-std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file) {
+HRESULT ReadRepositoryBytes(const std::filesystem::path& file, std::uint64_t maxBytes, bool* exists,
+                            std::string* bytes, std::string* reason) {
+  const std::error_code error = os::ReadRegularFile(file, maxBytes, bytes);
+  *exists = !error;
+  if (!error || error == std::errc::no_such_file_or_directory) return S_OK;
+  if (error == std::errc::not_supported) {
+    *reason = "it is not a regular file";
+    return E_FAIL;
+  }
+  if (error == std::errc::file_too_large) {
+    *reason = "it is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    return E_FAIL;
+  }
+  *reason = "it cannot be read: " + error.message();
+  return StatusOf(error);
+}
+
+std::optional<FileContent> ReadRepositoryContent(const std::filesystem::path& file,
+                                                 std::uint64_t maxBytes, std::string* reason) {
   FileContent content;
-  const std::error_code error = os::ReadFile(file, &content.bytes);
-  if (error == std::errc::no_such_file_or_directory) return content;
-  if (error) {
-    const std::string line = "zynhost: refused repository file " + os::PathToUtf8(file) +
-                             ": it cannot be read: " + error.message() + "\n";
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+  if (FAILED(ReadRepositoryBytes(file, maxBytes, &content.exists, &content.bytes, reason))) {
     return std::nullopt;
   }
+  if (!content.exists) return content;
   ParseProblem problem;
   std::optional<AttributeTable> attributes = ParseRepositoryFile(content.bytes, &problem);
   if (!attributes.has_value()) {
-    ReportRefusedFile(file, problem);
+    *reason = ReasonOf(problem);
     return std::nullopt;
   }
-  content.exists = true;
   content.attributes = std::move(*attributes);
   return content;
+}
+
+std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file,
+                                              std::uint64_t maxBytes) {
+  std::string reason;
+  std::optional<FileContent> content = ReadRepositoryContent(file, maxBytes, &reason);
+  if (!content.has_value()) ReportLine(RefusalLine(file, reason));
+  return content;
+}
+
+namespace {
+
+// A decimal number of at most 18 digits, or nothing.
+std::optional<std::uint64_t> NumberIn(const char* text) {
+  if (text == nullptr || text[0] == '\0') return std::nullopt;
+  std::uint64_t number = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9' || at - text >= 18) return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(*at - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+RepositoryLimits RepositoryLimitsFromEnvironment() {
+  RepositoryLimits limits;
+  if (const auto bytes = NumberIn(os::EnvironmentValue("ZYNHOST_MAX_REPOSITORY_BYTES"))) {
+    limits.maxBytes = *bytes;
+  }
+  if (const auto wait = NumberIn(os::EnvironmentValue("ZYNHOST_LOCK_TIMEOUT_MS"))) {
+    limits.lockTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(*wait));
+  }
+  return limits;
 }
 
 HRESULT StatusOf(const std::error_code& error) {
@@ -329,24 +381,47 @@ std::filesystem::path TempFileOf(const std::filesystem::path& file) {
   return file.parent_path() / (u8"." + file.filename().u8string() + u8".tmp");
 }
 
-HRESULT LockStep(const std::filesystem::path& file, os::FileLock* lock) {
+HRESULT LockStep(const std::filesystem::path& file, std::chrono::milliseconds timeout,
+                 os::FileLock* lock) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Lock")) {
     return *injected;
   }
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return StatusOf(error);
-  return StatusOf(lock->Acquire(LockFileOf(file)));
+  if (const std::error_code error = os::CreateFolders(file.parent_path())) return StatusOf(error);
+  const std::error_code error = lock->Acquire(LockFileOf(file), timeout);
+  if (error == std::errc::timed_out) {
+    ReportLine("zynhost: cannot save repository file " + os::PathToUtf8(file) +
+               ": another holder kept its lock " + os::PathToUtf8(LockFileOf(file)) + " for " +
+               std::to_string(timeout.count()) +
+               " ms, the longest a save waits (ZYNHOST_LOCK_TIMEOUT_MS); the file is left as it "
+               "is\n");
+    return kLockTimedOut;
+  }
+  return StatusOf(error);
 }
 
-HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk) {
+HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
+                   std::filesystem::path* destination) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Reread")) {
     return *injected;
   }
   std::string bytes;
-  const std::error_code error = os::ReadFile(target.file, &bytes);
-  const bool exists = !error;
-  if (error && error != std::errc::no_such_file_or_directory) return StatusOf(error);
+  bool exists = false;
+  std::string reason;
+  if (const HRESULT status =
+          ReadRepositoryBytes(target.file, target.limits.maxBytes, &exists, &bytes, &reason);
+      FAILED(status)) {
+    ReportLine(RefusalLine(target.file, reason));
+    return status;
+  }
+  *destination = target.file;
+  std::error_code error;
+  if (exists && std::filesystem::is_symlink(std::filesystem::symlink_status(target.file, error))) {
+    *destination = std::filesystem::canonical(target.file, error);
+    if (error) {
+      ReportLine(RefusalLine(target.file, "its link cannot be resolved: " + error.message()));
+      return E_FAIL;
+    }
+  }
   if (exists == *target.syncedExists && bytes == *target.syncedBytes) {
     onDisk->reset();
     return S_OK;
@@ -358,7 +433,7 @@ HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDi
   ParseProblem problem;
   *onDisk = ParseRepositoryFile(bytes, &problem);
   if (!onDisk->has_value()) {
-    ReportRefusedFile(target.file, problem);
+    ReportLine(RefusalLine(target.file, ReasonOf(problem)));
     return E_FAIL;
   }
   return S_OK;
@@ -380,12 +455,18 @@ AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable
   return merged;
 }
 
-HRESULT WriteTempStep(const std::filesystem::path& temp, std::string_view bytes,
-                      os::OutputFile* output) {
+HRESULT WriteTempStep(const std::filesystem::path& temp, const std::filesystem::path& destination,
+                      std::string_view bytes, os::OutputFile* output) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::WriteTemp")) {
     return *injected;
   }
-  if (const std::error_code error = output->Create(temp)) return StatusOf(error);
+  // A stale temporary file (a crash's), or anything planted in its place,
+  // goes; the name itself, never what a link there leads to.
+  if (const std::error_code error = os::RemoveFile(temp)) return StatusOf(error);
+  if (const std::error_code error = output->CreateNew(temp)) return StatusOf(error);
+  if (const std::error_code error = output->TakePermissionsOf(destination)) {
+    return StatusOf(error);
+  }
   return StatusOf(output->Write(bytes));
 }
 
@@ -401,7 +482,14 @@ HRESULT RenameStep(const std::filesystem::path& temp, const std::filesystem::pat
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Rename")) {
     return *injected;
   }
-  return StatusOf(os::ReplaceFile(temp, file));
+  return StatusOf(os::RenameFile(temp, file));
+}
+
+HRESULT FlushFolderStep(const std::filesystem::path& folder) {
+  if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::FlushFolder")) {
+    return *injected;
+  }
+  return StatusOf(os::FlushFolder(folder));
 }
 
 void UnlockStep(os::FileLock* lock) { lock->Release(); }
@@ -409,30 +497,37 @@ void UnlockStep(os::FileLock* lock) { lock->Release(); }
 HRESULT SaveRepositoryFile(const SaveTarget& target) {
   if (target.file.empty()) return E_FAIL;  // no settings folder to save into
 
+  // The file lock first, and only then this process's: a long wait for
+  // another process keeps no reader or writer of this process waiting.
   os::FileLock lock;
-  RETURN_IF_FAILED(LockStep(target.file, &lock));
+  RETURN_IF_FAILED(LockStep(target.file, target.limits.lockTimeout, &lock));
+  const std::lock_guard<std::mutex> memory(*target.memory);
   std::optional<AttributeTable> onDisk;
-  RETURN_IF_FAILED(RereadStep(target, &onDisk));
+  std::filesystem::path destination;
+  RETURN_IF_FAILED(RereadStep(target, &onDisk, &destination));
   std::string bytes;
   AttributeTable* merged = MergeStep(target, &onDisk, &bytes);
 
-  const std::filesystem::path temp = TempFileOf(target.file);
+  const std::filesystem::path temp = TempFileOf(destination);
   TempFileGuard guard(temp);
   {
     os::OutputFile output;
-    RETURN_IF_FAILED(WriteTempStep(temp, bytes, &output));
+    RETURN_IF_FAILED(WriteTempStep(temp, destination, bytes, &output));
     RETURN_IF_FAILED(FlushStep(&output));
   }
-  RETURN_IF_FAILED(RenameStep(temp, target.file));
+  RETURN_IF_FAILED(RenameStep(temp, destination));
   guard.Disarm();
-  UnlockStep(&lock);
 
-  // The file now holds the merged attributes: so does memory.
+  // The file now holds the merged attributes: so does memory, whether or not
+  // the folder's flush succeeds.
   for (Attribute& attribute : merged->Attributes()) attribute.changed = false;
   if (merged != target.attributes) *target.attributes = std::move(*merged);
   *target.syncedBytes = std::move(bytes);
   *target.syncedExists = true;
-  return S_OK;
+
+  const HRESULT flushed = FlushFolderStep(destination.parent_path());
+  UnlockStep(&lock);
+  return flushed;
 }
 
 }  // namespace zynhost

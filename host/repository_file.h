@@ -4,25 +4,55 @@
 // string for a text, a JSON array of integers from 0 to 2^32 - 1 for unsigned
 // integers. Anything else is a file that cannot be parsed: it is refused, one
 // line on standard error names the file, the line and column and what is
-// wrong, and it is never overwritten.
+// wrong, and it is never overwritten. Only a regular file is read, and only
+// when it holds at most the size limit (256 MiB unless
+// ZYNHOST_MAX_REPOSITORY_BYTES gives another number of bytes): anything else
+// (a folder, a FIFO, a device, a link that leads to no regular file, a file
+// over the limit) is refused in the same way, one line naming the file,
+// without reading it or waiting for it.
 //
-// A save runs lock, reread, merge, write temp, flush, rename, unlock; each step
-// is one function with its own status, and host fault injection can fail each
-// of them ("RepositorySave::Lock", "RepositorySave::Reread",
-// "RepositorySave::WriteTemp", "RepositorySave::Flush",
-// "RepositorySave::Rename": an injected failure status is returned by the step
-// without doing its work; an injected success is ignored). Whatever step
-// fails, the old file is left as it was and no temporary file stays behind.
-// The temporary file (.N.json.tmp) and the lock file (.N.json.lock) live
-// beside the repository file; names beginning with '.' are no repository's.
-// Guaranteed against a crash of the process or of the system at any moment:
-// the file is the old one or the new one. Not guaranteed: that a save waiting
-// for another process's lock ever gives up.
+// A repository file that is a symbolic link is read through the link and
+// saved beside the file it leads to: the link stays as it is, and the
+// temporary file is made in the target's folder, so that the rename is atomic
+// there.
+//
+// A save runs lock, reread, merge, write temp, flush, rename, flush folder,
+// unlock; each step is one function with its own status, and host fault
+// injection can fail each of them ("RepositorySave::Lock",
+// "RepositorySave::Reread", "RepositorySave::WriteTemp",
+// "RepositorySave::Flush", "RepositorySave::Rename",
+// "RepositorySave::FlushFolder": an injected failure status is returned by
+// the step without doing its work; an injected success is ignored). Whatever
+// step before the rename fails, the old file is left as it was and no
+// temporary file stays behind. The lock step creates the missing folders
+// (0700, each flushed into the folder that holds it) and waits at most
+// ZYNHOST_LOCK_TIMEOUT_MS milliseconds (default 10000) for another holder of
+// the lock: then one line on standard error names the file and the wait, and
+// the save fails with kLockTimedOut. While it waits, no lock of this process
+// is held: other threads read and write the repository meanwhile. The
+// temporary file is always created new (a stale one is removed first, under
+// the lock; whatever was in its place, a link included, is never written
+// through), takes the permission bits of the file it replaces (on Windows its
+// attributes), and a new repository file is 0600.
+//
+// When the folder's flush after the rename fails, the save fails with that
+// status, but the new file is already in place and memory holds what it holds:
+// the change is saved, only its durability against a power loss is not
+// assured. Saving again writes and flushes once more.
+//
+// The temporary file (.N.json.tmp) lives beside the repository file (beside
+// its link's target), the lock file (.N.json.lock) beside the repository file
+// itself; names beginning with '.' are no repository's. Guaranteed against a
+// crash of the process or of the system at any moment: the file is the old
+// one or the new one.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +62,10 @@
 #include "platform/hresult.h"
 
 namespace zynhost {
+
+// What a save gives when another process held the lock for longer than the
+// timeout (HRESULT_FROM_WIN32(ERROR_TIMEOUT)).
+inline constexpr HRESULT kLockTimedOut = static_cast<HRESULT>(0x800705B4U);
 
 // Where and why a file cannot be parsed; line and column count from 1, the
 // column in bytes.
@@ -53,8 +87,13 @@ bool EncodeMember(Attribute& attribute);
 // the way those that are not encoded yet).
 std::string SerializeRepositoryFile(AttributeTable& attributes);
 
-// The one line on standard error about a refused file.
-void ReportRefusedFile(const std::filesystem::path& file, const ParseProblem& problem);
+// Why a file that cannot be parsed is refused: "line L, column C: what".
+std::string ReasonOf(const ParseProblem& problem);
+// The one line on standard error about a refused file, newline included:
+// "zynhost: refused repository file F: REASON (the file is left as it is)".
+std::string RefusalLine(const std::filesystem::path& file, const std::string& reason);
+// Writes a line to standard error at once.
+void ReportLine(const std::string& line);
 
 // What a repository file held when it was read.
 struct FileContent {
@@ -63,44 +102,72 @@ struct FileContent {
   AttributeTable attributes;
 };
 
+// Reads the file's bytes into *bytes: S_OK and *exists true when it was read,
+// S_OK and *exists false when there is no file. A file that is refused (not a
+// regular file, over `maxBytes`) or cannot be read fails, *reason filled
+// with why ("it is not a regular file", ...).
+HRESULT ReadRepositoryBytes(const std::filesystem::path& file, std::uint64_t maxBytes, bool* exists,
+                            std::string* bytes, std::string* reason);
+
 // Reads and parses the file; a missing file gives an empty content. A file
-// that cannot be read or parsed is reported and gives nothing.
-std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file);
+// that is refused or cannot be read or parsed gives nothing, and *reason why
+// (for a file that cannot be parsed, "line L, column C: what"). Touches
+// nothing else and writes nothing to standard error: the loader of a lookup,
+// and of anything that must agree with one.
+std::optional<FileContent> ReadRepositoryContent(const std::filesystem::path& file,
+                                                 std::uint64_t maxBytes, std::string* reason);
+
+// ReadRepositoryContent, with a refusal reported on standard error.
+std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file,
+                                              std::uint64_t maxBytes);
 
 // --- The save and its steps ------------------------------------------------
 
 // What the repository knows of its file: its attributes (changed ones marked)
-// and the bytes the file had when this process last read or wrote it.
+// and the bytes the file had when this process last read or wrote it; and the
+// mutex that guards them, which the save takes once it holds the file lock.
 struct SaveTarget {
   std::filesystem::path file;
+  RepositoryLimits limits;
+  std::mutex* memory;
   AttributeTable* attributes;
   std::string* syncedBytes;
   bool* syncedExists;
 };
 
 // Runs every step; on success the attributes are what the file now holds,
-// none marked changed, and the synced bytes are the file's. On failure nothing
-// changes in memory or on disk.
+// none marked changed, and the synced bytes are the file's. On a failure
+// before the rename nothing changes in memory or on disk; after it (the
+// folder's flush), memory is what the file holds, as on success.
 HRESULT SaveRepositoryFile(const SaveTarget& target);
 
 // The steps, in order.
 std::filesystem::path LockFileOf(const std::filesystem::path& file);
 std::filesystem::path TempFileOf(const std::filesystem::path& file);
-// Creates the file's folder when missing and waits for the exclusive lock.
-HRESULT LockStep(const std::filesystem::path& file, os::FileLock* lock);
+// Creates the file's folder when missing and waits for the exclusive lock,
+// at most `timeout` (then reported, kLockTimedOut).
+HRESULT LockStep(const std::filesystem::path& file, std::chrono::milliseconds timeout,
+                 os::FileLock* lock);
 // The file as it is now: nothing in *onDisk when it still holds the synced
-// bytes, else its attributes (empty when it has gone). A file that cannot be
-// parsed is reported and fails the step.
-HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk);
+// bytes, else its attributes (empty when it has gone); and in *destination
+// the file to replace: the repository file, or the regular file its link
+// leads to. A file that is refused or cannot be parsed is reported and fails
+// the step.
+HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
+                   std::filesystem::path* destination);
 // The attributes to write: the current ones when the file is unchanged, else
 // the file's with this process's changes applied; and their bytes.
 AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
                           std::string* bytes);
-HRESULT WriteTempStep(const std::filesystem::path& temp, std::string_view bytes,
-                      os::OutputFile* output);
+// Removes a stale temporary file, creates it new with the permissions of
+// `destination`, and writes the bytes.
+HRESULT WriteTempStep(const std::filesystem::path& temp, const std::filesystem::path& destination,
+                      std::string_view bytes, os::OutputFile* output);
 // Flushes the temporary file to disk and closes it.
 HRESULT FlushStep(os::OutputFile* output);
 HRESULT RenameStep(const std::filesystem::path& temp, const std::filesystem::path& file);
+// Flushes the folder's entries, the rename among them, to disk.
+HRESULT FlushFolderStep(const std::filesystem::path& folder);
 void UnlockStep(os::FileLock* lock);
 
 // The status for a failed system call.

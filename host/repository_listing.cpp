@@ -6,28 +6,15 @@
 
 namespace zynhost::control {
 
-namespace {
-
-// Why the loader refused the file, in one line.
-std::string RefusalOf(const std::filesystem::path& file) {
-  std::string bytes;
-  if (const std::error_code error = os::ReadFile(file, &bytes)) {
-    return "it cannot be read: " + error.message();
-  }
-  ParseProblem problem;
-  if (ParseRepositoryFile(bytes, &problem).has_value()) return "refused by the host";
-  return "line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column) +
-         ": " + problem.what;
-}
-
-}  // namespace
-
 StoredRepository ReadRepositoryFile(const std::string& file) {
   const std::filesystem::path path = os::PathFromUtf8(file);
   StoredRepository stored;
-  const std::optional<FileContent> content = LoadRepositoryFile(path);
+  std::string reason;
+  const std::optional<FileContent> content =
+      ReadRepositoryContent(path, RepositoryLimitsFromEnvironment().maxBytes, &reason);
   if (!content.has_value()) {
-    stored.refused = RefusalOf(path);
+    ReportLine(RefusalLine(path, reason));  // as a lookup reports it
+    stored.refused = reason;
     return stored;
   }
   if (!content->exists) {

@@ -14,12 +14,17 @@
 // processes); it is no part of the platform.
 //
 // Guarantees: a FileLock dies with its process (a killed process never leaves
-// a lock stuck); ReplaceFile is atomic (a reader or a crash sees the old file
-// or the new one, never a mixture) and durable once it returns. Not
-// guaranteed: durability against a disk that lies about its flushes.
+// a lock stuck) and waits no longer than it is told; ReplaceFile and
+// RenameFile are atomic (a reader or a crash sees the old file or the new
+// one, never a mixture), ReplaceFile durable once it returns; a file made by
+// OutputFile::CreateNew is new, never something that was there (a link
+// included); ReadRegularFile reads nothing but a regular file, never blocks
+// on anything else and never reads more than it is allowed. Not guaranteed:
+// durability against a disk that lies about its flushes.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_OS_OS_H
 #define ZYNIMMQXRBASESERVICES_HOST_OS_OS_H
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +78,28 @@ inline std::string PathToUtf8(const std::filesystem::path& path) {
 // std::errc::no_such_file_or_directory.
 ZYNHOST_API std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes);
 
+// The whole content of the regular file at `path` (through a symbolic link
+// to one) into *bytes, when it holds at most `maxBytes` bytes (left untouched
+// on failure). Opening never blocks: a missing file gives an error equal to
+// std::errc::no_such_file_or_directory; anything that is not a regular file
+// (a folder, a FIFO, a device, a link that leads nowhere or in a loop) one
+// equal to std::errc::not_supported, and is not read; a file over
+// `maxBytes`, one equal to std::errc::file_too_large, and no more than
+// `maxBytes` + 1 bytes of it are read.
+ZYNHOST_API std::error_code ReadRegularFile(const std::filesystem::path& path,
+                                            std::uint64_t maxBytes, std::string* bytes);
+
+// True when `name` (UTF-8, one path component) fits the system's limit on the
+// length of a file name: 255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows.
+ZYNHOST_API bool FileNameFits(std::string_view name);
+
+// Creates `folder` and each missing folder above it, each private to the
+// user (0700 on POSIX systems), and flushes to disk the folder that holds
+// each folder it created, so that the new folders survive a power loss.
+// An existing folder is no error.
+ZYNHOST_API std::error_code CreateFolders(const std::filesystem::path& folder);
+
 // A file open for writing, closed (without flushing to disk) when destroyed.
 class ZYNHOST_API OutputFile {
  public:
@@ -85,6 +112,15 @@ class ZYNHOST_API OutputFile {
 
   // Creates the file at `path`, or empties it when it exists, and opens it.
   std::error_code Create(const std::filesystem::path& path);
+  // Creates a new file at `path`, readable and writable by the user alone
+  // (0600 on POSIX systems), and opens it; fails with an error equal to
+  // std::errc::file_exists when anything is there already, a symbolic link
+  // or reparse point included, which is never followed.
+  std::error_code CreateNew(const std::filesystem::path& path);
+  // Gives the open file the permission bits (on Windows, the attributes
+  // hidden, system, archive and not-indexed) of the file at `model`; a
+  // missing model is no error and changes nothing.
+  std::error_code TakePermissionsOf(const std::filesystem::path& model);
   // Writes all of `bytes` at the end of what was written so far.
   std::error_code Write(std::string_view bytes);
   // Waits until what was written is on the disk (fsync, FlushFileBuffers).
@@ -103,6 +139,16 @@ class ZYNHOST_API OutputFile {
 // disk (POSIX systems flush the folder too).
 ZYNHOST_API std::error_code ReplaceFile(const std::filesystem::path& from,
                                         const std::filesystem::path& to);
+
+// Puts the file `from` in the place of `to` in one atomic step, replacing `to`
+// when it exists; both are in the same folder. The folder is not flushed
+// (FlushFolder does that); on Windows the move is written through.
+ZYNHOST_API std::error_code RenameFile(const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
+
+// Flushes the folder's entries to disk (POSIX systems: fsync of the folder;
+// Windows has nothing to flush after a written-through move).
+ZYNHOST_API std::error_code FlushFolder(const std::filesystem::path& folder);
 
 // Removes a file; a missing file is no error.
 ZYNHOST_API std::error_code RemoveFile(const std::filesystem::path& path);
@@ -124,9 +170,14 @@ class ZYNHOST_API FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock() { Release(); }
 
-  // Opens (creating when missing) the lock file at `path` and waits until the
-  // exclusive lock on it is ours.
-  std::error_code Acquire(const std::filesystem::path& path);
+  // Opens (creating when missing, private to the user; never through a
+  // symbolic link) the lock file at `path` and waits until the exclusive lock
+  // on it is ours, or for at most `timeout`: then it gives an error equal to
+  // std::errc::timed_out. A zero timeout tries once.
+  std::error_code Acquire(const std::filesystem::path& path, std::chrono::milliseconds timeout);
+  std::error_code Acquire(const std::filesystem::path& path) {
+    return Acquire(path, std::chrono::milliseconds::max());
+  }
   void Release();
   bool IsHeld() const { return handle_ != kNoHandle; }
 

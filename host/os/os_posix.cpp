@@ -2,8 +2,11 @@
 //
 // Locks are flock(2) locks on an open file description: they belong to that
 // descriptor, so two FileLocks in one process exclude each other too, and the
-// kernel drops them when the process dies. Durability follows the usual
-// recipe: fsync the file, rename it over the target, fsync the folder.
+// kernel drops them when the process dies; a bounded wait polls with
+// LOCK_NB, backing off to a few milliseconds between tries. Durability
+// follows the usual recipe: fsync the file, rename it over the target, fsync
+// the folder. A regular file is read by opening it with O_NONBLOCK (a FIFO
+// then opens at once) and checking its type with fstat before any read.
 // The executable path is read from /proc/self/exe, which Linux provides.
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,9 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "host/os/os.h"
 
@@ -41,17 +47,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     const int descriptor = ::open(path, flags | O_CLOEXEC, mode);
     if (descriptor >= 0 || errno != EINTR) return descriptor;
   }
-}
-
-std::error_code FlushFolderOf(const std::filesystem::path& path) {
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  const int descriptor = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) return LastError();
-  std::error_code error;
-  if (::fsync(descriptor) != 0) error = LastError();
-  const std::error_code closeError = CloseDescriptor(descriptor);
-  return error ? error : closeError;
 }
 
 std::string HomeFolder() {
@@ -84,14 +79,12 @@ std::filesystem::path DefaultSettingsFolder() {
   return PathFromUtf8(home) / ".config" / "zynhost";
 }
 
-std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
-  const int descriptor = OpenRetrying(path.c_str(), O_RDONLY);
-  if (descriptor < 0) return LastError();
+// Reads from the descriptor until its end, or until more than `maxBytes`
+// were read (then file_too_large); closes it.
+std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t expected,
+                             std::string* bytes) {
   std::string content;
-  struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-    content.reserve(static_cast<std::size_t>(status.st_size));
-  }
+  content.reserve(expected);
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
@@ -103,9 +96,85 @@ std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) 
       return error;
     }
     content.append(chunk, static_cast<std::size_t>(got));
+    if (content.size() > maxBytes) {
+      CloseDescriptor(descriptor);
+      return std::make_error_code(std::errc::file_too_large);
+    }
   }
   CloseDescriptor(descriptor);
   *bytes = std::move(content);
+  return {};
+}
+
+std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
+  const int descriptor = OpenRetrying(path.c_str(), O_RDONLY);
+  if (descriptor < 0) return LastError();
+  struct stat status {};
+  std::size_t expected = 0;
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    expected = static_cast<std::size_t>(status.st_size);
+  }
+  return ReadAndClose(descriptor, UINT64_MAX, expected, bytes);
+}
+
+std::error_code ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                std::string* bytes) {
+  const int descriptor = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) {
+    const std::error_code error = LastError();
+    struct stat link {};
+    if (errno == ELOOP) return std::make_error_code(std::errc::not_supported);
+    // A link whose target is missing is there, but is no file to read.
+    if (errno == ENOENT && ::lstat(path.c_str(), &link) == 0) {
+      return std::make_error_code(std::errc::not_supported);
+    }
+    return error;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    const std::error_code error = LastError();
+    CloseDescriptor(descriptor);
+    return error;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    CloseDescriptor(descriptor);
+    return std::make_error_code(std::errc::not_supported);
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+    CloseDescriptor(descriptor);
+    return std::make_error_code(std::errc::file_too_large);
+  }
+  return ReadAndClose(descriptor, maxBytes, static_cast<std::size_t>(status.st_size), bytes);
+}
+
+bool FileNameFits(std::string_view name) { return name.size() <= NAME_MAX; }
+
+std::error_code CreateFolders(const std::filesystem::path& folder) {
+  // The missing folders, deepest first, up to the first one that exists.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+    struct stat status {};
+    if (::stat(at.c_str(), &status) == 0) {
+      if (!S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+      break;
+    }
+    if (errno != ENOENT) return LastError();
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  std::reverse(missing.begin(), missing.end());  // the outermost first
+  std::vector<std::filesystem::path> created;
+  for (const std::filesystem::path& at : missing) {
+    if (::mkdir(at.c_str(), 0700) == 0) {
+      created.push_back(at);
+      continue;
+    }
+    if (errno != EEXIST) return LastError();  // made meanwhile by someone else: fine
+  }
+  for (const std::filesystem::path& made : created) {
+    std::filesystem::path holder = made.parent_path();
+    if (const std::error_code error = FlushFolder(holder.empty() ? "." : holder)) return error;
+  }
   return {};
 }
 
@@ -122,6 +191,26 @@ std::error_code OutputFile::Create(const std::filesystem::path& path) {
   const int descriptor = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (descriptor < 0) return LastError();
   handle_ = descriptor;
+  return {};
+}
+
+std::error_code OutputFile::CreateNew(const std::filesystem::path& path) {
+  Close();
+  const int descriptor =
+      OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (descriptor < 0) return LastError();
+  handle_ = descriptor;
+  return {};
+}
+
+std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  struct stat status {};
+  if (::stat(model.c_str(), &status) != 0) {
+    if (errno == ENOENT) return {};
+    return LastError();
+  }
+  if (::fchmod(Descriptor(handle_), status.st_mode & 07777) != 0) return LastError();
   return {};
 }
 
@@ -149,9 +238,24 @@ std::error_code OutputFile::Close() {
   return CloseDescriptor(Descriptor(std::exchange(handle_, kNoHandle)));
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code FlushFolder(const std::filesystem::path& folder) {
+  const int descriptor =
+      OpenRetrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return LastError();
+  std::error_code error;
+  if (::fsync(descriptor) != 0) error = LastError();
+  const std::error_code closeError = CloseDescriptor(descriptor);
+  return error ? error : closeError;
+}
+
+std::error_code RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return LastError();
-  return FlushFolderOf(to);
+  return {};
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (const std::error_code error = RenameFile(from, to)) return error;
+  return FlushFolder(to.parent_path());
 }
 
 std::error_code RemoveFile(const std::filesystem::path& path) {
@@ -167,15 +271,32 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-std::error_code FileLock::Acquire(const std::filesystem::path& path) {
+std::error_code FileLock::Acquire(const std::filesystem::path& path,
+                                  std::chrono::milliseconds timeout) {
   Release();
-  const int descriptor = OpenRetrying(path.c_str(), O_RDWR | O_CREAT, 0666);
+  const int descriptor = OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY, 0600);
   if (descriptor < 0) return LastError();
-  while (::flock(descriptor, LOCK_EX) != 0) {
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::microseconds pause(200);
+  while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    const std::error_code error = LastError();
-    CloseDescriptor(descriptor);
-    return error;
+    if (errno != EWOULDBLOCK) {
+      const std::error_code error = LastError();
+      CloseDescriptor(descriptor);
+      return error;
+    }
+    std::chrono::microseconds sleep = pause;
+    if (timeout != std::chrono::milliseconds::max()) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      if (waited >= timeout) {
+        CloseDescriptor(descriptor);
+        return std::make_error_code(std::errc::timed_out);
+      }
+      sleep = std::min<std::chrono::microseconds>(sleep, timeout - waited);
+    }
+    std::this_thread::sleep_for(sleep);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
   }
   handle_ = descriptor;
   return {};

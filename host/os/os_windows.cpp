@@ -6,9 +6,12 @@
 // set; each value is kept in a cache whose texts are never freed, so a pointer
 // handed out stays valid even after the variable changes. Locks are LockFileEx
 // locks on a handle: they exclude other handles of this process too, and the
-// system drops them when the process ends. Replacing a file is MoveFileExW
-// with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, after
-// FlushFileBuffers on the new file. A child process inherits only its three
+// system drops them when the process ends; a bounded wait polls with
+// LOCKFILE_FAIL_IMMEDIATELY. Replacing a file is MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, after FlushFileBuffers
+// on the new file; a new file is CREATE_NEW with FILE_FLAG_OPEN_REPARSE_POINT,
+// so that nothing in its place, a link included, is ever opened. A regular
+// file is one on disk (GetFileType) that is no folder. A child process inherits only its three
 // standard handles (a handle list), so that two children started at once by
 // two threads keep none of each other's files open. Common Win32 errors come
 // back as std::errc conditions, whichever standard library translates (or not)
@@ -30,6 +33,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -38,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zynhost::os {
@@ -230,15 +235,15 @@ std::filesystem::path DefaultSettingsFolder() {
   return PathFromUtf8(profile) / "AppData" / "Roaming" / "zynhost";
 }
 
-std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
-  // Sharing delete too, so that a save may replace the file while it is read.
-  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
+namespace {
+
+// Reads from the handle until its end, or until more than `maxBytes` were
+// read (then file_too_large); closes it.
+std::error_code ReadAndClose(HANDLE file, std::uint64_t maxBytes, std::string* bytes) {
   std::string content;
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) != 0 && size.QuadPart > 0) {
+  if (::GetFileSizeEx(file, &size) != 0 && size.QuadPart > 0 &&
+      static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
     content.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   char chunk[1 << 16];
@@ -251,9 +256,81 @@ std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) 
     }
     if (got == 0) break;
     content.append(chunk, got);
+    if (content.size() > maxBytes) {
+      ::CloseHandle(file);
+      return std::make_error_code(std::errc::file_too_large);
+    }
   }
   ::CloseHandle(file);
   *bytes = std::move(content);
+  return {};
+}
+
+}  // namespace
+
+std::error_code ReadFile(const std::filesystem::path& path, std::string* bytes) {
+  // Sharing delete too, so that a save may replace the file while it is read.
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  return ReadAndClose(file, UINT64_MAX, bytes);
+}
+
+std::error_code ReadRegularFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                std::string* bytes) {
+  // Backup semantics open a folder too, so that it is told apart from a
+  // file that cannot be opened.
+  const HANDLE file = ::CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_CANT_RESOLVE_FILENAME) return std::make_error_code(std::errc::not_supported);
+    // A link whose target is missing is there, but is no file to read.
+    if ((code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) &&
+        ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return std::make_error_code(std::errc::not_supported);
+    }
+    return ErrorOf(code);
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(file) != FILE_TYPE_DISK ||
+      ::GetFileInformationByHandle(file, &information) == 0 ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::CloseHandle(file);
+    return std::make_error_code(std::errc::not_supported);
+  }
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  if (size > maxBytes) {
+    ::CloseHandle(file);
+    return std::make_error_code(std::errc::file_too_large);
+  }
+  return ReadAndClose(file, maxBytes, bytes);
+}
+
+bool FileNameFits(std::string_view name) { return WideFromUtf8(name).size() <= 255; }
+
+std::error_code CreateFolders(const std::filesystem::path& folder) {
+  // The missing folders, deepest first, up to the first one that exists.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+    const DWORD attributes = ::GetFileAttributesW(at.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return std::make_error_code(std::errc::not_a_directory);
+      }
+      break;
+    }
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  std::reverse(missing.begin(), missing.end());  // the outermost first
+  for (const std::filesystem::path& at : missing) {
+    if (::CreateDirectoryW(at.c_str(), nullptr) != 0) continue;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
+  }
   return {};
 }
 
@@ -271,6 +348,36 @@ std::error_code OutputFile::Create(const std::filesystem::path& path) {
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   handle_ = ValueOf(file);
+  return {};
+}
+
+std::error_code OutputFile::CreateNew(const std::filesystem::path& path) {
+  Close();
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  handle_ = ValueOf(file);
+  return {};
+}
+
+std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  const DWORD attributes = ::GetFileAttributesW(model.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    return ErrorOf(code);
+  }
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO information{};  // zero times: left as they are
+  information.FileAttributes =
+      (attributes & kKept) != 0 ? attributes & kKept : FILE_ATTRIBUTE_NORMAL;
+  if (::SetFileInformationByHandle(HandleOf(handle_), FileBasicInfo, &information,
+                                   sizeof information) == 0) {
+    return LastError();
+  }
   return {};
 }
 
@@ -300,6 +407,12 @@ std::error_code OutputFile::Close() {
 }
 
 std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return RenameFile(from, to);
+}
+
+std::error_code FlushFolder(const std::filesystem::path& /*folder*/) { return {}; }
+
+std::error_code RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   // A scanner or indexer may hold the target for a moment: a few short retries.
   constexpr int kAttempts = 5;
   for (int attempt = 1;; ++attempt) {
@@ -330,18 +443,35 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   return *this;
 }
 
-std::error_code FileLock::Acquire(const std::filesystem::path& path) {
+std::error_code FileLock::Acquire(const std::filesystem::path& path,
+                                  std::chrono::milliseconds timeout) {
   Release();
-  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
-  OVERLAPPED whole{};
-  // The whole file, however long: waits while another handle holds it.
-  if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
-    const std::error_code error = LastError();
-    ::CloseHandle(file);
-    return error;
+  const bool forever = timeout == std::chrono::milliseconds::max();
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::microseconds pause(200);
+  for (;;) {
+    OVERLAPPED whole{};
+    // The whole file, however long.
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (forever ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (::LockFileEx(file, flags, 0, MAXDWORD, MAXDWORD, &whole) != 0) break;
+    const DWORD code = ::GetLastError();
+    if (forever || code != ERROR_LOCK_VIOLATION) {
+      ::CloseHandle(file);
+      return ErrorOf(code);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (waited >= timeout) {
+      ::CloseHandle(file);
+      return std::make_error_code(std::errc::timed_out);
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(pause, timeout - waited));
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
   }
   handle_ = ValueOf(file);
   return {};

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,59 @@ TEST_F(OsTest, FilesInAFolderNamedBeyondAsciiHoldTheBytesWritten) {
   bytes = "untouched";
   EXPECT_TRUE(os::Is(os::ReadFile(target, &bytes), std::errc::no_such_file_or_directory));
   EXPECT_EQ(bytes, "untouched");
+}
+
+TEST_F(OsTest, NewFilesFoldersAndBoundedReadsAndLocks) {
+  // Folders: each missing one made, an existing one no error.
+  const fs::path deep = SettingsDir() / os::PathFromUtf8(kText) / "b" / "c";
+  ASSERT_FALSE(os::CreateFolders(deep));
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_FALSE(os::CreateFolders(deep));
+#if !defined(_WIN32)
+  for (const fs::path& made : {deep, deep.parent_path(), deep.parent_path().parent_path()}) {
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
+#endif
+
+  // A new file: never one that is there already.
+  const fs::path file = deep / os::PathFromUtf8(kText + ".json");
+  os::OutputFile output;
+  ASSERT_FALSE(output.CreateNew(file));
+  ASSERT_FALSE(output.Write("0123456789"));
+  ASSERT_FALSE(output.Close());
+  os::OutputFile again;
+  EXPECT_TRUE(os::Is(again.CreateNew(file), std::errc::file_exists));
+
+  // A read bounded by the size limit.
+  std::string bytes = "untouched";
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(file, 9, &bytes), std::errc::file_too_large));
+  EXPECT_EQ(bytes, "untouched");
+  ASSERT_FALSE(os::ReadRegularFile(file, 10, &bytes));
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(deep, 10, &bytes), std::errc::not_supported));
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(deep / "missing", 10, &bytes),
+                     std::errc::no_such_file_or_directory));
+
+  // A lock held elsewhere: a bounded wait gives up, an unbounded one gets it
+  // once it is free.
+  const fs::path lockFile = deep / ".lock";
+  os::FileLock held;
+  ASSERT_FALSE(held.Acquire(lockFile));
+  os::FileLock waiting;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(
+      os::Is(waiting.Acquire(lockFile, std::chrono::milliseconds(100)), std::errc::timed_out));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_FALSE(waiting.IsHeld());
+  EXPECT_TRUE(
+      os::Is(waiting.Acquire(lockFile, std::chrono::milliseconds(0)), std::errc::timed_out));
+  held.Release();
+  EXPECT_FALSE(waiting.Acquire(lockFile, std::chrono::milliseconds(0)));
+  EXPECT_TRUE(waiting.IsHeld());
+
+  // File names: 255 bytes on POSIX systems, 255 UTF-16 units on Windows.
+  EXPECT_TRUE(os::FileNameFits(std::string(255, 'n')));
+  EXPECT_FALSE(os::FileNameFits(std::string(256, 'n')));
 }
 
 TEST_F(OsTest, SettingsLiveInAFolderNamedBeyondAscii) {

@@ -3,14 +3,28 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+// The two calls of <windows.h> the attribute test needs; the header itself
+// clashes with the platform's declarations.
+extern "C" __declspec(dllimport) int __stdcall SetFileAttributesW(const wchar_t* name,
+                                                                  unsigned long attributes);
+extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* name);
+#else
+#include <sys/stat.h>
+#endif
 
 #include "host/control.h"
 #include "host/os/os.h"
@@ -147,7 +161,7 @@ TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
-TEST_F(RepositorySaveTest, SaveWaitsForTheLockOfAnotherHolder) {
+TEST_F(RepositorySaveTest, SaveWaitsForTheLockWithoutStoppingOtherThreads) {
   const fs::path folder = SettingsDir() / "settings";
   fs::create_directories(folder);
   ZYNSysSettingRepository* repository = Settings("A");
@@ -163,10 +177,206 @@ TEST_F(RepositorySaveTest, SaveWaitsForTheLockOfAnotherHolder) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(saved);
   EXPECT_FALSE(fs::exists(folder / "A.json"));
+  // The waiting save holds no lock of this process: another thread reads and
+  // writes the same repository meanwhile.
+  auto other = std::async(std::launch::async, [&] {
+    Write(repository, "b", "2");
+    return Read(repository, "a");
+  });
+  const bool otherDone = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(otherDone) << "reads and writes wait for the save's lock";
+  EXPECT_FALSE(saved);
   held.Release();
   saver.join();
+  EXPECT_EQ(other.get(), "1");
   EXPECT_TRUE(saved);
+  const std::string bytes = ReadBytes(folder / "A.json");
+  EXPECT_THAT(bytes, testing::HasSubstr("\"a\": \"1\""));
+}
+
+TEST_F(RepositorySaveTest, SaveGivesUpOnALockHeldTooLongWithOneLine) {
+  SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", "300");
+  RestartHost();
+  const fs::path folder = SettingsDir() / "settings";
+  fs::create_directories(folder);
+  WriteBytes(folder / "A.json", "{}");
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "1");
+
+  zynhost::os::FileLock held;
+  ASSERT_FALSE(held.Acquire(folder / ".A.json.lock"));
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  const HRESULT status = repository->SaveRepository();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(FAILED(status));
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr((folder / "A.json").string()));
+  EXPECT_THAT(report, testing::HasSubstr("300 ms"));
+  EXPECT_EQ(ReadBytes(folder / "A.json"), "{}");
+  held.Release();
+
+  // Once the lock is free, the change waiting in memory is saved.
+  EXPECT_EQ(repository->SaveRepository(), S_OK);
   EXPECT_EQ(ReadBytes(folder / "A.json"), "{\n  \"a\": \"1\"\n}\n");
+  SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", nullptr);
+}
+
+// --- The files a save creates and replaces -------------------------------------
+
+TEST_F(RepositorySaveTest, TemporaryFileFoundInPlaceIsReplacedNeverWrittenThrough) {
+  const fs::path folder = SettingsDir() / "settings";
+  const fs::path temp = folder / ".A.json.tmp";
+  const fs::path other = SettingsDir() / "other.txt";
+  struct Row {
+    const char* label;
+    std::function<bool()> plant;  // false: the system cannot make it
+  };
+  const Row rows[] = {{"a symbolic link to another file",
+                       [&] {
+                         std::error_code error;
+                         fs::create_symlink(other, temp, error);
+                         return !error;
+                       }},
+                      {"a hard link to another file",
+                       [&] {
+                         std::error_code error;
+                         fs::create_hard_link(other, temp, error);
+                         return !error;
+                       }},
+                      {"a dangling symbolic link",
+                       [&] {
+                         std::error_code error;
+                         fs::create_symlink(SettingsDir() / "made-by-the-save.txt", temp, error);
+                         return !error;
+                       }},
+                      {"a stale temporary file", [&] {
+                         WriteBytes(temp, "stale");
+                         return true;
+                       }}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    RestartHost();
+    fs::create_directories(folder);
+    fs::remove(folder / "A.json");
+    WriteBytes(other, "precious");
+    if (!row.plant()) {
+      std::printf("cannot plant %s here: row skipped\n", row.label);
+      continue;
+    }
+    ZYNSysSettingRepository* repository = Settings("A");
+    Write(repository, "a", "1");
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_EQ(ReadBytes(other), "precious");
+    EXPECT_FALSE(fs::exists(SettingsDir() / "made-by-the-save.txt"));
+    EXPECT_FALSE(fs::is_symlink(folder / "A.json"));
+    EXPECT_EQ(ReadBytes(folder / "A.json"), "{\n  \"a\": \"1\"\n}\n");
+    EXPECT_THAT(FilesIn(folder), testing::ElementsAre("A.json"));
+  }
+}
+
+#if defined(_WIN32)
+TEST_F(RepositorySaveTest, SaveKeepsTheFilesAttributes) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  WriteBytes(file, "{}");
+  constexpr unsigned long kHidden = 0x2;  // FILE_ATTRIBUTE_HIDDEN
+  ASSERT_NE(::SetFileAttributesW(file.c_str(), kHidden), 0);
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "1");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+  EXPECT_NE(::GetFileAttributesW(file.c_str()) & kHidden, 0UL);
+}
+#else
+TEST_F(RepositorySaveTest, SaveKeepsThePermissionBitsAndNewFilesArePrivate) {
+  const fs::path folder = SettingsDir() / "settings";
+  ZYNSysSettingRepository* fresh = Settings("Fresh");
+  Write(fresh, "a", "1");
+  ASSERT_EQ(fresh->SaveRepository(), S_OK);
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700U);
+  ASSERT_EQ(::stat((folder / "Fresh.json").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600U);
+
+  for (const mode_t mode : {0400, 0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    const fs::path file = folder / "A.json";
+    fs::remove(file);
+    WriteBytes(file, "{}");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    RestartHost();
+    ZYNSysSettingRepository* repository = Settings("A");
+    Write(repository, "a", "1");
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+  }
+}
+#endif
+
+TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
+  const fs::path versioned = SettingsDir() / "versioned";
+  const fs::path target = versioned / "mine.json";
+  const fs::path link = SettingsDir() / "settings" / "A.json";
+  WriteBytes(target, R"({"a": "1"})");
+  fs::create_directories(link.parent_path());
+  std::error_code error;
+  fs::create_symlink(fs::path("..") / "versioned" / "mine.json", link, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(Read(repository, "a"), "1");
+  Write(repository, "b", "2");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), fs::path("..") / "versioned" / "mine.json");
+  EXPECT_EQ(ReadBytes(target), "{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}\n");
+  EXPECT_THAT(FilesIn(versioned), testing::ElementsAre("mine.json"));
+  EXPECT_THAT(FilesIn(link.parent_path()), testing::ElementsAre("A.json"));
+
+  // Another process saved through the link meanwhile: merged, still a link.
+  WriteBytes(target, R"({"a": "1", "b": "2", "c": "3"})");
+  Write(repository, "a", "4");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), "{\n  \"a\": \"4\",\n  \"b\": \"2\",\n  \"c\": \"3\"\n}\n");
+
+  // A link that came to lead nowhere is refused by the save, which creates nothing.
+  fs::remove(target);
+  Write(repository, "a", "5");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, testing::HasSubstr(link.string()));
+  EXPECT_THAT(report, testing::HasSubstr("not a regular file"));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSaysSo) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "old");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+
+  Write(repository, "a", "new");
+  control::InjectResult("RepositorySave::FlushFolder", E_FAIL, 1);
+  // Not durable yet: a failure, though the new file is in place and memory
+  // holds what it holds.
+  EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
+  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_EQ(Read(repository, "a"), "new");
+  // Another process's change since then is kept by the next save, which
+  // flushes again.
+  WriteBytes(file, R"({"a": "new", "theirs": "1"})");
+  EXPECT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\",\n  \"theirs\": \"1\"\n}\n");
 }
 
 }  // namespace

@@ -8,10 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "host/control.h"
 #include "platform/automation_repository.h"
@@ -74,6 +81,26 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
       {"delete", "a\x7F"},
       {"C1 control", "a\xC2\x85"},
       {"not UTF-8", "a\xFF"},
+      // Names no file can have on 64-bit Windows, refused everywhere so that
+      // a settings folder moves between systems unchanged.
+      {"device", "CON"},
+      {"device in lower case", "nul"},
+      {"device with an extension", "Aux.txt"},
+      {"device before a space", "PRN .x"},
+      {"serial port", "COM1"},
+      {"serial port with an extension", "com9.settings"},
+      {"superscript serial port", "COM\xC2\xB9"},
+      {"parallel port", "LPT5"},
+      {"console input", "CONIN$"},
+      {"colon", "a:b"},
+      {"star", "a*b"},
+      {"question mark", "a?b"},
+      {"quote", "a\"b"},
+      {"less than", "a<b"},
+      {"greater than", "a>b"},
+      {"bar", "a|b"},
+      {"trailing dot", "trailing."},
+      {"trailing space", "trailing "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -83,21 +110,30 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
     EXPECT_EQ(ZYNSysInstantiateSettingRepository(row.name, &automation), E_INVALIDARG);
     EXPECT_EQ(automation, nullptr);
   }
+  // Names whose file fits the file-name limit of 255 bytes but whose lock
+  // (".N.json.lock") or temporary file (".N.json.tmp") does not.
+  for (const std::size_t length : {245, 248, 250, 251}) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(Settings(std::string(length, 'n').c_str()), nullptr);
+  }
   EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());
   EXPECT_FALSE(fs::exists(SettingsDir() / "escape.json"));
   EXPECT_FALSE(fs::exists(SettingsDir().parent_path() / "escape.json"));
 }
 
 TEST_F(RepositoryTest, AcceptedNamesAreSavedUnderTheirOwnName) {
-  for (const char* name : {"A", "with space", "dotted.name",
-                           "\xC3\x9C"
-                           "ber",
-                           "trailing."}) {
+  const std::string longest(244, 'n');  // its lock file's name is 255 bytes long
+  for (const std::string& name :
+       {std::string("A"), std::string("with space"), std::string("dotted.name"),
+        std::string("\xC3\x9C"
+                    "ber"),
+        std::string("CONSOLE"), std::string("COM10"), std::string("xNUL"), std::string("LPT"),
+        std::string("nul_"), longest}) {
     SCOPED_TRACE(name);
-    ZYNSysSettingRepository* repository = Settings(name);
+    ZYNSysSettingRepository* repository = Settings(name.c_str());
     ASSERT_NE(repository, nullptr);
     EXPECT_EQ(repository->SaveRepository(), S_OK);
-    EXPECT_TRUE(fs::exists(SettingsDir() / "settings" / Utf8Path(std::string(name) + ".json")));
+    EXPECT_TRUE(fs::exists(SettingsDir() / "settings" / Utf8Path(name + ".json")));
   }
 }
 
@@ -383,6 +419,112 @@ TEST_F(RepositoryTest, RefusedPreferenceFileIsReportedToo) {
   EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("Bad"), nullptr);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(file.string()));
   EXPECT_NE(Settings("Bad"), nullptr);  // the settings repository of that name has no file
+}
+
+// --- What is not a regular file, and files over the size limit -----------------
+
+// The one line of a refused file: its path and `what`.
+void ExpectOneRefusalLine(const std::string& report, const fs::path& file, const char* what) {
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr("zynhost: refused repository file " + file.string()));
+  EXPECT_THAT(report, testing::HasSubstr(what));
+}
+
+TEST_F(RepositoryTest, OnlyARegularFileIsRead) {
+  const fs::path folder = SettingsDir() / "settings";
+  fs::create_directories(folder);
+  struct Row {
+    const char* name;
+    std::function<bool(const fs::path&)> make;  // false: the system cannot make it
+  };
+  const Row rows[] = {
+    {"Folder", [](const fs::path& file) { return fs::create_directory(file); }},
+#if !defined(_WIN32)
+    {"Fifo", [](const fs::path& file) { return ::mkfifo(file.c_str(), 0600) == 0; }},
+    {"LinkToDevZero",
+     [](const fs::path& file) {
+       std::error_code error;
+       fs::create_symlink("/dev/zero", file, error);
+       return !error;
+     }},
+#endif
+    {"DanglingLink",
+     [](const fs::path& file) {
+       std::error_code error;
+       fs::create_symlink("nowhere.json", file, error);
+       return !error;
+     }},
+    {"LinkToAFolder",
+     [](const fs::path& file) {
+       std::error_code error;
+       fs::create_directory(file.parent_path() / "a-folder", error);
+       fs::create_directory_symlink("a-folder", file, error);
+       return !error;
+     }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path file = folder / (std::string(row.name) + ".json");
+    if (!row.make(file)) {
+      std::printf("cannot make %s here: row skipped\n", row.name);
+      continue;
+    }
+    // A lookup that blocks (a FIFO opened for reading waits for a writer) is
+    // let go by opening the other end, after a generous wait.
+    testing::internal::CaptureStderr();
+    auto lookup = std::async(std::launch::async, [&] { return Settings(row.name); });
+    if (lookup.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the lookup blocks";
+#if !defined(_WIN32)
+      const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+#endif
+    }
+    ZYNSysSettingRepository* repository = lookup.get();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(repository, nullptr);
+    ExpectOneRefusalLine(report, file, "not a regular file");
+    std::error_code error;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file, error)));  // left as it was
+  }
+}
+
+TEST_F(RepositoryTest, FileOverTheSizeLimitIsRefusedUnread) {
+  const fs::path file = SettingsDir() / "settings" / "Big.json";
+  const std::string fits = R"({"a": "0123456789012345678901234567890123456789012345678"})";
+  ASSERT_EQ(fits.size(), 58U);
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "58");
+  RestartHost();
+  WriteBytes(file, fits);
+  EXPECT_EQ(ReadText(Settings("Big"), "a"), "0123456789012345678901234567890123456789012345678");
+
+  RestartHost();
+  WriteBytes(file, fits + " ");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Settings("Big"), nullptr);
+  ExpectOneRefusalLine(testing::internal::GetCapturedStderr(), file,
+                       "larger than the limit of 58 bytes");
+  EXPECT_EQ(ReadBytes(file), fits + " ");
+
+  // A file that grew past the limit behind the process's back fails its save
+  // and stays as it is.
+  WriteBytes(SettingsDir() / "settings" / "Grown.json", "{}");
+  ZYNSysSettingRepository* grown = Settings("Grown");
+  ASSERT_NE(grown, nullptr);
+  WriteBytes(SettingsDir() / "settings" / "Grown.json", fits + "  ");
+  ZYNUnicodeString value("v");
+  ASSERT_EQ(grown->WriteAttr("b", &value), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(grown->SaveRepository(), E_FAIL);
+  ExpectOneRefusalLine(testing::internal::GetCapturedStderr(),
+                       SettingsDir() / "settings" / "Grown.json", "larger than the limit");
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "Grown.json"), fits + "  ");
+
+  // A limit that is not a number of bytes is the default one.
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "lots");
+  RestartHost();
+  EXPECT_NE(Settings("Big"), nullptr);
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
 }
 
 // --- Journal and injected results ----------------------------------------------

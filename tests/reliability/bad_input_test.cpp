@@ -232,6 +232,10 @@ std::vector<Row> BadInputTest::Rows() {
       {"up a folder", ".."},
       {"beginning with a dot", ".hidden"},
       {"with control characters", kControl},
+      {"a device name on Windows", "NUL"},
+      {"with a colon", "a:b"},
+      {"ending in a dot", "name."},
+      {"too long for its lock file", std::string(245, 'n')},
   };
   AddSettingsRows(rows, "null repository name", "", true, 1, E_FAIL);
   for (const auto& [label, name] : refusedNames) {
