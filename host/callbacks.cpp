@@ -67,14 +67,18 @@ int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
                         {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
                          zynhost::JournalText(notification), zynhost::JournalPointer(data)});
   }
-  if (const auto injected = zynhost::Injected("AddCallback")) return injected->result;
+  const std::optional<zynhost::control::Answer> injected = zynhost::Injected("AddCallback");
+  if (zynhost::ReplacesWork(injected)) return injected->result;
   if (publisher == nullptr || notification == nullptr || !method) return 0;
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
   const std::lock_guard<std::mutex> lock(callbacks.mutex);
   const int id = ++callbacks.lastId;
+  // An answer after the work registers under the identifier it gives, so that
+  // a caller keeping another identifier removes nothing.
+  const int given = zynhost::AnswerAfterWork(injected, id);
   callbacks.registrations.push_back(
-      zynhost::Registration{id, publisher, subscriber, notification, std::move(method), data});
-  return id;
+      zynhost::Registration{given, publisher, subscriber, notification, std::move(method), data});
+  return given;
 }
 
 void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, int callbackId) {

@@ -110,7 +110,11 @@ struct Answer {
   // The operation does its work first (fills its outputs, takes the
   // references it hands over) and then gives `result` in place of its own
   // status: a read that fails and still fills its value, a navigate object
-  // handed back with a failure. ZYNBaseUnknown::QueryInterface, whose caller
+  // handed back with a failure, a registration under another identifier
+  // (AddCallback). Honoured where the work leaves something behind besides
+  // its result: the reads of a text, the queries and lists named here, and
+  // AddCallback; elsewhere the answer is a plain result. ZYNBaseUnknown::
+  // QueryInterface, whose caller
   // may rely on the pointer only on success, gives the reference back first
   // when `result` is a failure: the pointer is then borrowed.
   bool afterWork = false;

@@ -51,6 +51,10 @@ ZYNFrmEditor* Build(FrameScene& scene, Letters& letters, const Frame& frame) {
   scene.SetDocumentPath(letters('D'), letters.Of(frame.documentPath));
   if (frame.layout) {
     ZYNFrmLayout* layout = scene.Layout();
+    // The current window is not the layout's first: the first answers the
+    // other way, so that asking it instead shows.
+    ZYNFrmWindow* first = scene.Window(layout, editor);
+    scene.SetRootPathAccepted(first, frame.windowOption == 1 ? 0 : 1);
     ZYNFrmWindow* window = scene.Window(layout, editor);
     scene.SetCurrentWindow(layout, window);
     if (frame.windowOption >= 0) scene.SetRootPathAccepted(window, frame.windowOption);
@@ -208,6 +212,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CurrentRootCase>& row) { return std::string(row.param.name); });
 
 using RootPathTest = HostTest;
+
+TEST_F(RootPathTest, WindowOptionIsAskedAfterTheDocumentPathToo) {
+  FrameScene scene;
+  Letters letters(scene);
+  ZYNFrmEditor* editor =
+      Build(scene, letters, Frame{.selection = {"DB"}, .documentPath = "DR", .windowOption = 0});
+  ZYNPathElement rootPath(letters(kUntouched[0]));
+  int flag = 1;
+  EXPECT_EQ(ZYNQXRNavUtilities::GetCurrentRootPath(rootPath, editor, flag), S_OK);
+  EXPECT_EQ(letters.Names(rootPath), "DR");
+  std::vector<std::string> calls;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    if (entry.call == "ZYNIDocumentEdit::GetDocumentPath" || entry.call == kLayout ||
+        entry.call == kWindow || entry.call == kAccepted) {
+      calls.push_back(entry.call);
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"ZYNIDocumentEdit::GetDocumentPath", kLayout, kWindow,
+                                             kAccepted}));
+}
 
 TEST_F(RootPathTest, NullEditorArgumentMeansTheCurrentEditorForThisCallOnly) {
   FrameScene scene;

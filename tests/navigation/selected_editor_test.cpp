@@ -15,6 +15,7 @@
 #include "platform/zyn_collections.h"
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
+#include "tests/support/journal_calls.h"
 
 namespace zyntest {
 namespace {
@@ -224,6 +225,22 @@ TEST_F(SelectedEditorTest, SelectingTakesTheEventNameThenTheLayoutThenRegisters)
   const std::vector<control::JournalEntry> journal = control::Journal();
   EXPECT_EQ(journal[2].arguments.at(2), ZYNFrmEditor::EDITOR_CLOSE_ENDED());
   EXPECT_NE(journal[4].arguments.at(2), "0");  // the identifier AddCallback gave
+}
+
+TEST_F(SelectedEditorTest, RemovalGivesTheIdentifierRegistrationGaveAndNoClientData) {
+  FrameScene scene;
+  ZYNFrmEditor* a = scene.Editor();
+  ZYNFrmLayout* layout = scene.Layout();
+  // The platform registers under an identifier of its own choosing.
+  control::InjectAnswer("AddCallback", control::AfterWork(4242), 1);
+  ZYNQXRNavUtilities::SetSelectedEditor(a);
+  EXPECT_EQ(scene.CloseEditor(a), 1);
+  EXPECT_EQ(control::CallbackCount(), 0U);
+  const std::vector<std::string> calls = JournalCalls({"AddCallback", "RemoveCallback"});
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "AddCallback(" + Address(a) + ", " + Address(layout) + ", " +
+                           ZYNFrmEditor::EDITOR_CLOSE_ENDED() + ", null)",
+                       "RemoveCallback(" + Address(a) + ", " + Address(layout) + ", 4242)"}));
 }
 
 TEST_F(SelectedEditorTest, WithNothingSelectedEndingTheSelectionCallsNothing) {
