@@ -134,6 +134,40 @@ TEST_F(PLMRootsTest, SearchListsRootsInSearchOrderAfterWhatTheListHeld) {
                                        "children:Hub.1", "attr:Wheel.1", "attr:Body.1"));
 }
 
+// The references held on every live object, summed.
+int HeldReferences() {
+  int held = 0;
+  for (const control::LiveObject& object : control::LiveObjects()) held += object.references;
+  return held;
+}
+
+TEST_F(PLMRootsTest, SearchLeftByARaiseGivesBackEveryReferenceItHeld) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  // From Car the search reads 8 attributes and asks 5 nodes for children: a
+  // raise at each of these calls, with what the walk's depth holds in hand.
+  struct Operation {
+    const char* name;
+    int calls;
+  };
+  for (const Operation& operation : {Operation{"ZYNIQXRNavObjAttrRead::GetAttrValue", 8},
+                                     Operation{"ZYNINavigateObject::GetChildNodes", 5}}) {
+    for (int skip = 0; skip < operation.calls; ++skip) {
+      SCOPED_TRACE(std::string(operation.name) + " raising at call " + std::to_string(skip + 1));
+      const int before = HeldReferences();
+      control::InjectRaise(operation.name, 1, skip);
+      control::ClearJournal();
+      ZYNListValZYNBaseUnknown_var roots;
+      EXPECT_THROW(ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(vehicle.car, roots),
+                   zynhost::InjectedFault);
+      roots.RemoveAll(ZYNCollec::KeepAllocatedMemory);
+      EXPECT_EQ(HeldReferences(), before);
+      EXPECT_EQ(control::JournalCount(operation.name), static_cast<std::size_t>(skip + 1));
+      control::ClearFaults();
+    }
+  }
+}
+
 TEST_F(PLMRootsTest, SearchEndsABranchWhereTheNavigatorGivesNothing) {
   scene::StructureScene scene;
   Vehicle vehicle(scene);
