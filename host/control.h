@@ -65,6 +65,18 @@ struct JournalEntry {
 
 ZYNHOST_API void SetJournalOn(bool on);
 ZYNHOST_API bool JournalIsOn();
+// Bounds the journal: once `calls` entries were added since the last Reset
+// (cleared ones count too), a platform operation that would add one raises
+// JournalFull instead of running, so that a call that would never end (a walk
+// of a structure too large to expand) stops. 0 (the default) sets no bound.
+ZYNHOST_API void SetJournalLimit(std::size_t calls);
+// Whether an operation was stopped by the bound since the last Reset.
+ZYNHOST_API bool JournalIsFull();
+
+class ZYNHOST_API JournalFull : public std::runtime_error {
+ public:
+  explicit JournalFull(std::size_t limit);
+};
 ZYNHOST_API std::vector<JournalEntry> Journal();
 ZYNHOST_API void ClearJournal();
 // The number of entries whose call is `call`.

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/control.h"
@@ -15,6 +17,9 @@ namespace {
 struct Journal {
   std::mutex mutex;
   std::vector<control::JournalEntry> entries;
+  std::size_t recorded = 0;  // entries added since the last reset, cleared or not
+  std::size_t limit = 0;     // 0: none
+  bool full = false;         // an entry was refused for the limit
 };
 
 Journal& TheJournal() {
@@ -32,8 +37,20 @@ void JournalAdd(std::string_view call, std::initializer_list<std::string> argume
   if (!JournalOn()) return;
   Journal& journal = TheJournal();
   control::JournalEntry entry{std::string(call), std::vector<std::string>(arguments)};
-  const std::lock_guard<std::mutex> lock(journal.mutex);
-  journal.entries.push_back(std::move(entry));
+  std::size_t limit = 0;
+  {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (journal.limit == 0 || journal.recorded < journal.limit) {
+      ++journal.recorded;
+      journal.entries.push_back(std::move(entry));
+      return;
+    }
+    limit = journal.limit;
+    journal.full = true;
+  }
+  // Past the limit the call is stopped, as a platform operation that fails by
+  // exception; never while another exception unwinds.
+  if (std::uncaught_exceptions() == 0) throw control::JournalFull(limit);
 }
 
 std::string JournalText(const char* text) { return text == nullptr ? "null" : std::string(text); }
@@ -69,6 +86,9 @@ void JournalReset() {
   journal_detail::recording.store(false, std::memory_order_relaxed);
   const std::lock_guard<std::mutex> lock(journal.mutex);
   journal.entries.clear();
+  journal.recorded = 0;
+  journal.limit = 0;
+  journal.full = false;
 }
 
 }  // namespace zynhost
@@ -78,6 +98,22 @@ namespace zynhost::control {
 void SetJournalOn(bool on) { journal_detail::recording.store(on, std::memory_order_relaxed); }
 
 bool JournalIsOn() { return JournalOn(); }
+
+JournalFull::JournalFull(std::size_t limit)
+    : std::runtime_error("the journal passed " + std::to_string(limit) +
+                         " calls: the operation was stopped") {}
+
+void SetJournalLimit(std::size_t calls) {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.limit = calls;
+}
+
+bool JournalIsFull() {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  return journal.full;
+}
 
 std::vector<JournalEntry> Journal() {
   zynhost::Journal& journal = TheJournal();

@@ -63,6 +63,20 @@ TEST_F(SystemServicesTest, JournalPausesNestAndRestoreWhatTheyFound) {
   EXPECT_TRUE(control::Journal().empty());
 }
 
+TEST_F(SystemServicesTest, AFullJournalStopsTheNextOperation) {
+  control::SetJournalLimit(2);
+  ZYNGetEnv("ZYNTEST_ONE");
+  control::ClearJournal();  // cleared entries still count
+  ZYNGetEnv("ZYNTEST_TWO");
+  EXPECT_FALSE(control::JournalIsFull());
+  EXPECT_THROW(ZYNGetEnv("ZYNTEST_THREE"), control::JournalFull);
+  EXPECT_TRUE(control::JournalIsFull());
+  EXPECT_EQ(control::Journal().size(), 1U);
+  RestartHost();
+  EXPECT_FALSE(control::JournalIsFull());
+  ZYNGetEnv("ZYNTEST_FOUR");
+}
+
 TEST_F(SystemServicesTest, NoRecordWithoutTheVariable) {
   EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
   SetEnv("ZYNHOST_RECORD", "rewind:somewhere");

@@ -12,6 +12,14 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
@@ -430,6 +438,116 @@ TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
   EXPECT_EQ(missing.exit, 2);
   EXPECT_THAT(missing.err, HasSubstr("no settings folder"));
 }
+
+std::string Nested(std::size_t depth, const std::string& inner = "0") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
+  const std::string deepExpect =
+      "{\"steps\": [{\"verb\": \"get-list\", \"repo\": \"R\", \"keys\": [\"A\", "
+      "\"B\"], \"expect\": {\"values\": " +
+      Nested(50000) + "}}]}";
+  const std::string deepReferences =
+      "{\"structure\": {\"references\": {\"Car\": " + Nested(100000) + "}}}";
+  for (const std::string& text : {deepExpect, deepReferences}) {
+    const std::string file = Scenario(text);
+    for (const char* command : {"check", "run"}) {
+      SCOPED_TRACE(std::string(command) + " " + text.substr(0, 20));
+      const Outcome outcome = Navhost({command, file});
+      EXPECT_EQ(outcome.exit, 2);
+      EXPECT_THAT(outcome.err, HasSubstr(": error: nesting deeper than 256 arrays and objects\n"));
+      EXPECT_THAT(outcome.err, ::testing::StartsWith(file + ":1:"));
+    }
+  }
+  // Within the limit, a deep expected value is checked against the result's shape.
+  const Outcome within =
+      Navhost({"check", Scenario("{\"steps\": [{\"verb\": \"get-list\", \"repo\": "
+                                 "\"R\", \"keys\": [\"A\", \"B\"], \"expect\": "
+                                 "{\"values\": " +
+                                 Nested(250) + "}}]}")});
+  EXPECT_EQ(within.exit, 2);
+  EXPECT_THAT(within.err, HasSubstr("/expect/values/0: expected a text, got an array"));
+
+  const std::filesystem::path folder = SettingsDir() / "deep";
+  WriteFile(folder / "settings" / "Deep.json", "{\"A\": " + Nested(50000) + "}");
+  const Outcome listed = Navhost({"settings", "--settings-dir", folder.string(), "list"});
+  EXPECT_EQ(listed.exit, 1);
+  EXPECT_THAT(listed.err, HasSubstr("Deep.json"));
+}
+
+// References R0 to R`levels`, each using the next `uses` times.
+std::string Chain(int levels, int uses, const std::string& trees) {
+  nlohmann::json references = nlohmann::json::object();
+  for (int i = 0; i < levels; ++i) {
+    references["R" + std::to_string(i)] =
+        std::vector<std::string>(static_cast<std::size_t>(uses), "R" + std::to_string(i + 1));
+  }
+  references["R" + std::to_string(levels)] = nlohmann::json::array();
+  nlohmann::json scenario = {{"structure", {{"references", references}}}};
+  if (!trees.empty()) scenario["structure"]["trees"] = nlohmann::json::parse(trees);
+  scenario["steps"] = {{{"verb", "plm-roots"}, {"node", "R0"}}, {{"verb", "commit"}}};
+  return scenario.dump();
+}
+
+TEST_F(NavhostTest, AStructureTooLargeToExpandStopsWithAMessage) {
+  // A long chain under a tree: its paths' elements grow with the square of its length.
+  const Outcome chain = Navhost({"check", Scenario(Chain(20000, 1, R"({"T": {"open": ["R0"]}})"))});
+  EXPECT_EQ(chain.exit, 2);
+  EXPECT_THAT(chain.err, HasSubstr("at /structure/trees/T/open: more than 100000 occurrences or "
+                                   "2000000 path elements: too large to show"));
+
+  // Without a tree, walking 2^41 paths stops when the run's journal is full.
+  const Outcome walk = Navhost({"run", Scenario(Chain(41, 2, "")), "--json"});
+  EXPECT_EQ(walk.exit, 1);
+  const nlohmann::json report = nlohmann::json::parse(walk.out);
+  EXPECT_EQ(report.at("stopped"),
+            "navhost: the run stopped at step 1: its journal passed 500000 calls");
+  EXPECT_EQ(report.at("steps").size(), 1U) << "a step ran after the journal was full";
+  EXPECT_THAT(report["steps"][0].at("raised").get<std::string>(),
+              HasSubstr("the journal passed 500000 calls"));
+}
+
+#ifndef _WIN32
+// The temporary folder of a run (under `temporary`) once it exists, or "".
+std::filesystem::path RunFolderIn(const std::filesystem::path& temporary) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+    if (entry.path().filename().string().rfind("navhost-", 0) == 0) return entry.path();
+  }
+  return {};
+}
+
+TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
+  const std::string file = Scenario(Chain(41, 2, ""));
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::filesystem::path temporary = SettingsDir() / ("tmp" + std::to_string(signal));
+    std::filesystem::create_directories(temporary);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("TMPDIR", temporary.c_str(), 1);
+      execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::filesystem::path folder;
+    for (int i = 0; i < 5000 && folder.empty(); ++i) {
+      folder = RunFolderIn(temporary);
+      if (folder.empty()) usleep(1000);
+    }
+    ASSERT_FALSE(folder.empty()) << "the run made no temporary folder";
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700U);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "left behind: " << folder;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zyntest

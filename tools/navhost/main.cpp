@@ -234,6 +234,7 @@ int Main(int argc, char** argv) {
   options.json = line.json;
   options.journal = line.journal;
   options.settingsDir = line.settingsDir;
+  options.removeOnSignal = true;
   return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
 }
 

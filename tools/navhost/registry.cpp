@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "host/control.h"
-
 #include "tools/navhost/result_shapes.h"
 
 namespace navhost {

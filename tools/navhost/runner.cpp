@@ -13,32 +13,45 @@
 #include "tools/navhost/fault_watch.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
+#include "tools/navhost/signal_cleanup.h"
 
 namespace navhost {
 
 namespace {
 
-// A new, empty folder under the system's temporary folder.
-std::filesystem::path MakeTemporaryFolder() {
+// The most platform calls one run may make (its journal's bound): a walk that
+// would never end stops there.
+constexpr std::size_t kMaxJournalCalls = 500000;
+
+// A new, empty folder under the system's temporary folder, readable by its
+// owner only; `cleanup`, when given, watches it from before it exists.
+std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
     const std::filesystem::path folder =
         base / ("navhost-" + std::to_string(random() % 1000000000ULL));
+    if (cleanup != nullptr) cleanup->Watch(folder);
     std::error_code error;
-    if (std::filesystem::create_directory(folder, error)) return folder;
+    if (std::filesystem::create_directory(folder, error)) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      return folder;
+    }
     if (error)
       throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
   }
 }
 
-// The settings folder of the run; removes a temporary one when it goes.
+// The settings folder of the run; removes a temporary one when it goes, and
+// (when asked) when the process is interrupted.
 class SettingsFolder {
  public:
-  explicit SettingsFolder(const std::string& given) {
+  SettingsFolder(const std::string& given, bool removeOnSignal) {
     if (given.empty()) {
-      path_ = MakeTemporaryFolder();
+      if (removeOnSignal) cleanup_ = std::make_unique<RemoveOnSignal>();
+      path_ = MakeTemporaryFolder(cleanup_.get());
       temporary_ = true;
       return;
     }
@@ -55,6 +68,7 @@ class SettingsFolder {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  std::unique_ptr<RemoveOnSignal> cleanup_;  // goes after the folder is removed
   std::filesystem::path path_;
   bool temporary_ = false;
 };
@@ -116,7 +130,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
                 const RunOptions& options, std::ostream& out, std::ostream& err) {
   std::unique_ptr<SettingsFolder> folder;
   try {
-    folder = std::make_unique<SettingsFolder>(options.settingsDir);
+    folder = std::make_unique<SettingsFolder>(options.settingsDir, options.removeOnSignal);
   } catch (const std::exception& error) {
     // A folder that cannot be used is a bad command line: nothing has run.
     const std::string problem = std::string("cannot use the settings folder: ") + error.what();
@@ -142,11 +156,13 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   }
   zynhost::control::Reset();
   zynhost::control::SetJournalOn(true);
+  zynhost::control::SetJournalLimit(kMaxJournalCalls);
   zynhost::control::SetTraceCapture(true);
 
   bool ok = true;
   std::string failedSteps;
   std::vector<std::string> unfired;
+  std::string stoppedAt;  // why the steps stopped early, or ""
   Json steps = Json::array();
   {
     RunContext context;
@@ -173,21 +189,36 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
         out << ": " << scenario["description"].get<std::string>();
       out << "\n";
     }
-    const Json& stepList = scenario.contains("steps") ? scenario["steps"] : Json::array();
+    static const Json kNoSteps = Json::array();
+    const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
       StepReport report = RunStep(step, i + 1, *verb, context);
+      const bool stopped = zynhost::control::JournalIsFull();
+      if (stopped) {
+        report.raiseExpected = false;
+        stoppedAt = "navhost: the run stopped at step " + std::to_string(i + 1) +
+                    ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
+      }
       if ((!report.error.empty() && !report.raiseExpected) || !report.mismatches.empty()) {
         ok = false;
         failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
       }
       if (options.json) {
         steps.push_back(StepJson(report, options.journal));
-        continue;
+      } else {
+        PrintStepText(out, report, options.journal);
       }
-      PrintStepText(out, report, options.journal);
+      if (stopped) break;
     }
+    if (!stoppedAt.empty()) {
+      ok = false;
+      if (!options.json) err << stoppedAt << "\n";
+    }
+    // What the teardown releases is not a step's: unjournalled, and never
+    // stopped by a full journal.
+    zynhost::control::SetJournalOn(false);
     // Faults a step left pending must not reach the teardown.
     SettleFaults(context);
     unfired = UnfiredFaults(context);
@@ -204,6 +235,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
     report["steps"] = steps;
     report["leaks"] = leaks;
     report["unfired"] = unfired;
+    if (!stoppedAt.empty()) report["stopped"] = stoppedAt;
     report["ok"] = ok;
     out << report.dump(2) << "\n";
   } else {

@@ -1,8 +1,8 @@
 // tools/navhost/runner.h - running a checked scenario in the host.
 //
-// A run sets the settings folder (a fresh temporary folder, removed at the
-// end, unless the caller names one, which then keeps what the run saved) and
-// the scenario's environment before the host is started and the library is
+// A run sets the settings folder (a fresh temporary folder only its owner can
+// read, removed at the end, unless the caller names one, which then keeps
+// what the run saved) and the scenario's environment before the host is started and the library is
 // first called, builds the sections, runs the steps in order with the
 // journal of each, compares expectations, tears the scene down and runs the
 // host's leak check. It never runs a scenario that has not checked clean.
@@ -20,6 +20,10 @@ struct RunOptions {
   bool json = false;
   bool journal = false;
   std::string settingsDir;  // empty: a temporary folder for the run
+  // A temporary folder is removed on SIGINT, SIGTERM and SIGABRT too (the
+  // command line asks for it; a program that runs scenarios in-process keeps
+  // its own signal handlers).
+  bool removeOnSignal = false;
 };
 
 // Exit statuses of navhost.

@@ -9,6 +9,8 @@ namespace navhost {
 
 namespace {
 
+constexpr std::size_t kMaxNesting = 256;
+
 // The line and column (both 1-based) of the byte at `offset` of `text`.
 void Position(const std::string& text, std::size_t offset, int& line, int& column) {
   line = 1;
@@ -22,6 +24,34 @@ void Position(const std::string& text, std::size_t offset, int& line, int& colum
     }
     ++column;
   }
+}
+
+// The offset of the bracket that opens level kMaxNesting + 1 of `text`, or
+// npos. Brackets inside strings do not count; the text need not be valid
+// JSON (the parser judges that): this only keeps the parser, and every walk of
+// the document after it, within a bounded depth.
+std::size_t TooDeepAt(const std::string& text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::string::npos;
 }
 
 // The reader's part of a parser's message: what follows "column N: " in a
@@ -204,6 +234,16 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
 bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
 
 bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics) {
+  const std::size_t tooDeep = TooDeepAt(text);
+  if (tooDeep != std::string::npos) {
+    int line = 0;
+    int column = 0;
+    Position(text, tooDeep, line, column);
+    diagnostics.AtPosition(
+        line, column, "nesting deeper than " + std::to_string(kMaxNesting) + " arrays and objects");
+    document = Json();
+    return false;
+  }
   PositionedParser parser(document);
   if (Json::sax_parse(text, &parser) && !parser.Failed()) return true;
   int line = 0;

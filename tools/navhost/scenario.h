@@ -2,7 +2,9 @@
 //
 // A scenario is one JSON object with the optional members "description",
 // "env", the registered sections ("settings", "preferences", ...) and "steps".
-// Parsing reports a syntax error with its line and column; checking reports
+// Parsing reports a syntax error with its line and column, and refuses arrays
+// and objects nested deeper than 256 levels the same way, so that nothing
+// after it walks a document deeper than that; checking reports
 // every other fault with the JSON pointer of the offending member. A scenario
 // that checked clean can be run without a fault of its own showing up half
 // way; checking touches neither the host nor any file.

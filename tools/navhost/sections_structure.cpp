@@ -32,7 +32,11 @@ namespace navhost {
 
 namespace {
 
+// What a scenario's trees may expand to: occurrences, and path elements (the
+// occurrences' depths added up, which a long chain of references makes grow
+// with the square of its length).
 constexpr std::size_t kMaxOccurrences = 100000;
+constexpr std::size_t kMaxPathElements = 2000000;
 
 struct PlannedComponent {
   std::string name;
@@ -205,8 +209,9 @@ void PlanComponents(const Json& references, const std::string& pointer, Plan& pl
 }
 
 // The occurrences of `root` in tree order, as the host's tree expands them.
+// `elements` counts the path elements of every tree planned so far.
 bool PlanOccurrences(const Plan& plan, const std::string& root, const std::string& prefix,
-                     std::vector<PlannedOccurrence>& occurrences) {
+                     std::vector<PlannedOccurrence>& occurrences, std::size_t& elements) {
   struct Step {
     std::string reference;
     std::string path;
@@ -217,6 +222,7 @@ bool PlanOccurrences(const Plan& plan, const std::string& root, const std::strin
   for (const PlannedComponent& instance : plan.instances)
     instancesOf[instance.parent].push_back(&instance);
   occurrences.push_back(PlannedOccurrence{prefix + "/" + root, root, root, 0});
+  if (++elements > kMaxPathElements) return false;
   std::vector<Step> stack{{root, root, 0, 0}};
   std::unordered_set<std::string> route{root};
   while (!stack.empty()) {
@@ -228,6 +234,8 @@ bool PlanOccurrences(const Plan& plan, const std::string& root, const std::strin
       continue;
     }
     const PlannedComponent* instance = instances[step.next++];
+    elements += static_cast<std::size_t>(step.depth) + 2;
+    if (elements > kMaxPathElements) return false;
     const std::string path = step.path + "/" + instance->name;
     const int depth = step.depth + 1;
     occurrences.push_back(PlannedOccurrence{prefix + "/" + path, path, instance->name, depth});
@@ -246,6 +254,7 @@ void PlanTrees(const Json& trees, const std::string& pointer, Plan& plan, const 
   std::set<std::string> references;
   for (const PlannedComponent& reference : plan.references) references.insert(reference.name);
   const bool qualified = trees.size() > 1;
+  std::size_t elements = 0;
   for (const auto& member : trees.items()) {
     const std::string at = Member(pointer, member.key());
     PlannedTree tree;
@@ -288,9 +297,11 @@ void PlanTrees(const Json& trees, const std::string& pointer, Plan& plan, const 
       }
     }
     for (const std::string& root : tree.open) {
-      if (!PlanOccurrences(plan, root, qualified ? tree.name + ":" : "", tree.occurrences)) {
+      if (!PlanOccurrences(plan, root, qualified ? tree.name + ":" : "", tree.occurrences,
+                           elements)) {
         report.At(Member(at, "open"), "more than " + std::to_string(kMaxOccurrences) +
-                                          " occurrences: too large to show");
+                                          " occurrences or " + std::to_string(kMaxPathElements) +
+                                          " path elements: too large to show");
         break;
       }
     }

@@ -4,6 +4,7 @@
 // After a highlight the step shows the selection set of the adapter's editor
 // (one path per occurrence, names top first) and draws every navigator tree
 // with the highlighted occurrences marked.
+#include <climits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -193,7 +194,8 @@ void CheckStatusArg(const Json& step, const std::string& pointer, CheckContext& 
 }
 
 void CheckFlag(const Json& step, const std::string& pointer, CheckContext& context) {
-  if (step.contains("flag") && step["flag"].is_number_integer() &&
+  // A flag outside an int's range is reported by its type check already.
+  if (step.contains("flag") && IntegerIn(step["flag"], INT_MIN, INT_MAX) &&
       !IntegerIn(step["flag"], 0, 255)) {
     context.diagnostics.AtPointer(Member(pointer, "flag"), "expected a byte, 0 to 255");
   }
