@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "host/faults.h"
 #include "host/interface_names.h"
@@ -88,10 +89,10 @@ void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
   extensions.swap(implementation->record_->extensions);
   for (ZYNBaseUnknown* extension : extensions) {
     extension->references_.store(kDead, std::memory_order_release);
-    Bury(extension, Describe(*extension));
+    extension->record_->dyingAs = &typeid(*extension);
     delete extension;
   }
-  Bury(implementation, Describe(*implementation));
+  implementation->record_->dyingAs = &typeid(*implementation);
   delete implementation;
 }
 
@@ -102,7 +103,7 @@ void ObjectAccess::Expose(ZYNBaseUnknown& object, const IID& iid, void* itf) {
 }  // namespace zynhost
 
 ZYNBaseUnknown::ZYNBaseUnknown() noexcept
-    : references_(1), implementation_(nullptr), record_(new (std::nothrow) zynhost::ObjectRecord) {
+    : references_(1), record_(new (std::nothrow) zynhost::ObjectRecord) {
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
   record_->serial = zynhost::RegisterObject(this);
   if (zynhost::JournalOn()) {

@@ -1,12 +1,19 @@
 // host/live_registry.cpp - the live-object and BSTR registry behind the leak check.
+//
+// Live objects form a doubly linked list through their own records, so that
+// entering and leaving cost a few pointer writes under the lock; the list
+// runs from the newest object to the oldest. Graves are a fixed ring of
+// (address, class, serial); class names are demangled only when a report
+// needs one, once per class.
 #include "host/live_registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <new>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,13 +31,24 @@ namespace zynhost {
 
 namespace {
 
+// What a dead object was, kept for a late AddRef or Release on it.
+struct Grave {
+  const ZYNBaseUnknown* object = nullptr;
+  const std::type_info* type = nullptr;
+  unsigned long long serial = 0;
+};
+
+constexpr std::size_t kGraves = 8192;
+
 struct Registry {
   std::mutex mutex;
   unsigned long long nextSerial = 1;
-  std::unordered_set<const ZYNBaseUnknown*> objects;
+  ObjectRecord live;  // the list's anchor: live.next is the newest object, live.previous the oldest
   std::unordered_set<const wchar_t*> bstrs;
-  std::unordered_map<const ZYNBaseUnknown*, std::string> graves;
-  std::deque<const ZYNBaseUnknown*> graveOrder;
+  std::array<Grave, kGraves> graves;  // a ring: the newest deaths overwrite the oldest
+  std::size_t deaths = 0;
+
+  Registry() { live.previous = live.next = &live; }
 };
 
 Registry& TheRegistry() {
@@ -38,18 +56,18 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-constexpr std::size_t kGraves = 8192;
+// Demangled class names, one per class, built at their first report.
+struct ClassNames {
+  std::mutex mutex;
+  std::unordered_map<std::type_index, std::string> names;
+};
 
-}  // namespace
-
-void Misuse(const std::string& what) {
-  std::fprintf(stderr, "zynhost: platform misuse: %s\n", what.c_str());
-  std::fflush(stderr);
-  std::abort();
+ClassNames& TheClassNames() {
+  static auto* names = new ClassNames;  // never destroyed, like the registry
+  return *names;
 }
 
-std::string ClassNameOf(const ZYNBaseUnknown& object) {
-  const char* mangled = typeid(object).name();
+std::string Demangled(const char* mangled) {
 #if defined(__GNUG__)
   int status = 0;
   char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
@@ -62,43 +80,73 @@ std::string ClassNameOf(const ZYNBaseUnknown& object) {
   return mangled;
 }
 
+void Unlink(ObjectRecord& record) {
+  record.previous->next = record.next;
+  record.next->previous = record.previous;
+  record.previous = record.next = nullptr;
+  record.listed = false;
+}
+
+}  // namespace
+
+void Misuse(const std::string& what) {
+  std::fprintf(stderr, "zynhost: platform misuse: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+std::string ClassName(const std::type_info& type) {
+  ClassNames& classNames = TheClassNames();
+  const std::lock_guard<std::mutex> lock(classNames.mutex);
+  const auto [entry, added] = classNames.names.try_emplace(std::type_index(type));
+  if (added) entry->second = Demangled(type.name());
+  return entry->second;
+}
+
+std::string ClassNameOf(const ZYNBaseUnknown& object) { return ClassName(typeid(object)); }
+
 unsigned long long RegisterObject(const ZYNBaseUnknown* object) {
+  ObjectRecord& record = *ObjectAccess::Record(*object);
+  record.object = object;
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.objects.insert(object);
+  record.previous = &registry.live;
+  record.next = registry.live.next;
+  registry.live.next->previous = &record;
+  registry.live.next = &record;
+  record.listed = true;
   return registry.nextSerial++;
 }
 
 void UnregisterObject(const ZYNBaseUnknown* object) {
+  ObjectRecord& record = *ObjectAccess::Record(*object);
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.objects.erase(object);
-}
-
-void Bury(const ZYNBaseUnknown* object, std::string description) {
-  Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.graves.insert_or_assign(object, std::move(description)).second) {
-    registry.graveOrder.push_back(object);
-  }
-  if (registry.graveOrder.size() > kGraves) {
-    registry.graves.erase(registry.graveOrder.front());
-    registry.graveOrder.pop_front();
-  }
+  if (record.listed) Unlink(record);
+  if (record.dyingAs == nullptr) return;
+  registry.graves[registry.deaths % kGraves] = Grave{object, record.dyingAs, record.serial};
+  ++registry.deaths;
 }
 
 std::string Epitaph(const ZYNBaseUnknown* object) {
-  Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  const auto grave = registry.graves.find(object);
-  if (grave == registry.graves.end()) return "an object that is no longer alive";
-  return grave->second;
+  Grave grave;
+  {
+    Registry& registry = TheRegistry();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    const std::size_t kept = std::min(registry.deaths, kGraves);
+    for (std::size_t age = 1; age <= kept && grave.object == nullptr; ++age) {
+      const Grave& candidate = registry.graves[(registry.deaths - age) % kGraves];
+      if (candidate.object == object) grave = candidate;
+    }
+  }
+  if (grave.object == nullptr) return "an object that is no longer alive";
+  return ClassName(*grave.type) + " #" + std::to_string(grave.serial);
 }
 
 void ForgetLiveObjects() {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.objects.clear();
+  while (registry.live.next != &registry.live) Unlink(*registry.live.next);
   registry.bstrs.clear();
 }
 
@@ -133,7 +181,10 @@ std::vector<LiveObject> LiveObjects() {
   {
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> lock(registry.mutex);
-    objects.assign(registry.objects.begin(), registry.objects.end());
+    for (const ObjectRecord* record = registry.live.previous; record != &registry.live;
+         record = record->previous) {
+      objects.push_back(record->object);
+    }
   }
   std::vector<LiveObject> live;
   live.reserve(objects.size());

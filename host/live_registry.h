@@ -1,14 +1,16 @@
 // host/live_registry.h - the registry of live base objects and BSTRs behind the leak check.
 //
 // Every base object is entered at construction with a serial number and the
-// journal entry that was current, and removed at destruction; every BSTR the
-// platform hands out is counted until ZYNFreeString frees it. Freeing a BSTR the
+// journal entry that was current, and removed at destruction, through a slot
+// in its own record (no global table of objects); every BSTR the platform
+// hands out is counted until ZYNFreeString frees it. Freeing a BSTR the
 // platform did not hand out (or freeing one twice) is misuse and aborts.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_LIVE_REGISTRY_H
 #define ZYNIMMQXRBASESERVICES_HOST_LIVE_REGISTRY_H
 
 #include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class ZYNBaseUnknown;
@@ -19,15 +21,20 @@ namespace zynhost {
 // the class or the list concerned.
 [[noreturn]] void Misuse(const std::string& what);
 
-// The class name of an object as C++ knows it (its dynamic type).
+// The class name of an object as C++ knows it (its dynamic type), demangled
+// once per class.
 std::string ClassNameOf(const ZYNBaseUnknown& object);
+std::string ClassName(const std::type_info& type);
 
-// Enters a new object; returns its serial number.
+// Enters a new object, whose record is in place; returns its serial number.
+// Entering and leaving cost a few pointer writes under one lock: the list of
+// live objects runs through their records.
 unsigned long long RegisterObject(const ZYNBaseUnknown* object);
+// Removes a dying object. When its record names the class it died as (a
+// component's end notes it), its death leaves an epitaph, "Class #serial", for
+// misuse reports about it afterwards; the registry keeps the most recent
+// 8192, and builds their texts only when a report asks for one.
 void UnregisterObject(const ZYNBaseUnknown* object);
-// Notes what a dying object was ("Class #serial"), for misuse reports about it
-// after its death; the registry keeps the most recent few thousand.
-void Bury(const ZYNBaseUnknown* object, std::string description);
 std::string Epitaph(const ZYNBaseUnknown* object);
 // Forgets every live object and BSTR (the control side's Reset).
 void ForgetLiveObjects();

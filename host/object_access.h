@@ -2,11 +2,13 @@
 //
 // ZYNBaseUnknown keeps its reference count, its component link and a pointer
 // to an ObjectRecord; only the host reads or changes them, through
-// ObjectAccess. A record is created with the object and freed with it.
+// ObjectAccess. A record is created with the object and freed with it; it is
+// also the object's slot in the registry of live objects.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
 #define ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
 
 #include <cstddef>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base_unknown.h"
@@ -24,6 +26,14 @@ struct ObjectRecord {
   bool journalled = false;                   // whether createdBy names an entry
   std::vector<ExposedInterface> interfaces;  // what this object answers for its component
   std::vector<ZYNBaseUnknown*> extensions;   // on an implementation: its bound extensions
+  // The registry's list of live objects runs through their records.
+  const ZYNBaseUnknown* object = nullptr;
+  ObjectRecord* previous = nullptr;
+  ObjectRecord* next = nullptr;
+  bool listed = false;
+  // The class of an object that its component's end destroys, noted while it
+  // is still whole, for the epitaph its death leaves.
+  const std::type_info* dyingAs = nullptr;
 };
 
 struct ObjectAccess {

@@ -28,9 +28,12 @@ inline void Journal(const char* call, const ZYNPathElement* path) {
   if (zynhost::JournalOn()) AddEntry(call, path);
 }
 
-void Journal(const char* call, const ZYNPathElement* path, const std::string& argument) {
+// The entry's second text comes from `argument`, which runs only with the
+// journal on: with it off, no text is built.
+template <class Argument>
+void Journal(const char* call, const ZYNPathElement* path, const Argument& argument) {
   if (!zynhost::JournalOn()) return;
-  zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument});
+  zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument()});
 }
 
 // Journals an operation and asks for what was injected for it.
@@ -39,10 +42,16 @@ inline std::optional<zynhost::control::Answer> Enter(const char* call, const ZYN
   return zynhost::Injected(call);
 }
 
+template <class Argument>
 std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathElement* path,
-                                              const std::string& argument) {
+                                              const Argument& argument) {
   Journal(call, path, argument);
   return zynhost::Injected(call);
+}
+
+// The journal's text of a pointer argument, built when the entry is written.
+auto PointerText(const void* pointer) {
+  return [pointer] { return zynhost::JournalPointer(pointer); };
 }
 
 // The answer's object as a new path for the caller: one reference added.
@@ -59,19 +68,23 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 }  // namespace
 
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
-  Journal("ZYNPathElement::ZYNPathElement", this, zynhost::JournalPointer(object));
+  Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
   Hold({Mutable(object)});
 }
 
+// The base named although it is the default: g++ asks for it in a copy constructor.
 ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
-    : ZYNBaseUnknown(), context_(other.context_), searchOffset_(other.searchOffset_) {
-  Journal("ZYNPathElement::ZYNPathElement", this, "copy of " + zynhost::JournalPointer(&other));
+    : ZYNBaseUnknown(),  // NOLINT(readability-redundant-member-init)
+      context_(other.context_),
+      searchOffset_(other.searchOffset_) {
+  Journal("ZYNPathElement::ZYNPathElement", this,
+          [&other] { return "copy of " + zynhost::JournalPointer(&other); });
   Hold(other.elements_);
 }
 
 ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
-  Journal("ZYNPathElement::operator=", this, zynhost::JournalPointer(&other));
+  Journal("ZYNPathElement::operator=", this, PointerText(&other));
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
@@ -122,8 +135,7 @@ int ZYNPathElement::IsAKindOf(const char* className) const {
 }
 
 int ZYNPathElement::operator==(const ZYNPathElement& other) const {
-  if (const auto injected =
-          Enter("ZYNPathElement::operator==", this, zynhost::JournalPointer(&other)))
+  if (const auto injected = Enter("ZYNPathElement::operator==", this, PointerText(&other)))
     return injected->result;
   if (elements_.size() != other.elements_.size()) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -139,8 +151,7 @@ ZYNPathElement* ZYNPathElement::Clone() const {
 
 HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
                                          const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected =
-          Enter("ZYNPathElement::AddFatherElement", this, zynhost::JournalPointer(object)))
+  if (const auto injected = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
@@ -152,8 +163,7 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
 
 HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
                                         const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected =
-          Enter("ZYNPathElement::AddChildElement", this, zynhost::JournalPointer(object)))
+  if (const auto injected = Enter("ZYNPathElement::AddChildElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
@@ -164,8 +174,7 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
 
 HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
                                           const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected =
-          Enter("ZYNPathElement::AddBrotherElement", this, zynhost::JournalPointer(object)))
+  if (const auto injected = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   Mutable(object)->AddRef();
@@ -182,8 +191,7 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
 }
 
 HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
-  if (const auto injected =
-          Enter("ZYNPathElement::RemoveElement", this, zynhost::JournalPointer(object)))
+  if (const auto injected = Enter("ZYNPathElement::RemoveElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   std::size_t at = 0;
@@ -198,8 +206,9 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
 }
 
 ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
-  if (const auto injected = Enter("ZYNPathElement::GetSubPath", this,
-                                  std::to_string(from) + ", " + std::to_string(to)))
+  if (const auto injected = Enter("ZYNPathElement::GetSubPath", this, [from, to] {
+        return std::to_string(from) + ", " + std::to_string(to);
+      }))
     return NewPathFrom(*injected);
   const int size = static_cast<int>(elements_.size());
   if (from < 1 || to < from || to > size) return nullptr;
@@ -210,8 +219,7 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
 }
 
 int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
-  if (const auto injected =
-          Enter("ZYNPathElement::FindElement", this, zynhost::JournalPointer(object)))
+  if (const auto injected = Enter("ZYNPathElement::FindElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -221,7 +229,8 @@ int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
 }
 
 ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
-  if (const auto injected = Enter("ZYNPathElement::Search", this, zynhost::JournalText(className)))
+  if (const auto injected = Enter("ZYNPathElement::Search", this,
+                                  [className] { return zynhost::JournalText(className); }))
     return injected->object;
   if (className == nullptr) return nullptr;
   for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
@@ -231,12 +240,13 @@ ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
 }
 
 void ZYNPathElement::SetOffsetForSearch(int position) {
-  Enter("ZYNPathElement::SetOffsetForSearch", this, std::to_string(position));
+  Enter("ZYNPathElement::SetOffsetForSearch", this,
+        [position] { return std::to_string(position); });
   searchOffset_ = position < 1 ? 1 : position;
 }
 
 void ZYNPathElement::SetInteractiveContext(ZYNBaseUnknown* context) {
-  Enter("ZYNPathElement::SetInteractiveContext", this, zynhost::JournalPointer(context));
+  Enter("ZYNPathElement::SetInteractiveContext", this, PointerText(context));
   context_ = context;
 }
 

@@ -82,8 +82,8 @@ class ZYNHOST_API ZYNBaseUnknown {
   friend struct zynhost::ObjectAccess;
 
   std::atomic<int> references_;
-  ZYNBaseUnknown* implementation_;  // null while this object is its own implementation
-  zynhost::ObjectRecord* record_;   // host bookkeeping: serial, interfaces, extensions
+  ZYNBaseUnknown* implementation_ = nullptr;  // null while this object is its own implementation
+  zynhost::ObjectRecord* record_;             // host bookkeeping: serial, interfaces, extensions
 };
 
 #endif  // ZYNIMMQXRBASESERVICES_PLATFORM_BASE_UNKNOWN_H

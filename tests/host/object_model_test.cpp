@@ -34,6 +34,21 @@ TEST_F(ObjectModelTest, ObjectStartsWithOneReferenceAndGoesWithTheLast) {
   EXPECT_TRUE(control::LiveObjects().empty());
 }
 
+TEST_F(ObjectModelTest, ObjectsForgottenByAResetLiveAndDieUnlisted) {
+  auto* older = new Widget;
+  Widget* component = NewWidgetWithGadget(2);
+  control::Reset();
+  EXPECT_TRUE(control::LiveObjects().empty());
+  auto* newer = new Widget;
+  EXPECT_EQ(component->Release(), 0U);  // a forgotten component goes, its extension too
+  ASSERT_EQ(control::LiveObjects().size(), 1U);
+  EXPECT_EQ(control::LiveObjects()[0].className, "zyntest::Widget");
+  EXPECT_EQ(older->Release(), 0U);
+  EXPECT_EQ(control::LiveObjects().size(), 1U);
+  newer->Release();
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
 TEST_F(ObjectModelTest, QueryIsAnsweredForTheWholeComponent) {
   Widget* widget = NewWidgetWithGadget(21);
   void* gadget = nullptr;
