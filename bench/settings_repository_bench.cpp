@@ -1,18 +1,29 @@
 // bench/settings_repository_bench.cpp - writing, reading and saving many text attributes.
 //
-// Goals, read off the output rather than asserted: writes and reads cost O(1)
-// on average per attribute (items/s stays flat from 1,000 to 100,000
-// attributes, and the fitted complexity is O(N) for the whole loop), and a save
-// of 100,000 attributes of 32 characters costs under 3 times what writing the
-// same bytes with a plain std::ofstream followed by fsync costs in the same run
-// (counters save_ms, plain_ms and their ratio). The merge case, a save after
-// another process changed the file, is measured too, with no goal: it parses
-// the whole file again.
+// Goals, read off the output rather than asserted:
+// - writes and reads cost O(1) on average per attribute (items/s stays flat
+//   from 1,000 to 100,000 attributes, and the fitted complexity is O(N));
+// - a save of 100,000 attributes of 32 characters costs under 3 times what
+//   writing the same bytes with a plain std::ofstream followed by fsync costs
+//   in the same run (counters save_ms, plain_ms and their ratio);
+// - against the INI peer (a QSettings store in INI format, built where Qt 6 is
+//   found), in one run and for the same attributes: writing all and saving,
+//   and loading and reading all, each at most 0.25 of the peer's time
+//   (BM_StoreVersusPeer: write_vs_peer, load_vs_peer);
+// - loading and reading all costs the same per attribute from 1,000 to
+//   1,000,000 attributes within a factor of 1.5 (BM_LoadAndReadAll:
+//   ns_per_attribute), and the repository held in memory takes at most twice
+//   the file's size (heap_per_file_byte, from the allocator's count of bytes
+//   in use);
+// - a save after another process saved the same repository costs at most 3
+//   times a save with no outside change (BM_SaveAfterAnotherProcessSaved:
+//   outside_vs_quiet), one attribute changed before each save.
 //
 // Each run works in a temporary settings folder of its own, removed at the end.
-// POSIX only (fsync for the plain baseline).
+// POSIX only (fsync for the plain baseline, the allocator's statistics).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +38,11 @@
 #include "host/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+
+#if defined(ZYN_BENCH_HAVE_QT)
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+#endif
 
 namespace {
 
@@ -158,9 +174,7 @@ BENCHMARK(BM_ReadTextAttributes)
 
 // Each iteration rewrites every attribute with new values (not timed), then
 // saves (timed), then writes the saved file's bytes the plain way (timed apart).
-// `external` also has the file changed behind the process's back before each
-// save, so that the save must parse and merge it.
-void SaveBench(benchmark::State& state, bool external) {
+void SaveBench(benchmark::State& state) {
   BenchFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
@@ -187,12 +201,6 @@ void SaveBench(benchmark::State& state, bool external) {
       repository->WriteAttr(names[static_cast<std::size_t>(i)].c_str(),
                             &values[static_cast<std::size_t>(i)]);
     }
-    if (external) {
-      // Another process's save: the same file with one attribute more.
-      std::string bytes = ReadBytes(file);
-      bytes.insert(1, "\n  \"fromElsewhere\": \"" + std::to_string(round) + "\",");
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-    }
 
     const Clock::time_point saveStart = Clock::now();
     const HRESULT status = repository->SaveRepository();
@@ -218,13 +226,206 @@ void SaveBench(benchmark::State& state, bool external) {
   state.counters["file_bytes"] = benchmark::Counter(static_cast<double>(bytesSaved));
 }
 
-void BM_SaveTextAttributes(benchmark::State& state) { SaveBench(state, false); }
+void BM_SaveTextAttributes(benchmark::State& state) { SaveBench(state); }
 BENCHMARK(BM_SaveTextAttributes)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SaveAfterAnotherProcessSaved(benchmark::State& state) { SaveBench(state, true); }
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Fills the repository "Bench" with `count` attributes and saves it.
+bool SaveAll(const std::vector<std::string>& names, std::vector<ZYNUnicodeString>& values) {
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Bench", 0);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    repository->WriteAttr(names[i].c_str(), &values[i]);
+  return SUCCEEDED(repository->SaveRepository());
+}
+
+// Bytes the allocator holds in use.
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// Each iteration rewrites one attribute and saves with no outside change
+// (timed as quiet_ms), then rewrites it again, has another process's save
+// add an attribute to the file, and saves (timed as outside_ms): the second
+// save must keep that attribute.
+void BM_SaveAfterAnotherProcessSaved(benchmark::State& state) {
+  BenchFolder folder;
+  if (!folder.Ok()) return state.SkipWithError("no temporary folder");
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = Names(count);
+  std::vector<ZYNUnicodeString> values = Values(count, 0);
+  if (!SaveAll(names, values)) return state.SkipWithError("first save failed");
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Bench", 0);
+  const fs::path file = folder.Path() / "settings" / "Bench.json";
+  double quiet = 0;
+  double outside = 0;
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    ZYNUnicodeString value(std::to_string(round).c_str());
+    repository->WriteAttr("changed", &value);
+    const Clock::time_point quietStart = Clock::now();
+    if (FAILED(repository->SaveRepository())) return state.SkipWithError("save failed");
+    const Clock::duration quietTime = Clock::now() - quietStart;
+
+    repository->WriteAttr("changed", &value);
+    std::string bytes = ReadBytes(file);
+    const std::string added = "fromElsewhere" + std::to_string(round);
+    bytes.insert(1, "\n  \"" + added + "\": \"x\",");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const Clock::time_point outsideStart = Clock::now();
+    if (FAILED(repository->SaveRepository())) return state.SkipWithError("save failed");
+    const Clock::duration outsideTime = Clock::now() - outsideStart;
+    ZYNUnicodeString kept;
+    if (repository->ReadAttr(added.c_str(), &kept) != 1) {
+      return state.SkipWithError("the other process's attribute was lost");
+    }
+    state.SetIterationTime(Seconds(outsideTime));
+    quiet += Milliseconds(quietTime);
+    outside += Milliseconds(outsideTime);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["quiet_ms"] = benchmark::Counter(quiet / iterations);
+  state.counters["outside_ms"] = benchmark::Counter(outside / iterations);
+  state.counters["outside_vs_quiet"] = benchmark::Counter(quiet > 0 ? outside / quiet : 0);
+}
 BENCHMARK(BM_SaveAfterAnotherProcessSaved)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Each iteration: a fresh host looks the repository up (reading its file)
+// and reads every attribute. The heap counter is the growth of the
+// allocator's bytes in use over the repository's lifetime, per byte of file.
+void BM_LoadAndReadAll(benchmark::State& state) {
+  BenchFolder folder;
+  if (!folder.Ok()) return state.SkipWithError("no temporary folder");
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = Names(count);
+  {
+    std::vector<ZYNUnicodeString> values = Values(count, 0);
+    if (!SaveAll(names, values)) return state.SkipWithError("first save failed");
+  }
+  const auto fileBytes =
+      static_cast<double>(fs::file_size(folder.Path() / "settings" / "Bench.json"));
+  ZYNUnicodeString value;
+  double heapGrowth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    zynhost::control::Reset();
+    const std::size_t heapBefore = HeapInUse();
+    state.ResumeTiming();
+    ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Bench", 0);
+    if (repository == nullptr) return state.SkipWithError("the file was refused");
+    for (const std::string& name : names) {
+      benchmark::DoNotOptimize(repository->ReadAttr(name.c_str(), &value));
+    }
+    state.PauseTiming();
+    heapGrowth = static_cast<double>(HeapInUse() - heapBefore);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["ns_per_attribute"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["file_bytes"] = benchmark::Counter(fileBytes);
+  state.counters["heap_per_file_byte"] = benchmark::Counter(heapGrowth / fileBytes);
+}
+BENCHMARK(BM_LoadAndReadAll)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// Side by side in one iteration, for the same attributes: this store and the
+// INI peer each write every attribute and save (sync) it into a new file,
+// then load that file afresh and read every attribute; and the plain baseline
+// writes this store's bytes. Timed as this store's write and save.
+void BM_StoreVersusPeer(benchmark::State& state) {
+#if !defined(ZYN_BENCH_HAVE_QT)
+  state.SkipWithError("no Qt 6 here: the INI peer is not built");
+#else
+  BenchFolder folder;
+  if (!folder.Ok()) return state.SkipWithError("no temporary folder");
+  const int count = static_cast<int>(state.range(0));
+  const std::vector<std::string> names = Names(count);
+  std::vector<ZYNUnicodeString> values = Values(count, 0);
+  std::vector<QString> peerNames;
+  std::vector<QString> peerValues;
+  for (int i = 0; i < count; ++i) {
+    peerNames.push_back(QString::fromStdString(names[static_cast<std::size_t>(i)]));
+    peerValues.push_back(QString::fromUtf8(values[static_cast<std::size_t>(i)].ConvertToChar()));
+  }
+  const fs::path ours = folder.Path() / "settings" / "Bench.json";
+  const fs::path peer = folder.Path() / "peer.ini";
+  const fs::path plain = folder.Path() / "plain.json";
+  const QString peerFile = QString::fromStdString(peer.string());
+  double oursWrite = 0, peerWrite = 0, oursLoad = 0, peerLoad = 0, plainWrite = 0;
+  for (auto _ : state) {
+    std::error_code error;
+    fs::remove(ours, error);
+    fs::remove(peer, error);
+    zynhost::control::Reset();
+
+    Clock::time_point start = Clock::now();
+    if (!SaveAll(names, values)) return state.SkipWithError("save failed");
+    const Clock::duration oursWriteTime = Clock::now() - start;
+
+    start = Clock::now();
+    {
+      QSettings settings(peerFile, QSettings::IniFormat);
+      for (int i = 0; i < count; ++i) {
+        settings.setValue(peerNames[static_cast<std::size_t>(i)],
+                          peerValues[static_cast<std::size_t>(i)]);
+      }
+      settings.sync();
+      if (settings.status() != QSettings::NoError) return state.SkipWithError("peer sync failed");
+    }
+    const Clock::duration peerWriteTime = Clock::now() - start;
+
+    zynhost::control::Reset();
+    ZYNUnicodeString value;
+    start = Clock::now();
+    {
+      ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Bench", 0);
+      for (const std::string& name : names) {
+        benchmark::DoNotOptimize(repository->ReadAttr(name.c_str(), &value));
+      }
+    }
+    const Clock::duration oursLoadTime = Clock::now() - start;
+
+    start = Clock::now();
+    {
+      QSettings settings(peerFile, QSettings::IniFormat);
+      for (const QString& name : peerNames) {
+        QString text = settings.value(name).toString();
+        benchmark::DoNotOptimize(text);
+      }
+    }
+    const Clock::duration peerLoadTime = Clock::now() - start;
+
+    const std::string bytes = ReadBytes(ours);
+    start = Clock::now();
+    if (!PlainWrite(plain, bytes)) return state.SkipWithError("plain write failed");
+    const Clock::duration plainTime = Clock::now() - start;
+
+    state.SetIterationTime(Seconds(oursWriteTime));
+    oursWrite += Milliseconds(oursWriteTime);
+    peerWrite += Milliseconds(peerWriteTime);
+    oursLoad += Milliseconds(oursLoadTime);
+    peerLoad += Milliseconds(peerLoadTime);
+    plainWrite += Milliseconds(plainTime);
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["ours_write_ms"] = benchmark::Counter(oursWrite / iterations);
+  state.counters["peer_write_ms"] = benchmark::Counter(peerWrite / iterations);
+  state.counters["write_vs_peer"] = benchmark::Counter(oursWrite / peerWrite);
+  state.counters["ours_load_ms"] = benchmark::Counter(oursLoad / iterations);
+  state.counters["peer_load_ms"] = benchmark::Counter(peerLoad / iterations);
+  state.counters["load_vs_peer"] = benchmark::Counter(oursLoad / peerLoad);
+  state.counters["plain_ms"] = benchmark::Counter(plainWrite / iterations);
+  state.counters["write_vs_plain"] = benchmark::Counter(oursWrite / plainWrite);
+#endif
+}
+BENCHMARK(BM_StoreVersusPeer)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
