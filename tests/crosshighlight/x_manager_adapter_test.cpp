@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/zyn_collections.h"
 #include "public/imm_x_manager_adapter.h"
 #include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
 #include "tests/support/vehicle_structure.h"
 
 namespace zyntest {
@@ -326,6 +328,53 @@ TEST_F(AdapterTest, PathThatCannotBeAllocatedSkipsItsOccurrence) {
   control::FailAllocation(2);
   EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
   EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle2));
+}
+
+TEST_F(AdapterTest, TreeQueryAnsweringSuccessWithoutAnInterfaceGivesNoRoot) {
+  // The adapter's own tree and a root of a 3D window, each answering S_OK with
+  // a null interface: neither is searched, and nothing is touched through null.
+  ZYNBaseUnknown* second = scene_->Tree("Second");
+  scene_->Open(second, V()["Axle"]);
+  scene_->AnswerNullInterface(V().tree, IID_ZYNIQXRNavTOS);
+  scene_->AnswerNullInterface(second, IID_ZYNIQXRNavTOS);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), IsEmpty());
+  frame_->Window3D(layout_, editor_, scene_->ComponentsSet({V()["Axle"]}));
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), IsEmpty());
+  EXPECT_THAT(LookedUp(), IsEmpty());
+}
+
+TEST_F(AdapterTest, NavigateObjectOfNeitherKindAddsNothingAndIsGivenBack) {
+  auto* neither = new Widget;
+  control::InjectAnswer("ZYNIQXRNavTOS::GetNavigateObject", control::WithObject(S_FALSE, neither),
+                        1);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Entry({V()["Car"]}).Get()),
+            S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(Path{"T", "Navigator", "Products", "Car"}));
+  EXPECT_EQ(control::ReferenceCount(neither), 1);
+  control::InjectAnswer("ZYNIQXRNavTOS::GetNavigateObject", control::WithObject(S_FALSE, neither),
+                        1);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_FALSE);
+  EXPECT_THAT(Selection(), IsEmpty());
+  neither->Release();
+}
+
+TEST_F(AdapterTest, SelectionIsEmptiedAndFilledWithNotification) {
+  char set[32];
+  std::snprintf(set, sizeof set, "%p", static_cast<const void*>(editor_->GetCSO()));
+  control::ClearJournal();
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  std::vector<std::string> calls;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    if (entry.call != "ZYNCSO::Empty" && entry.call != "ZYNCSO::AddElement") continue;
+    // The path's address differs from run to run; the set and the flag do not.
+    calls.push_back(entry.call + "(" + entry.arguments.front() + ", " + entry.arguments.back() +
+                    ")");
+  }
+  EXPECT_THAT(calls, ElementsAre("ZYNCSO::Empty(" + std::string(set) + ", 1)",
+                                 "ZYNCSO::AddElement(" + std::string(set) + ", 1)",
+                                 "ZYNCSO::AddElement(" + std::string(set) + ", 1)"));
 }
 
 }  // namespace

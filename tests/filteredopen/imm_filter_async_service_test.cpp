@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/control.h"
@@ -47,6 +48,12 @@ class FilterAsyncServiceTest : public HostTest {
   }
 };
 using FilterAsyncServiceDeathTest = FilterAsyncServiceTest;
+
+// A service is used where it was created.
+static_assert(!std::is_copy_constructible_v<ZYNImmFilterAsyncService>);
+static_assert(!std::is_copy_assignable_v<ZYNImmFilterAsyncService>);
+static_assert(!std::is_move_constructible_v<ZYNImmFilterAsyncService>);
+static_assert(!std::is_move_assignable_v<ZYNImmFilterAsyncService>);
 
 // The vehicle, served to the PLM session; the session ends first.
 struct Scene {
@@ -509,6 +516,39 @@ TEST_F(FilterAsyncServiceDeathTest, EachOperationKeepsTheAnswerOfItsOwnFirstUse)
     CHECK_OR_EXIT(LastFlag(scene) == 1);
     CHECK_OR_EXIT(OpenedOfThree(scene, service, element) == E_FAIL);
     CHECK_OR_EXIT(SwitchLookups() == 2);
+    std::exit(0);
+  });
+}
+
+// The calls by name, the switch's lookups among them.
+std::vector<std::string> CallNamesWithTheSwitch() {
+  std::vector<std::string> names;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    names.push_back(entry.call == "ZYNGetEnv" ? "ZYNGetEnv " + entry.arguments.at(0) : entry.call);
+  }
+  return names;
+}
+
+TEST_F(FilterAsyncServiceDeathTest, SwitchIsLookedUpWhereEachOperationFirstReadsIt) {
+  IN_FRESH_PROCESS({
+    Scene scene;
+    ZYNImmFilterAsyncService service;
+    control::ClearJournal();
+    CHECK_OR_EXIT(service.OpenInHBQ(nullptr, scene.Names("Car"), nullptr) == S_OK);
+    CHECK_OR_EXIT(
+        CallNamesWithTheSwitch() ==
+        (std::vector<std::string>{
+            "ZYNPLMID::GetPLMIDFromAdpIdentificator",
+            "ZYNPLMID::operator==", "ZYNGetEnv HBQ_ApplyFilterOnExplore",
+            "ZYNSysSettingRepository::GetRepository", "ZYNGetEnv QXRNav_CloudOnPremise",
+            "ZYNUNIFinderServices::IsCloudEnvironment", "ZYNSysSettingRepository::ReadAttr",
+            "ZYNPLMSessionHelpers::PrepareLoad", "ZYNPLMSessionHelpers::Commit"}));
+    control::ClearJournal();
+    ZYNBaseUnknown_var element;
+    CHECK_OR_EXIT(service.GetOpenedElement(element) == S_OK);
+    CHECK_OR_EXIT(CallNamesWithTheSwitch() ==
+                  (std::vector<std::string>{"ZYNPLMSessionHelpers::GetRoots",
+                                            "ZYNGetEnv HBQ_ApplyFilterOnExplore"}));
     std::exit(0);
   });
 }
