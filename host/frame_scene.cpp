@@ -5,6 +5,8 @@
 // exception: the callbacks it sets off are journalled as usual.
 #include "host/frame_scene.h"
 
+#include <stdexcept>
+
 #include "host/control.h"
 #include "host/frame_access.h"
 #include "host/frame_objects.h"
@@ -55,7 +57,7 @@ FrameScene::~FrameScene() {
 
 template <class T>
 T* FrameScene::Own(T* object) {
-  if (object == nullptr) Misuse("FrameScene: no memory for a scene object");
+  if (object == nullptr) throw std::runtime_error("FrameScene: no memory for a scene object");
   owned_.push_back(object);
   return object;
 }
@@ -158,7 +160,7 @@ ZYNBaseUnknown* FrameScene::EditorComponent(ZYNFrmEditor* editor) {
 void FrameScene::AddEditorSide(ZYNBaseUnknown* component, ZYNFrmEditor* editor) {
   const Quiet quiet;
   auto* side = new EditorSide(editor);
-  if (side == nullptr) Misuse("FrameScene: no memory for an editor side");
+  if (side == nullptr) throw std::runtime_error("FrameScene: no memory for an editor side");
   control::BindExtension(&Checked(component, "component"), side, IID_ZYNIEditor,
                          static_cast<ZYNIEditor*>(side));
   side->Release();  // the binding handed the creator's reference to the component
@@ -210,7 +212,7 @@ void FrameScene::SetRootPathAccepted(ZYNFrmWindow* window, int accepted) {
     return;
   }
   auto* options = new WindowOptions(accepted);
-  if (options == nullptr) Misuse("FrameScene: no memory for window options");
+  if (options == nullptr) throw std::runtime_error("FrameScene: no memory for window options");
   control::BindExtension(window, options, IID_ZYNIImmNav3DWindowOptions,
                          static_cast<ZYNIImmNav3DWindowOptions*>(options));
   options->Release();  // the binding handed the creator's reference to the window

@@ -3,6 +3,7 @@
 #include "host/session_scene.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "host/control.h"
@@ -58,11 +59,13 @@ class QueryFilter final : public ZYNIPLMQueryFilter {
 };
 
 // Allocates a base object of the scene's; the control side asked for it, so
-// no memory for it is misuse, not a result.
+// no memory for it (an injected allocation failure) raises to the caller
+// rather than standing for a platform result.
 template <class T, class... Args>
 T* NewSceneObject(const char* what, Args&&... arguments) {
   T* object = new T(std::forward<Args>(arguments)...);
-  if (object == nullptr) Misuse(std::string("session scene: no memory for ") + what);
+  if (object == nullptr)
+    throw std::runtime_error(std::string("session scene: no memory for ") + what);
   return object;
 }
 

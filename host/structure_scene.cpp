@@ -2,6 +2,7 @@
 #include "host/structure_scene.h"
 
 #include <map>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -205,7 +206,7 @@ ProductStructure& StructureScene::Structure() { return state_->structure; }
 
 ZYNBaseUnknown* StructureScene::Tree(const std::string& name, TreeOptions options) {
   auto* tree = new NavigatorTree(name, options.uiNodes);
-  if (tree == nullptr) Misuse("structure scene: no memory for a navigator tree");
+  if (tree == nullptr) throw std::runtime_error("structure scene: no memory for a navigator tree");
   state_->trees.push_back(tree);
   return tree;
 }
@@ -246,7 +247,7 @@ std::size_t StructureScene::OccurrenceCount(ZYNBaseUnknown* tree) const {
 
 ZYNBaseUnknown* StructureScene::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
   auto* set = new zynhost::ComponentsSet(members);
-  if (set == nullptr) Misuse("structure scene: no memory for a component set");
+  if (set == nullptr) throw std::runtime_error("structure scene: no memory for a component set");
   state_->sets.push_back(set);
   return set;
 }

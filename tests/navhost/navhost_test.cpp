@@ -508,6 +508,28 @@ TEST_F(NavhostTest, AStructureTooLargeToExpandStopsWithAMessage) {
               HasSubstr("the journal passed 500000 calls"));
 }
 
+TEST_F(NavhostTest, AFailedAllocationFailsAStepNeverTheProcess) {
+  // Wherever the failure lands, on the library's allocations or on the scene
+  // objects navhost makes for a step, the run goes on and ends with 0 or 1.
+  for (int nth = 1; nth <= 24; ++nth) {
+    SCOPED_TRACE(nth);
+    const Outcome outcome = Navhost({"run", Scenario(R"({
+      "structure": {"references": {"Car": ["Axle", "Axle"], "Axle": []}, "trees": {"T": {"open": ["Car"]}}},
+      "frame": {"objects": ["S"], "editors": {"E": {"path": ["S", "/Car"]}}, "adapters": {"H": {"editor": "E"}}},
+      "steps": [{"verb": "fail-allocation", "nth": )" +
+                                                     std::to_string(nth) + R"(, "optional": true},
+        {"verb": "open", "object": "Car"}, {"verb": "highlight", "adapter": "H", "objects": ["Axle"]},
+        {"verb": "opened-element"}, {"verb": "commit"}]})")});
+    EXPECT_TRUE(outcome.exit == 0 || outcome.exit == 1) << outcome.exit << outcome.err;
+    EXPECT_THAT(outcome.out, HasSubstr("step 5: commit"));
+  }
+  const Outcome scene = Navhost({"run", Scenario(R"({"structure": {"references": {"Car": []}},
+    "steps": [{"verb": "fail-allocation", "nth": 2}, {"verb": "open", "object": "Car"}, {"verb": "commit"}]})")});
+  EXPECT_EQ(scene.exit, 1);
+  EXPECT_THAT(scene.out, HasSubstr("  raised     session scene: no memory for an identificator\n"));
+  EXPECT_THAT(scene.out, HasSubstr("navhost: FAILED: step 2\n"));
+}
+
 #ifndef _WIN32
 // The temporary folder of a run (under `temporary`) once it exists, or "".
 std::filesystem::path RunFolderIn(const std::filesystem::path& temporary) {
