@@ -102,10 +102,8 @@ void ObjectAccess::Expose(ZYNBaseUnknown& object, const IID& iid, void* itf) {
 
 }  // namespace zynhost
 
-ZYNBaseUnknown::ZYNBaseUnknown() noexcept
-    : references_(1), record_(new (std::nothrow) zynhost::ObjectRecord) {
+ZYNBaseUnknown::ZYNBaseUnknown() noexcept : references_(1), record_(zynhost::RegisterObject(this)) {
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
-  record_->serial = zynhost::RegisterObject(this);
   if (zynhost::JournalOn()) {
     record_->createdBy = zynhost::JournalNextIndex();
     record_->journalled = record_->createdBy > 0;
@@ -114,11 +112,11 @@ ZYNBaseUnknown::ZYNBaseUnknown() noexcept
 }
 
 ZYNBaseUnknown::~ZYNBaseUnknown() {
-  zynhost::UnregisterObject(this);
+  zynhost::UnregisterObject(this);  // takes the record back
+  record_ = nullptr;
   // The one member a late AddRef or Release reads: an atomic store, which the
   // compiler keeps although the object's lifetime ends here.
   references_.store(kDead, std::memory_order_release);
-  delete record_;
 }
 
 void* ZYNBaseUnknown::operator new(std::size_t size) noexcept {

@@ -2,7 +2,9 @@
 //
 // Live objects form a doubly linked list through their own records, so that
 // entering and leaving cost a few pointer writes under the lock; the list
-// runs from the newest object to the oldest. Graves are a fixed ring of
+// runs from the newest object to the oldest. Records of dead objects wait,
+// up to a bound, for new objects, so that most objects cost no allocation of
+// bookkeeping. Graves are a fixed ring of
 // (address, class, serial); class names are demangled only when a report
 // needs one, once per class.
 #include "host/live_registry.h"
@@ -39,6 +41,8 @@ struct Grave {
 };
 
 constexpr std::size_t kGraves = 8192;
+// Records kept for reuse at most; beyond these, a dead object's record is freed.
+constexpr std::size_t kSpareRecords = std::size_t{1} << 16;
 
 struct Registry {
   std::mutex mutex;
@@ -47,6 +51,7 @@ struct Registry {
   std::unordered_set<const wchar_t*> bstrs;
   std::array<Grave, kGraves> graves;  // a ring: the newest deaths overwrite the oldest
   std::size_t deaths = 0;
+  std::vector<ObjectRecord*> spare;  // records of dead objects, for the next ones
 
   Registry() { live.previous = live.next = &live; }
 };
@@ -80,6 +85,16 @@ std::string Demangled(const char* mangled) {
   return mangled;
 }
 
+// A record made ready for its next object; its lists keep their room.
+void Clear(ObjectRecord& record) {
+  record.createdBy = 0;
+  record.journalled = false;
+  record.interfaces.clear();
+  record.extensions.clear();
+  record.object = nullptr;
+  record.dyingAs = nullptr;
+}
+
 void Unlink(ObjectRecord& record) {
   record.previous->next = record.next;
   record.next->previous = record.previous;
@@ -105,27 +120,44 @@ std::string ClassName(const std::type_info& type) {
 
 std::string ClassNameOf(const ZYNBaseUnknown& object) { return ClassName(typeid(object)); }
 
-unsigned long long RegisterObject(const ZYNBaseUnknown* object) {
-  ObjectRecord& record = *ObjectAccess::Record(*object);
-  record.object = object;
+ObjectRecord* RegisterObject(const ZYNBaseUnknown* object) {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);
-  record.previous = &registry.live;
-  record.next = registry.live.next;
-  registry.live.next->previous = &record;
-  registry.live.next = &record;
-  record.listed = true;
-  return registry.nextSerial++;
+  ObjectRecord* record = nullptr;
+  if (registry.spare.empty()) {
+    record = new (std::nothrow) ObjectRecord;
+    if (record == nullptr) return nullptr;
+  } else {
+    record = registry.spare.back();
+    registry.spare.pop_back();
+  }
+  record->serial = registry.nextSerial++;
+  record->object = object;
+  record->previous = &registry.live;
+  record->next = registry.live.next;
+  registry.live.next->previous = record;
+  registry.live.next = record;
+  record->listed = true;
+  return record;
 }
 
 void UnregisterObject(const ZYNBaseUnknown* object) {
-  ObjectRecord& record = *ObjectAccess::Record(*object);
+  ObjectRecord* record = ObjectAccess::Record(*object);
   Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> lock(registry.mutex);
-  if (record.listed) Unlink(record);
-  if (record.dyingAs == nullptr) return;
-  registry.graves[registry.deaths % kGraves] = Grave{object, record.dyingAs, record.serial};
-  ++registry.deaths;
+  {
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    if (record->listed) Unlink(*record);
+    if (record->dyingAs != nullptr) {
+      registry.graves[registry.deaths % kGraves] = Grave{object, record->dyingAs, record->serial};
+      ++registry.deaths;
+    }
+    if (registry.spare.size() < kSpareRecords) {
+      Clear(*record);
+      registry.spare.push_back(record);
+      return;
+    }
+  }
+  delete record;
 }
 
 std::string Epitaph(const ZYNBaseUnknown* object) {

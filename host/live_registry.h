@@ -17,6 +17,8 @@ class ZYNBaseUnknown;
 
 namespace zynhost {
 
+struct ObjectRecord;
+
 // Reports misuse of the platform on standard error and aborts. `what` names
 // the class or the list concerned.
 [[noreturn]] void Misuse(const std::string& what);
@@ -26,14 +28,16 @@ namespace zynhost {
 std::string ClassNameOf(const ZYNBaseUnknown& object);
 std::string ClassName(const std::type_info& type);
 
-// Enters a new object, whose record is in place; returns its serial number.
-// Entering and leaving cost a few pointer writes under one lock: the list of
-// live objects runs through their records.
-unsigned long long RegisterObject(const ZYNBaseUnknown* object);
-// Removes a dying object. When its record names the class it died as (a
-// component's end notes it), its death leaves an epitaph, "Class #serial", for
-// misuse reports about it afterwards; the registry keeps the most recent
-// 8192, and builds their texts only when a report asks for one.
+// The record of a new object, with its serial, the object entered in the
+// list of live objects; null when no memory is left. Records are reused: a
+// dead object's record, its lists' room included, serves a later object.
+// Entering and leaving cost a few pointer writes under one lock.
+ObjectRecord* RegisterObject(const ZYNBaseUnknown* object);
+// Removes a dying object and takes its record back. When the record names
+// the class it died as (a component's end notes it), its death leaves an
+// epitaph, "Class #serial", for misuse reports about it afterwards; the
+// registry keeps the most recent 8192, and builds their texts only when a
+// report asks for one.
 void UnregisterObject(const ZYNBaseUnknown* object);
 std::string Epitaph(const ZYNBaseUnknown* object);
 // Forgets every live object and BSTR (the control side's Reset).
