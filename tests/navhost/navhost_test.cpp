@@ -176,7 +176,7 @@ const BadScenario kBadScenarios[] = {
     {"UnknownResult",
      R"({"steps": [{"verb": "commit", "expect": {"status": "S_OK", "values": []}}]})",
      ": error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
-     "status, raised)"},
+     "status, raised, journal)"},
     {"UnknownNestedResultMember",
      R"({"structure": {"references": {"Car": []}}, "steps": [{"verb": "commit"}, {"verb": "open", "object": "Car", "expect": {"load": {"density": 1}}}]})",
      ": error: at /steps/1/expect/load/density: no member \"density\" (it has: identifiers, "
@@ -528,6 +528,39 @@ TEST_F(NavhostTest, AFailedAllocationFailsAStepNeverTheProcess) {
   EXPECT_EQ(scene.exit, 1);
   EXPECT_THAT(scene.out, HasSubstr("  raised     session scene: no memory for an identificator\n"));
   EXPECT_THAT(scene.out, HasSubstr("navhost: FAILED: step 2\n"));
+}
+
+TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
+  const std::string file = Scenario(R"json({"steps": [
+    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::GetRepository",
+      "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 3)"]}},
+    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr",
+      "ZYNSysSettingRepository::GetRepository"]}},
+    {"verb": "nav-color", "expect": {"journal": [
+      "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 4)"]}},
+    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::Read"]}}]})json");
+  const Outcome outcome = Navhost({"run", file, "--journal=*ReadAttr(*"});
+  EXPECT_EQ(outcome.exit, 1);
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3, 4\n"));
+  EXPECT_THAT(outcome.out,
+              HasSubstr("journal: expected \"ZYNSysSettingRepository::GetRepository\" after the "
+                        "calls before it, not in the step's journal"));
+  EXPECT_THAT(outcome.out, HasSubstr("  journal    2 calls, 1 matching \"*ReadAttr(*\"\n    "
+                                     "ZYNSysSettingRepository::ReadAttr(QXRNavigator, "
+                                     "BackgroundColor, 3)\n  expect"));
+  EXPECT_THAT(outcome.out, Not(HasSubstr("    ZYNSysSettingRepository::GetRepository(")));
+
+  const Outcome json = Navhost({"run", file, "--json", "--journal=GetRepository"});
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["steps"][0].at("journal"),
+            nlohmann::json::array({"ZYNSysSettingRepository::GetRepository(QXRNavigator, 0)"}));
+
+  const Outcome bad =
+      Navhost({"check", Scenario(R"({"steps": [{"verb": "nav-color", "expect": {"journal": "x"}},
+        {"verb": "nav-color", "expect": {"journal": ["", 3]}}]})")});
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_THAT(bad.err, HasSubstr("at /steps/0/expect/journal: expected an array of calls"));
+  EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1: expected a call"));
 }
 
 #ifndef _WIN32

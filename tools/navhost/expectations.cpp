@@ -41,7 +41,7 @@ std::vector<std::string> CompareExpectations(const Json& expect, const StepResul
   std::vector<std::string> mismatches;
   for (const auto& member : expect.items()) {
     const std::string& name = member.key();
-    if (name == "raised") continue;  // the runner compares it with what the step raised
+    if (name == "raised" || name == "journal") continue;  // the runner compares these
     if (name == "status" && result.hasStatus) {
       HRESULT want = S_OK;
       ParseStatus(member.value().get<std::string>(), want);
@@ -61,6 +61,28 @@ std::vector<std::string> CompareExpectations(const Json& expect, const StepResul
     }
   }
   return mismatches;
+}
+
+std::vector<std::string> CompareJournal(const Json& expected,
+                                        const std::vector<std::string>& journal) {
+  std::size_t next = 0;
+  for (const Json& item : expected) {
+    const std::string& call = item.get_ref<const std::string&>();
+    const bool withArguments = call.find('(') != std::string::npos;
+    const auto matches = [&](const std::string& entry) {
+      if (withArguments) return entry == call;
+      return entry.size() > call.size() && entry.compare(0, call.size(), call) == 0 &&
+             entry[call.size()] == '(';
+    };
+    while (next < journal.size() && !matches(journal[next])) ++next;
+    if (next == journal.size()) {
+      return {"journal: expected " + Json(call).dump() +
+              (&item == &expected.front() ? std::string() : " after the calls before it") +
+              ", not in the step's journal"};
+    }
+    ++next;
+  }
+  return {};
 }
 
 }  // namespace navhost

@@ -4,7 +4,8 @@
 // by value (a name or a hexadecimal text), numbers within 1e-5 (colours are
 // floats), strings and booleans exactly, arrays element by element with the
 // same length, and objects member by member for the members the expectation
-// names. Results the expectation does not name are not compared.
+// names. Results the expectation does not name are not compared. The
+// expected "journal" lists calls the step must make, in order.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
 
@@ -16,7 +17,15 @@
 namespace navhost {
 
 // One line per mismatch, "NAME: expected X, got Y"; empty when all match.
+// "journal" and "raised" are compared by the runner.
 std::vector<std::string> CompareExpectations(const Json& expect, const StepResult& result);
+
+// Whether the calls of `expected` occur in `journal` ("Class::Operation(arguments)"
+// entries) in that order, others in between allowed: an expected
+// "Class::Operation" matches any arguments, "Class::Operation(a, b)" those
+// exactly. Empty when they do; else one line naming the first call missing.
+std::vector<std::string> CompareJournal(const Json& expected,
+                                        const std::vector<std::string>& journal);
 
 }  // namespace navhost
 

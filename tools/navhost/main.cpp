@@ -23,9 +23,10 @@ namespace navhost {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: navhost [--json] [--journal] [--settings-dir DIR]        run the default scenario\n"
-    "       navhost run FILE [--json] [--journal] [--settings-dir DIR]  run a scenario (- for "
-    "stdin)\n"
+    "usage: navhost [--json] [--journal[=PATTERN]] [--settings-dir DIR]        run the default "
+    "scenario\n"
+    "       navhost run FILE [--json] [--journal[=PATTERN]] [--settings-dir DIR]  run a scenario "
+    "(- for stdin)\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
@@ -36,6 +37,7 @@ struct CommandLine {
   std::vector<std::string> positional;
   bool json = false;
   bool journal = false;
+  std::string journalPattern;
   std::string settingsDir;
 };
 
@@ -64,6 +66,15 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     }
     if (argument == "--journal") {
       line.journal = true;
+      continue;
+    }
+    if (argument.rfind("--journal=", 0) == 0) {
+      line.journal = true;
+      line.journalPattern = argument.substr(10);
+      if (line.journalPattern.empty()) {
+        problem = "--journal= needs a pattern (--journal alone shows every call)";
+        return false;
+      }
       continue;
     }
     if (argument == "--settings-dir") {
@@ -233,6 +244,7 @@ int Main(int argc, char** argv) {
   RunOptions options;
   options.json = line.json;
   options.journal = line.journal;
+  options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.removeOnSignal = true;
   return RunScenario(scenario, source, registry, options, std::cout, std::cerr);

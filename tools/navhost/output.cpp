@@ -47,7 +47,47 @@ std::string ResultText(const Json& value) {
   return value.dump();
 }
 
-void PrintStepText(std::ostream& out, const StepReport& step, bool journal) {
+bool CallMatches(const std::string& pattern, const std::string& call) {
+  if (pattern.empty()) return true;
+  const std::string glob = pattern.find('*') == std::string::npos ? "*" + pattern + "*" : pattern;
+  // Greedy glob match with backtracking to the last '*'.
+  std::size_t p = 0;
+  std::size_t c = 0;
+  std::size_t star = std::string::npos;
+  std::size_t resume = 0;
+  while (c < call.size()) {
+    if (p < glob.size() && glob[p] == '*') {
+      star = p++;
+      resume = c;
+    } else if (p < glob.size() && glob[p] == call[c]) {
+      ++p;
+      ++c;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      c = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < glob.size() && glob[p] == '*') ++p;
+  return p == glob.size();
+}
+
+namespace {
+
+std::vector<std::string> Shown(const std::vector<std::string>& journal,
+                               const std::string& pattern) {
+  std::vector<std::string> shown;
+  for (const std::string& call : journal) {
+    if (CallMatches(pattern, call)) shown.push_back(call);
+  }
+  return shown;
+}
+
+}  // namespace
+
+void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
+                   const std::string& pattern) {
   out << "step " << step.number << ": " << step.verb;
   if (!step.arguments.empty()) out << " " << step.arguments.dump();
   out << "\n";
@@ -64,8 +104,11 @@ void PrintStepText(std::ostream& out, const StepReport& step, bool journal) {
   for (const std::string& line : step.result.drawing) out << "    " << line << "\n";
   if (journal) {
     out << Label("journal") << step.journal.size()
-        << (step.journal.size() == 1 ? " call" : " calls") << "\n";
-    for (const std::string& call : step.journal) out << "    " << call << "\n";
+        << (step.journal.size() == 1 ? " call" : " calls");
+    const std::vector<std::string> shown = Shown(step.journal, pattern);
+    if (!pattern.empty()) out << ", " << shown.size() << " matching " << Json(pattern).dump();
+    out << "\n";
+    for (const std::string& call : shown) out << "    " << call << "\n";
   }
   if (!step.hasExpect) return;
   if (step.mismatches.empty()) {
@@ -76,7 +119,7 @@ void PrintStepText(std::ostream& out, const StepReport& step, bool journal) {
   for (const std::string& mismatch : step.mismatches) out << "    " << mismatch << "\n";
 }
 
-Json StepJson(const StepReport& step, bool journal) {
+Json StepJson(const StepReport& step, bool journal, const std::string& pattern) {
   Json json = Json::object();
   json["step"] = step.number;
   json["verb"] = step.verb;
@@ -86,7 +129,7 @@ Json StepJson(const StepReport& step, bool journal) {
   if (step.result.hasStatus) json["status"] = StatusName(step.result.status);
   json["results"] = step.result.results;
   if (!step.result.drawing.empty()) json["drawing"] = step.result.drawing;
-  if (journal) json["journal"] = step.journal;
+  if (journal) json["journal"] = Shown(step.journal, pattern);
   if (step.hasExpect) {
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
     json["mismatches"] = step.mismatches;

@@ -29,8 +29,14 @@ struct StepReport {
   std::vector<std::string> mismatches;
 };
 
-// One step in text; `journal` adds the platform calls.
-void PrintStepText(std::ostream& out, const StepReport& step, bool journal);
+// Whether `call` ("Class::Operation(arguments)") matches `pattern`: '*'
+// stands for any text, and a pattern without '*' matches any call that
+// contains it. The empty pattern matches every call.
+bool CallMatches(const std::string& pattern, const std::string& call);
+
+// One step in text; `journal` adds the platform calls that `pattern` matches.
+void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
+                   const std::string& pattern = "");
 
 // The generic text of a result value: strings quoted, floats with six
 // decimals, arrays in brackets, objects as name=value pairs.
@@ -41,7 +47,7 @@ std::string ResultText(const Json& value);
 std::string PathText(const Json& names);
 
 // One step as a JSON object.
-Json StepJson(const StepReport& step, bool journal);
+Json StepJson(const StepReport& step, bool journal, const std::string& pattern = "");
 
 }  // namespace navhost
 

@@ -112,6 +112,10 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
       report.mismatches.push_back("raised: expected false, got true");
     }
     report.raiseExpected = raiseExpected;
+    if (expect.contains("journal")) {
+      const std::vector<std::string> missing = CompareJournal(expect["journal"], report.journal);
+      report.mismatches.insert(report.mismatches.end(), missing.begin(), missing.end());
+    }
     std::vector<std::string> results = CompareExpectations(expect, report.result);
     if (report.error.empty()) {
       report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
@@ -206,9 +210,9 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
         failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
       }
       if (options.json) {
-        steps.push_back(StepJson(report, options.journal));
+        steps.push_back(StepJson(report, options.journal, options.journalPattern));
       } else {
-        PrintStepText(out, report, options.journal);
+        PrintStepText(out, report, options.journal, options.journalPattern);
       }
       if (stopped) break;
     }

@@ -19,7 +19,8 @@ namespace navhost {
 struct RunOptions {
   bool json = false;
   bool journal = false;
-  std::string settingsDir;  // empty: a temporary folder for the run
+  std::string journalPattern;  // with `journal`: only the calls it matches are shown
+  std::string settingsDir;     // empty: a temporary folder for the run
   // A temporary folder is removed on SIGINT, SIGTERM and SIGABRT too (the
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).

@@ -138,6 +138,24 @@ void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& po
       }
       continue;
     }
+    if (member.key() == "journal") {
+      const Json& calls = member.value();
+      if (!calls.is_array()) {
+        diagnostics.AtPointer(at,
+                              "expected an array of calls (\"Class::Operation\", or with its "
+                              "arguments), got " +
+                                  TypeName(calls));
+        continue;
+      }
+      for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (!calls[i].is_string() || calls[i].get_ref<const std::string&>().empty()) {
+          diagnostics.AtPointer(Element(at, i),
+                                "expected a call (\"Class::Operation\", or with "
+                                "its arguments)");
+        }
+      }
+      continue;
+    }
     if (member.key() == "raised") {
       if (!member.value().is_boolean()) {
         diagnostics.AtPointer(at, "expected true or false (whether the operation raises), got " +
@@ -151,7 +169,7 @@ void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& po
     }
     std::string known = verb.hasStatus ? "status" : "";
     for (const std::string& result : verb.results) known += (known.empty() ? "" : ", ") + result;
-    known += (known.empty() ? "" : ", ") + std::string("raised");
+    known += (known.empty() ? "" : ", ") + std::string("raised, journal");
     diagnostics.AtPointer(at, "verb \"" + verb.name + "\" has no result \"" + member.key() + "\"" +
                                   " (it has: " + known + ")");
   }
