@@ -6,6 +6,8 @@
 // lookup except to read the repository's own file.
 #include "host/repository.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,22 +70,48 @@ std::filesystem::path FileOf(const std::filesystem::path& folder, RepositoryKind
 
 // --- AttributeTable ---------------------------------------------------------
 
-const Attribute* AttributeTable::Find(std::string_view name) const {
-  const auto found = index_.find(name);
-  return found == index_.end() ? nullptr : found->second;
-}
+namespace {
 
-Attribute* AttributeTable::Find(std::string_view name) {
-  const auto found = index_.find(name);
-  return found == index_.end() ? nullptr : found->second;
+std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+constexpr std::uint64_t kPositionBits = 0xFFFFFFFFU;
+
+}  // namespace
+
+const Attribute* AttributeTable::Find(std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t hash = HashOf(name);
+  const std::uint64_t tag = static_cast<std::uint64_t>(hash) >> 32;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) return nullptr;
+    if (slot >> 32 != tag) continue;
+    const Attribute& attribute = attributes_[(slot & kPositionBits) - 1];
+    if (attribute.name == name) return &attribute;
+  }
 }
 
 Attribute& AttributeTable::FindOrAdd(std::string_view name) {
   if (Attribute* found = Find(name)) return *found;
+  if ((attributes_.size() + 1) * 2 > slots_.size()) {
+    // Twice as many slots, and every attribute indexed again.
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    for (std::size_t position = 0; position < attributes_.size(); ++position) {
+      Index(position, HashOf(attributes_[position].name));
+    }
+  }
   Attribute& added = attributes_.emplace_back();
   added.name.assign(name);
-  index_.emplace(added.name, &added);
+  Index(attributes_.size() - 1, HashOf(name));
   return added;
+}
+
+void AttributeTable::Index(std::size_t position, std::size_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = (static_cast<std::uint64_t>(hash) >> 32 << 32) | (position + 1);
 }
 
 // --- Repository -------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,7 +51,9 @@ struct Attribute {
   bool changed = false;  // written by this process since the last save
 };
 
-// Attributes in order, with an index by name.
+// Attributes in order, with an index by name: open addressing in one flat
+// array, so that a lookup touches one or two cache lines, not a chain of
+// nodes.
 class AttributeTable {
  public:
   AttributeTable() = default;
@@ -61,7 +63,9 @@ class AttributeTable {
   AttributeTable& operator=(const AttributeTable&) = delete;
 
   const Attribute* Find(std::string_view name) const;
-  Attribute* Find(std::string_view name);
+  Attribute* Find(std::string_view name) {
+    return const_cast<Attribute*>(std::as_const(*this).Find(name));
+  }
   // The attribute of that name, appended (with an empty text) when missing.
   Attribute& FindOrAdd(std::string_view name);
   std::size_t Size() const { return attributes_.size(); }
@@ -69,8 +73,14 @@ class AttributeTable {
   const std::deque<Attribute>& Attributes() const { return attributes_; }
 
  private:
-  std::deque<Attribute> attributes_;  // a deque: names stay put, the index points into them
-  std::unordered_map<std::string_view, Attribute*> index_;
+  // Puts attribute `position` into the index, which has room for it.
+  void Index(std::size_t position, std::size_t hash);
+
+  std::deque<Attribute> attributes_;
+  // Linear probing; a slot is 0 when empty, else the attribute's position + 1
+  // in its low 32 bits and the high 32 bits of its name's hash above them.
+  // At most half the slots are taken.
+  std::vector<std::uint64_t> slots_;
 };
 
 class Repository {

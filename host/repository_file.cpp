@@ -78,7 +78,8 @@ class CountingIterator {
 };
 
 // Builds an attribute table from the parser's events; stops at the first
-// value that is not an attribute.
+// value that is not an attribute. Without `furthest` it only tells whether the
+// bytes are a repository file, and states no problem: the fast first pass.
 class TableBuilder {
  public:
   TableBuilder(std::string_view bytes, const char** furthest)
@@ -137,6 +138,7 @@ class TableBuilder {
   }
   bool parse_error(std::size_t position, const std::string& /*lastToken*/,
                    const nlohmann::detail::exception& error) {
+    if (furthest_ == nullptr) return false;
     // The library's text reads "[json.exception...] parse error at line L,
     // column C: what"; the position is ours to state.
     std::string_view what = error.what();
@@ -154,7 +156,7 @@ class TableBuilder {
   // Notes where the event just seen ends: the next value starts after it,
   // past blanks and separators.
   bool Advance() {
-    previousEnd_ = static_cast<std::size_t>(*furthest_ - bytes_.data());
+    if (furthest_ != nullptr) previousEnd_ = static_cast<std::size_t>(*furthest_ - bytes_.data());
     return true;
   }
   std::size_t ValueStart() const {
@@ -167,6 +169,7 @@ class TableBuilder {
     return at;
   }
   bool Refuse(const std::string& found) {
+    if (furthest_ == nullptr) return false;
     if (depth_ == 0) {
       problem_ = ProblemAt(bytes_, ValueStart(), "the file holds " + found + ", not a JSON object");
       return false;
@@ -178,6 +181,7 @@ class TableBuilder {
     return false;
   }
   bool RefuseElement(const std::string& found) {
+    if (furthest_ == nullptr) return false;
     problem_ =
         ProblemAt(bytes_, ValueStart(),
                   "attribute " + Json(key_).dump(-1, ' ', false, Json::error_handler_t::replace) +
@@ -234,6 +238,16 @@ std::optional<HRESULT> InjectedFailure(std::string_view step) {
 }  // namespace
 
 std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem) {
+  // A repository file is read straight from its bytes. Only a file that is
+  // refused is parsed a second time, noting how far the parser has read, so
+  // that the problem is stated where it stands.
+  {
+    TableBuilder fast(bytes, nullptr);
+    if (Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &fast,
+                        nlohmann::json::input_format_t::json, true, false)) {
+      return fast.TakeTable();
+    }
+  }
   const char* furthest = bytes.data();
   TableBuilder builder(bytes, &furthest);
   const CountingIterator first(bytes.data(), &furthest);
