@@ -126,8 +126,9 @@ void PrintHelp(std::ostream& out) {
          "runs its steps through the library and prints what each returned and did.\n\n"
       << kUsage << "\n"
       << SettingsUsage()
-      << "\nexit status: 0 all expectations held, 1 a mismatch, a raised operation or a leak,\n"
-         "2 a bad scenario or command line (nothing ran).\n\nscenario sections:\n"
+      << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
+         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran).\n"
+         "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
          "  env          {\"NAME\": \"text\" or null}: set before the library is first called\n";
   const Registry& registry = Registry::Get();
