@@ -377,5 +377,34 @@ TEST_F(AdapterTest, SelectionIsEmptiedAndFilledWithNotification) {
                                  "ZYNCSO::AddElement(" + std::string(set) + ", 1)"));
 }
 
+TEST_F(AdapterTest, NullOccurrencesAndMissingPiecesOnlySkipTheirPart) {
+  // A null occurrence after the real ones.
+  control::InjectAnswer("ZYNIImmInstanceNavigate::GetOccurrences", control::WithNullEntry(S_OK), 1);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));
+
+  // No current layout: the adapter's own tree.
+  frame_->Window3D(layout_, editor_, scene_->ComponentsSet({V().car}));
+  frame_->SetCurrentLayout(nullptr);
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));
+
+  // A window root whose component gives no container: no root.
+  frame_->SetCurrentLayout(layout_);
+  control::InjectResult("ZYNIImmContainedObject::GetContainer", S_OK, 1);
+  control::ClearJournal();
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(), IsEmpty());
+  EXPECT_EQ(TreeQueries(), 0U);
+}
+
+TEST_F(AdapterTest, AdapterOfAComponentWithoutTreeReturnsTheQuerysFailure) {
+  ZYNBaseUnknown* reference = V()["Door"];  // a component, but no navigator tree
+  frame_->AddEditorSide(reference, editor_);
+  EXPECT_EQ(Bind(reference)->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), E_NOINTERFACE);
+  EXPECT_THAT(Selection(), IsEmpty());
+  EXPECT_THAT(LookedUp(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace zyntest

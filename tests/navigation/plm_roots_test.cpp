@@ -168,6 +168,24 @@ TEST_F(PLMRootsTest, SearchLeftByARaiseGivesBackEveryReferenceItHeld) {
   }
 }
 
+TEST_F(PLMRootsTest, SearchPassesOverNullChildrenAndNodesWithoutNavigation) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  // Every children list ends with a null entry.
+  control::InjectAnswer("ZYNINavigateObject::GetChildNodes", control::WithNullEntry(S_OK));
+  ZYNListValZYNBaseUnknown_var roots;
+  ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(vehicle.car, roots);
+  EXPECT_THAT(Names(vehicle, roots), ElementsAre("Wheel.1", "Wheel.1", "Body.1"));
+  control::ClearFaults();
+  // A start node with neither attributes nor navigation: nothing found, nothing touched.
+  auto* plain = new Widget;
+  roots.RemoveAll(ZYNCollec::KeepAllocatedMemory);
+  ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(plain, roots);
+  EXPECT_THAT(Names(vehicle, roots), IsEmpty());
+  EXPECT_EQ(control::ReferenceCount(plain), 1);
+  plain->Release();
+}
+
 TEST_F(PLMRootsTest, SearchEndsABranchWhereTheNavigatorGivesNothing) {
   scene::StructureScene scene;
   Vehicle vehicle(scene);

@@ -95,6 +95,21 @@ TEST_F(RecordLevelTest, RecordThatCapturesAndReplaysAnswersAsAReplay) {
   EXPECT_EQ(control::JournalCount("ZYNRecord::GetSoftwareRecordLevel"), 1U);
 }
 
+TEST_F(RecordLevelTest, RecordNeitherCapturingNorReplayingGivesTheDefaults) {
+  Run("");
+  control::InjectResult("ZYNRecord::GetMain", 1);  // a record, in neither mode
+  ZYNString other("Other");
+  int level = -9;
+  EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(other, level), E_FAIL);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(), 1);
+  int two = 2;
+  ZYNQXRNavUtilities::SetRecordLevel(other, two);
+  ZYNQXRNavUtilities::StoreRecordLevel();
+  EXPECT_EQ(control::JournalCount("ZYNRecord::SetSoftwareRecordLevel"), 0U);
+  EXPECT_EQ(control::JournalCount("ZYNRecord::GetSoftwareRecordLevel"), 0U);
+}
+
 TEST_F(RecordLevelTest, CaptureNeverReadsTheRecord) {
   Run("capture");
   control::ClearJournal();
