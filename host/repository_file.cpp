@@ -3,8 +3,8 @@
 // Parsing goes through the JSON library's event interface, straight into an
 // attribute table, so that the file's order is kept and a wrong value is
 // reported where it stands. Each attribute keeps its member text as the JSON
-// library encoded it; a save then concatenates those texts, and only what was
-// written or read since the last save needs encoding.
+// library would encode it (repository_json_text.h); a save then concatenates those texts, and only
+// what was written or read since the last save needs encoding.
 #include "host/repository_file.h"
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/faults.h"
+#include "host/repository_json_text.h"
 
 // Returns the status of `expression` when it is a failure.
 #define RETURN_IF_FAILED(expression)               \
@@ -205,13 +206,6 @@ class TableBuilder {
   ParseProblem problem_;
 };
 
-std::string EncodeValue(const AttributeValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) {
-    return Json(*text).dump(-1, ' ', false, Json::error_handler_t::strict);
-  }
-  return Json(std::get<std::vector<std::uint32_t>>(value)).dump();
-}
-
 // Removes the temporary file unless the save got it renamed into place.
 class TempFileGuard {
  public:
@@ -261,14 +255,15 @@ std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseP
 
 bool EncodeMember(Attribute& attribute) {
   if (!attribute.member.empty()) return true;
-  try {
-    attribute.member = Json(attribute.name).dump(-1, ' ', false, Json::error_handler_t::strict);
-    attribute.member += ": ";
-    attribute.member += EncodeValue(attribute.value);
-  } catch (const Json::type_error&) {
-    attribute.member.clear();
-    return false;
+  std::string member;
+  if (!AppendJsonString(attribute.name, &member)) return false;
+  member += ": ";
+  if (const auto* text = std::get_if<std::string>(&attribute.value)) {
+    if (!AppendJsonString(*text, &member)) return false;
+  } else {
+    AppendJsonNumbers(std::get<std::vector<std::uint32_t>>(attribute.value), &member);
   }
+  attribute.member = std::move(member);
   return true;
 }
 

@@ -1,0 +1,56 @@
+// host/repository_json_text.cpp - JSON strings and arrays written directly where that is plain.
+//
+// A text of printable ASCII with no '"' or '\\' is its own JSON content: it is
+// written between quotes as it is. Anything else (an escape to make, a byte
+// beyond ASCII that must be checked as UTF-8) is left to the JSON library.
+// fuzz/repository_json_text_fuzz.cpp checks both paths against the library.
+#include "host/repository_json_text.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+namespace zynhost {
+
+namespace {
+
+// True when every byte is printable ASCII (DEL included, which JSON leaves
+// as it is) and neither '"' nor '\\'.
+bool IsPlainAscii(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendJsonString(std::string_view text, std::string* out) {
+  if (IsPlainAscii(text)) {
+    out->reserve(out->size() + text.size() + 2);
+    out->push_back('"');
+    out->append(text);
+    out->push_back('"');
+    return true;
+  }
+  try {
+    *out += nlohmann::json(std::string(text))
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::type_error&) {
+    return false;  // not valid UTF-8
+  }
+  return true;
+}
+
+void AppendJsonNumbers(const std::vector<std::uint32_t>& numbers, std::string* out) {
+  out->push_back('[');
+  char digits[16];
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out->push_back(',');
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, numbers[i]);
+    out->append(digits, end.ptr);
+  }
+  out->push_back(']');
+}
+
+}  // namespace zynhost
