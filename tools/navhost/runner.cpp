@@ -30,7 +30,7 @@ std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
   std::mt19937_64 random(seed());
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
-    const std::filesystem::path folder =
+    std::filesystem::path folder =
         base / ("navhost-" + std::to_string(random() % 1000000000ULL));
     if (cleanup != nullptr) cleanup->Watch(folder);
     std::error_code error;
@@ -106,10 +106,10 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     report.hasExpect = true;
     const bool raiseExpected = expect.value("raised", false);
     if (raiseExpected && report.error.empty()) {
-      report.mismatches.push_back("raised: expected true, got false");
+      report.mismatches.emplace_back("raised: expected true, got false");
     }
     if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
-      report.mismatches.push_back("raised: expected false, got true");
+      report.mismatches.emplace_back("raised: expected false, got true");
     }
     report.raiseExpected = raiseExpected;
     if (expect.contains("journal")) {
