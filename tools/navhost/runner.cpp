@@ -30,8 +30,7 @@ std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
   std::mt19937_64 random(seed());
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (;;) {
-    std::filesystem::path folder =
-        base / ("navhost-" + std::to_string(random() % 1000000000ULL));
+    std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
     if (cleanup != nullptr) cleanup->Watch(folder);
     std::error_code error;
     if (std::filesystem::create_directory(folder, error)) {
