@@ -115,13 +115,14 @@ PLMComponent* ProductStructure::NewInstance(PLMComponent* parent, PLMComponent* 
 
 PLMComponent* ProductStructure::Add(ComponentKind kind, const std::string& name,
                                     const std::string& type) {
-  if (name.empty() || byName_.contains(name)) {
-    Misuse("product structure: the component name '" + name + "' is empty or taken");
-  }
+  if (name.empty()) Misuse("product structure: the component name '' is empty or taken");
+  // One lookup both refuses a taken name and makes the name's entry.
+  const auto [entry, added] = byName_.try_emplace(name, nullptr);
+  if (!added) Misuse("product structure: the component name '" + name + "' is empty or taken");
   auto* component = new PLMComponent(static_cast<int>(components_.size()) + 1, kind, name, type);
   if (component == nullptr) Misuse("product structure: no memory for a component");
   components_.push_back(component);
-  byName_.emplace(name, component);
+  entry->second = component;
   DeclareType(type);
   return component;
 }
