@@ -16,6 +16,7 @@ const std::vector<std::string>& FaultOperations() {
     std::vector<std::string> names = {
         "AddCallback",
         "RemoveCallback",
+        "os::OutputFile::Flush",
         "RepositorySave::Flush",
         "RepositorySave::Lock",
         "RepositorySave::Rename",

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/control.h"
+#include "host/fault_points.h"
 #include "platform/zyn_unicode_string.h"
 
 namespace zynhost {
@@ -34,12 +35,8 @@ inline bool ReplacesWork(const std::optional<control::Answer>& injected) {
   return injected && !injected->afterWork;
 }
 
-// The halves of Injected, each consuming one call of its own kind: the raise
-// (alone for operations without a result), and the answer or its result alone
-// (after RaiseIfInjected).
-void RaiseIfInjected(std::string_view operation);
+// The answer alone of Injected, after RaiseIfInjected (fault_points.h).
 std::optional<control::Answer> InjectedAnswer(std::string_view operation);
-std::optional<int> InjectedResult(std::string_view operation);
 
 // Sets `value` to the answer's text when it has one.
 void GiveText(const control::Answer& answer, ZYNUnicodeString& value);

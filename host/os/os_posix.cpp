@@ -24,6 +24,7 @@
 #include <cstring>
 #include <thread>
 
+#include "host/fault_points.h"
 #include "host/os/os.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere.
@@ -229,6 +230,9 @@ std::error_code OutputFile::Write(std::string_view bytes) {
 
 std::error_code OutputFile::Flush() {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  // A fault point, so that a test can tell that a save flushes what it wrote:
+  // an injected result fails the flush as the disk would.
+  if (InjectedResult("os::OutputFile::Flush")) return std::make_error_code(std::errc::io_error);
   if (::fsync(Descriptor(handle_)) != 0) return LastError();
   return {};
 }

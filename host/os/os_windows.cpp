@@ -16,6 +16,7 @@
 // two threads keep none of each other's files open. Common Win32 errors come
 // back as std::errc conditions, whichever standard library translates (or not)
 // system errors.
+#include "host/fault_points.h"
 #include "host/os/os.h"
 
 // Before <windows.h>: no rarely used headers, no min and max macros. Some
@@ -396,6 +397,9 @@ std::error_code OutputFile::Write(std::string_view bytes) {
 
 std::error_code OutputFile::Flush() {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  // A fault point, so that a test can tell that a save flushes what it wrote:
+  // an injected result fails the flush as the disk would.
+  if (InjectedResult("os::OutputFile::Flush")) return std::make_error_code(std::errc::io_error);
   if (::FlushFileBuffers(HandleOf(handle_)) == 0) return LastError();
   return {};
 }

@@ -34,6 +34,7 @@
 #include "platform/record.h"
 #include "platform/setting_repository.h"
 #include "platform/system_services.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 #include "tests/support/vehicle_structure.h"
@@ -534,6 +535,40 @@ TEST_F(FaultInjectionTest, RecordCanCaptureAndReplayAtOnce) {
   control::InjectResult("ZYNRecord::GetMain", 0, 1);
   EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
   SetEnv("ZYNHOST_RECORD", nullptr);
+}
+
+TEST_F(FaultInjectionTest, SaveFlushesWhatItWroteBeforeReplacingTheFile) {
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Flushed", 0);
+  ZYNUnicodeString value("old");
+  ASSERT_EQ(repository->WriteAttr("A", &value), 1);
+  ASSERT_EQ(repository->SaveRepository(nullptr), S_OK);
+  const std::string saved = ReadBytes(SettingsDir() / "settings" / "Flushed.json");
+  value = "new";
+  ASSERT_EQ(repository->WriteAttr("A", &value), 1);
+  // The system's flush fails: the save says so and the old file stays.
+  control::InjectResult("os::OutputFile::Flush", E_FAIL, 1);
+  EXPECT_TRUE(FAILED(repository->SaveRepository(nullptr)));
+  EXPECT_EQ(control::FaultsFired("os::OutputFile::Flush"), 1U);
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "Flushed.json"), saved);
+}
+
+TEST_F(FaultInjectionTest, NavigateFactoryIsLookedUpForTheInterfaceAsked) {
+  scene::StructureScene structure;
+  Vehicle vehicle(structure);
+  ZYNIAdpType* type = nullptr;
+  ASSERT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Product"), type), S_OK);
+  void* itf = nullptr;
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(type, "NavigateFactory", IID_ZYNIQXRNavTOS, &itf,
+                                                   nullptr),
+            E_NOINTERFACE);
+  EXPECT_EQ(itf, nullptr);
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(type, "NavigateFactory", IID_ZYNBaseUnknown,
+                                                   &itf, nullptr),
+            S_OK);
+  ASSERT_NE(itf, nullptr);
+  EXPECT_NE(ZYNIImmNavigateFactory_var(static_cast<ZYNBaseUnknown*>(itf)), nullptr);
+  static_cast<ZYNBaseUnknown*>(itf)->Release();
+  type->Release();
 }
 
 TEST_F(FaultInjectionTest, JournalHoldsTheArgumentsTheHostIgnores) {

@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "host/control.h"
+#include "platform/finder_services.h"
 #include "platform/nav_trace.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/record.h"
@@ -137,6 +139,32 @@ TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
   EXPECT_TRUE(control::TraceLines().empty());
   SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();  // closes the file
+}
+
+TEST_F(SystemServicesTest, TraceToStandardErrorWritesThere) {
+  SetEnv("ZYNHOST_TRACE", "stderr");
+  control::Reset();  // capture off: only standard error
+  testing::internal::CaptureStderr();
+  ZYNQXRNavUtilitiesTrace::WifTraceIN("F");
+  ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "IN  F\nn = 3\n");
+  EXPECT_FALSE(std::filesystem::exists("stderr"));
+  SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();
+}
+
+TEST_F(SystemServicesTest, CloudEnvironmentOnlyForExactlyOne) {
+  struct Row {
+    const char* value;
+    unsigned char cloud;
+  };
+  for (const Row& row : {Row{nullptr, 0}, Row{"1", 1}, Row{"0", 0}, Row{"11", 0}, Row{"1 ", 0},
+                         Row{"true", 0}, Row{"yes", 0}}) {
+    SCOPED_TRACE(row.value == nullptr ? "unset" : row.value);
+    SetEnv("ZYNHOST_CLOUD", row.value);
+    EXPECT_EQ(ZYNUNIFinderServices::IsCloudEnvironment(), row.cloud);
+  }
+  SetEnv("ZYNHOST_CLOUD", nullptr);
 }
 
 TEST_F(SystemServicesTest, SeparatorAndUnicornFollowTheEnvironment) {
