@@ -17,6 +17,7 @@
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -75,6 +76,9 @@ TEST_F(RepositoryProcessTest, TwoProcessesSavingDifferentAttributesLoseNeither) 
 
 TEST_F(RepositoryProcessTest, LockOfAKilledProcessIsNotLeftBehind) {
   EXPECT_NE(RunChild("DISABLED_DieHoldingTheLock", "die", SettingsDir()), 0);
+  // The child proves it held the lock: a child that failed before taking it
+  // would prove nothing about a stuck lock.
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "child-holds-the-lock"), "yes");
   ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("Shared", 0);
   ZYNUnicodeString value("v");
   ASSERT_EQ(repository->WriteAttr("a", &value), 1);
@@ -109,6 +113,7 @@ TEST_F(RepositoryProcessTest, DISABLED_DieHoldingTheLock) {
   fs::create_directories(folder);
   zynhost::os::FileLock lock;
   ASSERT_FALSE(lock.Acquire(folder / ".Shared.json.lock"));
+  WriteBytes(folder / "child-holds-the-lock", "yes");
   std::abort();
 }
 

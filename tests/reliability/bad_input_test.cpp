@@ -405,12 +405,16 @@ std::vector<Row> BadInputTest::Rows() {
                        E_FAIL});
     rows.push_back(Row{"record level stored with " + std::to_string(name.size()) + " bytes",
                        [name] {
+                         // Without a record nothing is stored: the platform is not asked to.
+                         const std::size_t before =
+                             control::JournalCount("ZYNRecord::SetSoftwareRecordLevel");
                          ZYNString level(name.c_str());
                          int value = 3;
                          ZYNQXRNavUtilities::SetRecordLevel(level, value);
-                         return static_cast<long long>(ZYNQXRNavUtilities::GetRecordLevel());
+                         return static_cast<long long>(
+                             control::JournalCount("ZYNRecord::SetSoftwareRecordLevel") - before);
                        },
-                       1});
+                       0});
   }
 
   // --- Paths and roots, without a current editor ----------------------------------------------
@@ -493,20 +497,26 @@ std::vector<Row> BadInputTest::Rows() {
                        return root == nullptr ? static_cast<long long>(status) : kStale;
                      },
                      E_FAIL});
+  // The slot is read through the reference GetSelectedEditor gave once: asking
+  // GetSelectedEditor again would empty it whatever the row left there.
+  static ZYNFrmEditor*& selected = ZYNQXRNavUtilities::GetSelectedEditor();
   rows.push_back(Row{"selected editor set to null",
-                     [] {
+                     [this] {
+                       ZYNQXRNavUtilities::SetSelectedEditor(editor_);
                        ZYNQXRNavUtilities::SetSelectedEditor(nullptr);
-                       return ZYNQXRNavUtilities::GetSelectedEditor() == nullptr ? 0LL : kStale;
+                       return selected == nullptr && control::CallbackCount() == 0 ? 0LL : kStale;
                      },
                      0});
 
-  rows.push_back(Row{"close callback with nothing selected",
-                     [] {
-                       ZYNQXRNavUtilities utilities;
-                       utilities.SetEditorToNullWhenClosed(nullptr, nullptr, nullptr, nullptr, 0);
-                       return ZYNQXRNavUtilities::GetSelectedEditor() == nullptr ? 0LL : kStale;
-                     },
-                     0});
+  rows.push_back(
+      Row{"close callback with nothing selected",
+          [] {
+            ZYNQXRNavUtilities::GetSelectedEditor();  // nothing selected, whatever came before
+            ZYNQXRNavUtilities utilities;
+            utilities.SetEditorToNullWhenClosed(nullptr, nullptr, nullptr, nullptr, 0);
+            return selected == nullptr ? 0LL : kStale;
+          },
+          0});
   // Passed on as they come: the smart-zoom command hears of each once.
   rows.push_back(Row{"live-preview deletion of no object",
                      [] {
