@@ -1,14 +1,18 @@
 // host/repository_file.cpp - parsing, writing and saving repository files.
 //
-// Parsing goes through the JSON library's event interface, straight into an
+// Parsing goes through a JSON library's event interface, straight into an
 // attribute table, so that the file's order is kept and a wrong value is
-// reported where it stands. Each attribute keeps its member text as the JSON
+// reported where it stands: a fast parser (rapidjson) for a file that is
+// accepted, the JSON library (nlohmann-json) for the verdict on any other and
+// for the problem's words and position. Each attribute keeps its member text as the JSON
 // library would encode it (repository_json_text.h); a save then concatenates those texts, and only
 // what was written or read since the last save needs encoding.
 #include "host/repository_file.h"
 
+#include <rapidjson/reader.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -17,6 +21,7 @@
 
 #include "host/faults.h"
 #include "host/repository_json_text.h"
+#include "host/utf.h"
 
 // Returns the status of `expression` when it is a failure.
 #define RETURN_IF_FAILED(expression)               \
@@ -206,6 +211,86 @@ class TableBuilder {
   ParseProblem problem_;
 };
 
+// The fast reading of a repository file, by a second JSON library's event
+// parser: it builds the table when the bytes are a repository file and gives
+// up at anything else, leaving the verdict and the problem to TableBuilder.
+// It must never accept what the first library refuses: its texts are checked
+// as UTF-8 here (it would take a lone "\\uDC00" escape), and bytes holding a
+// NUL, which would end its input early, are not given to it at all.
+class FastTableBuilder {
+ public:
+  bool Null() { return false; }
+  bool Bool(bool /*value*/) { return false; }
+  bool Int(int /*value*/) { return false; }
+  bool Uint(unsigned value) {
+    if (!inArray_) return false;
+    numbers_.push_back(static_cast<std::uint32_t>(value));
+    return true;
+  }
+  bool Int64(std::int64_t /*value*/) { return false; }
+  bool Uint64(std::uint64_t value) {
+    if (!inArray_ || value > std::numeric_limits<std::uint32_t>::max()) return false;
+    numbers_.push_back(static_cast<std::uint32_t>(value));
+    return true;
+  }
+  bool Double(double /*value*/) { return false; }
+  bool RawNumber(const char* /*text*/, rapidjson::SizeType /*length*/, bool /*copy*/) {
+    return false;
+  }
+  bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    if (depth_ != 1 || inArray_) return false;
+    const std::string_view value(text, length);
+    if (!utf::IsValid(value)) return false;
+    Attribute& attribute = table_.FindOrAdd(key_);
+    attribute.value = std::string(value);
+    attribute.member.clear();
+    return true;
+  }
+  bool StartObject() { return depth_++ == 0; }
+  bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    key_ = std::string_view(text, length);
+    return utf::IsValid(key_);
+  }
+  bool EndObject(rapidjson::SizeType /*members*/) { return true; }
+  bool StartArray() {
+    if (depth_ != 1 || inArray_) return false;
+    inArray_ = true;
+    numbers_.clear();
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType /*elements*/) {
+    inArray_ = false;
+    Attribute& attribute = table_.FindOrAdd(key_);
+    attribute.value = std::move(numbers_);
+    attribute.member.clear();
+    numbers_ = {};
+    return true;
+  }
+
+  AttributeTable TakeTable() { return std::move(table_); }
+
+ private:
+  int depth_ = 0;
+  bool inArray_ = false;
+  std::string key_;
+  std::vector<std::uint32_t> numbers_;
+  AttributeTable table_;
+};
+
+// The table of a repository file read by the fast parser, or nothing. It
+// parses a copy in place: texts are unescaped where they stand, and the
+// parser's own stack, whose first use is undefined behaviour in the packaged
+// version, stays unused.
+std::optional<AttributeTable> ParseFast(std::string_view bytes) {
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return std::nullopt;
+  std::string copy(bytes);  // NUL-terminated, as the in-place stream wants
+  FastTableBuilder builder;
+  rapidjson::InsituStringStream stream(copy.data());
+  rapidjson::Reader reader;
+  if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError()) return std::nullopt;
+  return builder.TakeTable();
+}
+
 // Removes the temporary file unless the save got it renamed into place.
 class TempFileGuard {
  public:
@@ -232,9 +317,11 @@ std::optional<HRESULT> InjectedFailure(std::string_view step) {
 }  // namespace
 
 std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem) {
-  // A repository file is read straight from its bytes. Only a file that is
-  // refused is parsed a second time, noting how far the parser has read, so
-  // that the problem is stated where it stands.
+  // A repository file is read by the fast parser; what it gives up on (a
+  // byte order mark, say) by the first library straight from the bytes. Only
+  // a file that is refused is parsed once more, noting how far the parser has
+  // read, so that the problem is stated where it stands.
+  if (std::optional<AttributeTable> table = ParseFast(bytes)) return table;
   {
     TableBuilder fast(bytes, nullptr);
     if (Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &fast,
