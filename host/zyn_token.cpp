@@ -19,6 +19,8 @@ namespace {
 // GetNextToken and serves every search that call makes.
 class DelimiterSearch {
  public:
+  // The inline table is left unfilled: the search writes each entry before reading it.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   explicit DelimiterSearch(std::string_view delimiter) : delimiter_(delimiter) {
     if (delimiter_.size() <= 1) return;  // a single byte is found with memchr
     if (delimiter_.size() > kInline) heapFailure_.resize(delimiter_.size(), 0);
@@ -59,8 +61,7 @@ class DelimiterSearch {
   }
 
   std::string_view delimiter_;
-  std::array<std::size_t, kInline>
-      inlineFailure_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<std::size_t, kInline> inlineFailure_;
   std::vector<std::size_t> heapFailure_;
 };
 
