@@ -398,6 +398,14 @@ TEST_F(AdapterTest, NullOccurrencesAndMissingPiecesOnlySkipTheirPart) {
   EXPECT_EQ(TreeQueries(), 0U);
 }
 
+TEST_F(AdapterTest, OccurrenceReachedFromTwoRootsIsAddedForEach) {
+  // The set names Car twice: two roots, one tree; no duplicate is filtered.
+  frame_->Window3D(layout_, editor_, scene_->ComponentsSet({V().car, V().car}));
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  EXPECT_THAT(Selection(),
+              ElementsAre(kHubUnderAxle1, kHubUnderAxle2, kHubUnderAxle1, kHubUnderAxle2));
+}
+
 TEST_F(AdapterTest, AdapterOfAComponentWithoutTreeReturnsTheQuerysFailure) {
   ZYNBaseUnknown* reference = V()["Door"];  // a component, but no navigator tree
   frame_->AddEditorSide(reference, editor_);

@@ -70,6 +70,13 @@ int Query(ZYNBaseUnknown* object, const IID& iid) {
   return status;
 }
 
+// Gives back the reference each non-null pointer of a list carries.
+void ReleaseAll(const ZYNRawCollPV& list) {
+  for (int i = 1; i <= list.Size(); ++i) {
+    if (list[i] != nullptr) static_cast<ZYNBaseUnknown*>(list[i])->Release();
+  }
+}
+
 std::string LastCall() {
   const std::vector<control::JournalEntry> journal = control::Journal();
   return journal.empty() ? "" : journal.back().call;
@@ -301,18 +308,14 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
        [&] {
          ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
          const HRESULT status = instanceNavigate->GetOccurrences(occurrences);
-         for (int i = 1; i <= occurrences.Size(); ++i) {
-           static_cast<ZYNBaseUnknown*>(occurrences[i])->Release();
-         }
+         ReleaseAll(occurrences);
          return status;
        }},
       {"ZYNIImmReferenceNavigate::GetOccurrences", Kind::kResult,
        [&] {
          ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
          const HRESULT status = referenceNavigate->GetOccurrences(occurrences);
-         for (int i = 1; i <= occurrences.Size(); ++i) {
-           static_cast<ZYNBaseUnknown*>(occurrences[i])->Release();
-         }
+         ReleaseAll(occurrences);
          return status;
        }},
       {"ZYNIImmOccurrenceNavigate::GetParentOccurrence", Kind::kResult,
@@ -360,9 +363,7 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
        [&] {
          ZYNListPtrZYNIPLMComponent components;
          const HRESULT status = set->GetComponents(components);
-         for (int i = 1; i <= components.Size(); ++i) {
-           static_cast<ZYNBaseUnknown*>(components[i])->Release();
-         }
+         ReleaseAll(components);
          return status;
        }},
       {"ZYNPLMType::GetAdpTypeFromPLMTypeId", Kind::kResult,
@@ -502,7 +503,7 @@ TEST_F(FaultInjectionTest, AnswersCarryOutputs) {
   EXPECT_EQ(hub->GetOccurrences(occurrences), S_OK);
   ASSERT_EQ(occurrences.Size(), 3);
   EXPECT_EQ(occurrences[3], nullptr);
-  for (int i = 1; i <= 2; ++i) static_cast<ZYNBaseUnknown*>(occurrences[i])->Release();
+  ReleaseAll(occurrences);
 
   // A navigate object of the caller's choosing, with a reference for the caller.
   auto* neither = new Widget;

@@ -26,6 +26,13 @@ class RecordLevelTest : public HostTest {
     SetEnv("ZYNHOST_RECORD", mode.empty() ? nullptr : (mode + ":" + File()).c_str());
     RestartHost();
   }
+  // A captured run that stored `level` under `name`, then a replay of it.
+  void ReplayOfACapture(const char* name, int level) {
+    Run("capture");
+    ZYNString levelName(name);
+    ZYNQXRNavUtilities::SetRecordLevel(levelName, level);
+    Run("replay");
+  }
 };
 
 using RecordLevelDeathTest = RecordLevelTest;
@@ -79,11 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RecordLevelTableTest,
                          });
 
 TEST_F(RecordLevelTest, RecordThatCapturesAndReplaysAnswersAsAReplay) {
-  Run("capture");
+  ReplayOfACapture("Other", 4);
   ZYNString other("Other");
-  int four = 4;
-  ZYNQXRNavUtilities::SetRecordLevel(other, four);
-  Run("replay");
   control::InjectResult("ZYNRecord::IsCapture", 1);
   int level = -9;
   EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(other, level), S_OK);
@@ -121,11 +125,8 @@ TEST_F(RecordLevelTest, CaptureNeverReadsTheRecord) {
 }
 
 TEST_F(RecordLevelTest, ReplayOfARunThatStoredNothingGivesTheDefaults) {
-  Run("capture");
-  ZYNString name("Other");
+  ReplayOfACapture("Other", 3);
   int level = 3;
-  ZYNQXRNavUtilities::SetRecordLevel(name, level);
-  Run("replay");
   EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(), 1);
   ZYNString navigator("TPC_PLMNewFace");
   EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(navigator, level), S_OK);
@@ -133,11 +134,7 @@ TEST_F(RecordLevelTest, ReplayOfARunThatStoredNothingGivesTheDefaults) {
 }
 
 TEST_F(RecordLevelTest, ReplayGivesBackAnotherLevelStoredByTheCapture) {
-  Run("capture");
-  ZYNString navigator("TPC_PLMNewFace");
-  int two = 2;
-  ZYNQXRNavUtilities::SetRecordLevel(navigator, two);
-  Run("replay");
+  ReplayOfACapture("TPC_PLMNewFace", 2);
   EXPECT_EQ(ZYNQXRNavUtilities::GetRecordLevel(), 2);
 }
 
