@@ -218,7 +218,12 @@ int main(int argc, char** argv) {
     std::printf("%8d %12.1f %14.1f %13.1f%%\n", paths, f.library, f.platform,
                 100.0 * (f.library - f.platform) / f.library);
   }
-  std::printf("goal: flat cost per path (linear in the paths added)\n");
+  const auto& results = Results();
+  if (results.contains(100) && results.contains(10 * kRequested)) {
+    std::printf("cost per path at %d paths: %.2f times that at 100\n", 10 * kRequested,
+                results.at(10 * kRequested).library / results.at(100).library);
+  }
+  std::printf("goal: flat cost per path, at 10,000 paths at most 1.3 times that at 100\n");
   delete &TheNavigator();
   const std::string leaks = zynhost::control::LeakReport();
   if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
