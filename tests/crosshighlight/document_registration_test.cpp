@@ -70,6 +70,21 @@ TEST_F(DocumentRegistrationTest, FlagOneRegistersAndEveryOtherFlagUnregisters) {
   document->Release();
 }
 
+TEST_F(DocumentRegistrationTest, ProviderIsCreatedByClassNameForItsInterface) {
+  auto* document = new Widget;
+  control::ClearJournal();
+  EXPECT_EQ(ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(document, 1), S_OK);
+  std::vector<std::string> creations;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    if (entry.call == "ZYNInstantiateComponent") {
+      creations.push_back(entry.arguments.at(0) + " as " + entry.arguments.at(1));
+    }
+  }
+  EXPECT_THAT(creations, ElementsAre("ZYNXHiliteProvider as ZYNIXHiliteProvider"));
+  EXPECT_EQ(ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(document, 0), S_OK);
+  document->Release();
+}
+
 TEST_F(DocumentRegistrationTest, NullDocumentCreatesNoProvider) {
   for (const unsigned char flag : {0, 1}) {
     EXPECT_EQ(ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(nullptr, flag), E_FAIL);

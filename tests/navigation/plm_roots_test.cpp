@@ -81,6 +81,11 @@ TEST_F(PLMRootsTest, OnlyAnAttributeReadingExactlyOneMarksARoot) {
   scene.SetAttribute(part, "IsRoot", "1");
   control::InjectResult("ZYNIQXRNavObjAttrRead::GetAttrValue", E_FAIL, 1);
   EXPECT_EQ(ZYNQXRNavUtilities::IsPLMRoot(part), 0);  // a failed read
+  // Any success counts, S_FALSE included; a failure that left "1" does not.
+  control::InjectAnswer("ZYNIQXRNavObjAttrRead::GetAttrValue", control::WithText(S_FALSE, "1"), 1);
+  EXPECT_EQ(ZYNQXRNavUtilities::IsPLMRoot(part), 1);
+  control::InjectAnswer("ZYNIQXRNavObjAttrRead::GetAttrValue", control::WithText(E_FAIL, "1"), 1);
+  EXPECT_EQ(ZYNQXRNavUtilities::IsPLMRoot(part), 0);
 
   auto* widget = new Widget;  // no attribute interface
   EXPECT_EQ(ZYNQXRNavUtilities::IsPLMRoot(widget), 0);
@@ -333,6 +338,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FilteredCase>& param) {
       return std::string(param.param.name);
     });
+
+TEST_F(PLMRootsTest, FilteredRootWalksItsCopyOfThePathFromTheLeaf) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  scene::FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor({vehicle.Occurrence("Car"), vehicle.Occurrence("Car/Body.1"),
+                                       vehicle.Occurrence("Car/Body.1/Seat.1")});
+  frame.SetCurrentEditor(editor);
+  control::ClearJournal();
+  ZYNBaseUnknown_var root;
+  EXPECT_EQ(ZYNQXRNavUtilities::GetFilteredRoot(root), S_OK);
+  // The walk is placed on the leaf before its first step, whatever the copy
+  // inherited from the editor's path.
+  std::string placed;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    if (entry.call == "ZYNPathElement::InitToLeafElement") placed = entry.arguments.at(0);
+    if (entry.call == "ZYNPathElement::NextFatherElement") {
+      EXPECT_EQ(entry.arguments.at(0), placed);
+      break;
+    }
+  }
+  EXPECT_FALSE(placed.empty());
+}
 
 TEST_F(PLMRootsTest, FilteredRootWithoutCurrentEditorFailsAndClearsTheRoot) {
   scene::StructureScene scene;
