@@ -275,6 +275,28 @@ TEST_F(FilterAsyncServiceTest, DensityLevelComesFromTheNavigatorSettings) {
   SetEnv("ZYNHOST_CLOUD", nullptr);
 }
 
+TEST_F(FilterAsyncServiceTest, DensityNeedsACloudAnswerOfOneAndAValueTheReadWrote) {
+  StoreDensity("Nav3DHDDensityCV", 3U);
+  StoreDensity("Nav3DHDDensityCVCloud", 9U);
+  struct Row {
+    const char* name;
+    const char* operation;
+    int result;
+    int level;
+  };
+  for (const Row& row : {Row{"a cloud answer other than 1 is on premise",
+                             "ZYNUNIFinderServices::IsCloudEnvironment", 2, 2},
+                         Row{"a read that succeeds without writing keeps the value 0 it was given",
+                             "ZYNSysSettingRepository::ReadAttr", 1, 5}}) {
+    SCOPED_TRACE(row.name);
+    Scene scene;
+    ZYNImmFilterAsyncService service;
+    control::InjectResult(row.operation, row.result, 1);
+    ASSERT_EQ(service.OpenInHBQ(nullptr, scene.Names("Car"), nullptr), S_OK);
+    EXPECT_EQ(scene.session.Loads().back().densityLevel, row.level);
+  }
+}
+
 TEST_F(FilterAsyncServiceTest, TheCloudChoiceIsMadeAfreshOnEveryOpen) {
   StoreDensity("Nav3DHDDensityCV", 2U);
   StoreDensity("Nav3DHDDensityCVCloud", 4U);
