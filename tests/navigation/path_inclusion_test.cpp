@@ -155,6 +155,23 @@ TEST_F(PathInclusionFixture, ElementsCompareByComponent) {
   ZYNPathElement* root = scene.Path({letters('A'), component});
   ZYNPathElement* path = scene.Path({letters('A'), editorSide.Get(), letters('C')});
   EXPECT_EQ(ZYNQXRNavUtilities::IsPathIncludedIn(root, path), S_OK);
+  // The tops too.
+  ZYNPathElement* fromComponent = scene.Path({component, letters('B')});
+  ZYNPathElement* fromSide = scene.Path({editorSide.Get(), letters('B'), letters('C')});
+  EXPECT_EQ(ZYNQXRNavUtilities::IsPathIncludedIn(fromComponent, fromSide), S_OK);
+}
+
+TEST_F(PathInclusionFixture, WalksStartFromTheTopWhereverTheyWereLeft) {
+  FrameScene scene;
+  Letters letters(scene);
+  ZYNPathElement* root = scene.Path(letters.Of("AB"));
+  ZYNPathElement* path = scene.Path(letters.Of("ABC"));
+  for (ZYNPathElement* walked : {root, path}) {
+    walked->InitToTopElement();
+    while (walked->NextChildElement() != nullptr) {
+    }
+  }
+  EXPECT_EQ(ZYNQXRNavUtilities::IsPathIncludedIn(root, path), S_OK);
 }
 
 TEST_F(PathInclusionFixture, WalkPositionsAreLeftWhereTheWalkStopped) {
