@@ -347,6 +347,15 @@ TEST_F(AttributeListTest, KeyPartTestsDependOnTheMetadataSwitch) {
   EXPECT_EQ(settings.GetAttrsList("A", "", "", values), E_INVALIDARG);
 }
 
+TEST_F(AttributeListTest, AnyNonZeroMetadataSwitchRelaxesTheSecondPart) {
+  ZYNPLMSettings& settings = Settings();
+  control::InjectResult("ZYNQXRNavMetadataServices::IsUnicornActivated", 2);
+  EXPECT_EQ(settings.SetAttrsList("A", "", "C", UnicodeList({"u"})), S_OK);
+  ZYNListValZYNUnicodeString values;
+  EXPECT_EQ(settings.GetAttrsList("A", "", "C", values), S_OK);
+  EXPECT_THAT(Texts(values), ElementsAre("u"));
+}
+
 TEST_F(AttributeListTest, FourStringReadUsesTheNamedSettingsRepositoryWhateverTheKind) {
   Store("Elsewhere", "A|B|C", "|e");
   ZYNPLMSettings& preference = Settings("Lists", 0);

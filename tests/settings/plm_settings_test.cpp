@@ -13,6 +13,7 @@
 
 #include "host/control.h"
 #include "platform/setting_repository.h"
+#include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
 #include "tests/support/journal_calls.h"
 
@@ -290,6 +291,27 @@ TEST_F(SettingsStoreTest, ConstructionAndCommitPassWhatThePlatformExpects) {
     EXPECT_THAT(JournalCalls(), testing::ElementsAreArray(row.calls));
     delete settings;
   }
+}
+
+TEST_F(SettingsStoreTest, AnyNonZeroKindIsTheSettingsKind) {
+  ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings("Two", 2);
+  ZYNUnicodeString separator(";");
+  EXPECT_EQ(settings->SetSeparator(separator), S_OK);
+  EXPECT_EQ(settings->GetSeparator(separator), S_OK);
+  ZYNListValZYNString keys;
+  keys.Append(ZYNString("A"));
+  keys.Append(ZYNString("B"));
+  EXPECT_EQ(settings->SetAttrsList(keys, keys), S_OK);
+  ZYNListValZYNString values;
+  EXPECT_EQ(settings->GetAttrsList(keys, values), S_OK);
+  EXPECT_EQ(settings->Commit(), S_OK);
+  for (const control::JournalEntry& entry : control::Journal()) {
+    EXPECT_FALSE(entry.call.starts_with("ZYNSysPreferenceRepository::")) << entry.call;
+  }
+  EXPECT_EQ(control::JournalCount("ZYNSysSettingRepository::WriteAttr"), 2U);
+  EXPECT_EQ(control::JournalCount("ZYNSysSettingRepository::ReadAttr"), 2U);
+  EXPECT_EQ(control::JournalCount("ZYNSysSettingRepository::SaveRepository"), 1U);
+  delete settings;
 }
 
 TEST_F(SettingsStoreTest, DeletingAnotherObjectForgetsTheCurrentOneForTheDefaultToo) {
