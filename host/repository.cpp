@@ -173,21 +173,13 @@ int Repository::WriteUnsigned(const char* attribute, const unsigned int* values,
 int Repository::Write(const char* attribute, AttributeValue value) {
   if (attribute == nullptr || attribute[0] == '\0') return kAttributeBadArgument;
   // A name that is not valid UTF-8 cannot be written to the file and is
-  // refused here. The JSON text is made at once, so that a save only joins
-  // texts; but an attribute written again before the save would be encoded in
-  // vain, so from its second write on it waits for the save to be encoded.
+  // refused here; texts come valid.
   const std::string_view name(attribute);
   if (!utf::IsValid(name)) return kAttributeBadArgument;
   const std::lock_guard<std::mutex> lock(mutex_);
   Attribute& stored = attributes_.FindOrAdd(name);
-  const bool rewritten = stored.changed;
   stored.value = std::move(value);
-  stored.member.clear();
   stored.changed = true;
-  if (!rewritten && !EncodeMember(stored)) {
-    stored.changed = false;  // cannot happen for valid UTF-8; keep the table consistent
-    return kAttributeBadArgument;
-  }
   return kAttributeWritten;
 }
 

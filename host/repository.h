@@ -42,12 +42,12 @@ inline constexpr int kAttributeBadArgument = -3;  // null or empty name, null po
 // A stored value: a text (UTF-8) or unsigned integers.
 using AttributeValue = std::variant<std::string, std::vector<std::uint32_t>>;
 
-// One attribute with its JSON text, kept in the order attributes were first
-// stored (the file's order for those read from it).
+// One attribute, kept in the order attributes were first stored (the file's
+// order for those read from it). Its JSON text is made at each save: most
+// texts are copied into the file as they are.
 struct Attribute {
   std::string name;
   AttributeValue value;
-  std::string member;    // `"name": value` as JSON; empty until encoded
   bool changed = false;  // written by this process since the last save
 };
 

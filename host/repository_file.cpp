@@ -197,7 +197,6 @@ class TableBuilder {
   void Store(AttributeValue value) {
     Attribute& attribute = table_.FindOrAdd(key_);
     attribute.value = std::move(value);
-    attribute.member.clear();
   }
 
   std::string_view bytes_;
@@ -243,7 +242,6 @@ class FastTableBuilder {
     if (!utf::IsValid(value)) return false;
     Attribute& attribute = table_.FindOrAdd(key_);
     attribute.value = std::string(value);
-    attribute.member.clear();
     return true;
   }
   bool StartObject() { return depth_++ == 0; }
@@ -262,7 +260,6 @@ class FastTableBuilder {
     inArray_ = false;
     Attribute& attribute = table_.FindOrAdd(key_);
     attribute.value = std::move(numbers_);
-    attribute.member.clear();
     numbers_ = {};
     return true;
   }
@@ -340,27 +337,12 @@ std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseP
   return builder.TakeTable();
 }
 
-bool EncodeMember(Attribute& attribute) {
-  if (!attribute.member.empty()) return true;
-  std::string member;
-  if (!AppendJsonString(attribute.name, &member)) return false;
-  member += ": ";
-  if (const auto* text = std::get_if<std::string>(&attribute.value)) {
-    if (!AppendJsonString(*text, &member)) return false;
-  } else {
-    AppendJsonNumbers(std::get<std::vector<std::uint32_t>>(attribute.value), &member);
-  }
-  attribute.member = std::move(member);
-  return true;
-}
-
-std::string SerializeRepositoryFile(AttributeTable& attributes) {
+std::string SerializeRepositoryFile(const AttributeTable& attributes) {
   if (attributes.Size() == 0) return "{}\n";
   std::size_t size = 4;
-  for (Attribute& attribute : attributes.Attributes()) {
-    // Every stored name and value came through a check or the parser: valid UTF-8.
-    EncodeMember(attribute);
-    size += attribute.member.size() + 4;
+  for (const Attribute& attribute : attributes.Attributes()) {
+    const auto* text = std::get_if<std::string>(&attribute.value);
+    size += attribute.name.size() + (text != nullptr ? text->size() : 16) + 10;
   }
   std::string bytes;
   bytes.reserve(size);
@@ -370,7 +352,15 @@ std::string SerializeRepositoryFile(AttributeTable& attributes) {
     if (!first) bytes += ",\n";
     first = false;
     bytes += "  ";
-    bytes += attribute.member;
+    // Every stored name and text came through a check or the parser: valid
+    // UTF-8, which the writer never refuses.
+    AppendJsonString(attribute.name, &bytes);
+    bytes += ": ";
+    if (const auto* text = std::get_if<std::string>(&attribute.value)) {
+      AppendJsonString(*text, &bytes);
+    } else {
+      AppendJsonNumbers(std::get<std::vector<std::uint32_t>>(attribute.value), &bytes);
+    }
   }
   bytes += "\n}\n";
   return bytes;
@@ -542,9 +532,7 @@ AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable
     merged = &**onDisk;
     for (const Attribute& attribute : target.attributes->Attributes()) {
       if (!attribute.changed) continue;
-      Attribute& into = merged->FindOrAdd(attribute.name);
-      into.value = attribute.value;
-      into.member = attribute.member;
+      merged->FindOrAdd(attribute.name).value = attribute.value;
     }
   }
   *bytes = SerializeRepositoryFile(*merged);

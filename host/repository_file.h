@@ -79,13 +79,8 @@ struct ParseProblem {
 // bytes are not a repository file.
 std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem);
 
-// Fills attribute.member when it is empty. False when the name cannot be
-// written as JSON (it is not valid UTF-8).
-bool EncodeMember(Attribute& attribute);
-
-// The bytes of a file holding these attributes, in their order (encoding on
-// the way those that are not encoded yet).
-std::string SerializeRepositoryFile(AttributeTable& attributes);
+// The bytes of a file holding these attributes, in their order.
+std::string SerializeRepositoryFile(const AttributeTable& attributes);
 
 // Why a file that cannot be parsed is refused: "line L, column C: what".
 std::string ReasonOf(const ParseProblem& problem);

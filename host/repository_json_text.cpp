@@ -1,32 +1,37 @@
 // host/repository_json_text.cpp - JSON strings and arrays written directly where that is plain.
 //
-// A text of printable ASCII with no '"' or '\\' is its own JSON content: it is
-// written between quotes as it is. Anything else (an escape to make, a byte
-// beyond ASCII that must be checked as UTF-8) is left to the JSON library.
+// A text with no control character, '"' or '\\' that is valid UTF-8 is its
+// own JSON content: it is written between quotes as it is (the JSON library
+// keeps UTF-8 as it is, and DEL). Anything else (an escape to make, or bytes
+// that are not UTF-8) is left to the JSON library.
 // fuzz/repository_json_text_fuzz.cpp checks both paths against the library.
 #include "host/repository_json_text.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "host/utf.h"
+
 namespace zynhost {
 
 namespace {
 
-// True when every byte is printable ASCII (DEL included, which JSON leaves
-// as it is) and neither '"' nor '\\'.
-bool IsPlainAscii(std::string_view text) {
+// True when the text holds nothing to escape (no control character, '"'
+// or '\\') and is valid UTF-8.
+bool IsPlain(std::string_view text) {
+  bool ascii = true;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return false;
+    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+    ascii = ascii && byte < 0x80;
   }
-  return true;
+  return ascii || utf::IsValid(text);
 }
 
 }  // namespace
 
 bool AppendJsonString(std::string_view text, std::string* out) {
-  if (IsPlainAscii(text)) {
+  if (IsPlain(text)) {
     out->reserve(out->size() + text.size() + 2);
     out->push_back('"');
     out->append(text);

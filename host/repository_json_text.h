@@ -5,8 +5,8 @@
 // the same text or numbers (no spaces, UTF-8 kept as it is, only '"', '\\'
 // and control characters escaped, the short escapes where JSON has them), so
 // that a file reads back the same; a text that is not valid UTF-8 is refused
-// and nothing is appended. Plain printable ASCII texts and numbers are written
-// here directly; any other text goes through the JSON library.
+// and nothing is appended. Numbers, and texts with nothing to escape, are
+// written here directly; any other text goes through the JSON library.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_JSON_TEXT_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_JSON_TEXT_H
 
