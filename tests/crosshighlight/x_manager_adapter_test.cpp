@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,24 @@ TEST_F(AdapterTest, OccurrenceReachedFromTwoRootsIsAddedForEach) {
   EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
   EXPECT_THAT(Selection(),
               ElementsAre(kHubUnderAxle1, kHubUnderAxle2, kHubUnderAxle1, kHubUnderAxle2));
+}
+
+TEST_F(AdapterTest, EveryPathWalkedIsFirstPlacedOnItsTop) {
+  control::ClearJournal();
+  EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
+  // A path made (or copied) anew has no walk placed yet, whatever its source's was.
+  std::set<std::string> placed;
+  int steps = 0;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    const std::string& path = entry.arguments.empty() ? "" : entry.arguments.front();
+    if (entry.call == "ZYNPathElement::ZYNPathElement") placed.erase(path);
+    if (entry.call == "ZYNPathElement::InitToTopElement") placed.insert(path);
+    if (entry.call == "ZYNPathElement::NextChildElement") {
+      ++steps;
+      EXPECT_TRUE(placed.contains(path)) << "a walk of " << path << " not placed on its top";
+    }
+  }
+  EXPECT_GT(steps, 0);
 }
 
 TEST_F(AdapterTest, AdapterOfAComponentWithoutTreeReturnsTheQuerysFailure) {
