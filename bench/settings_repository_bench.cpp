@@ -241,8 +241,12 @@ bool SaveAll(const std::vector<std::string>& names, std::vector<ZYNUnicodeString
   return SUCCEEDED(repository->SaveRepository());
 }
 
-// Bytes the allocator holds in use.
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes the allocator holds in use: in its arenas and in blocks of their own
+// (large allocations are mapped apart).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 // Each iteration rewrites one attribute and saves with no outside change
 // (timed as quiet_ms), then rewrites it again, has another process's save
