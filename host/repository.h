@@ -6,6 +6,21 @@
 // cost O(1) on average per attribute; Save merges this process's changes into
 // the file as it is on disk (repository_file.h does the steps).
 //
+// What the store guarantees of its files (repository_file.h has the whole
+// of it): only a regular file is read, of at most ZYNHOST_MAX_REPOSITORY_BYTES
+// (256 MiB); anything else is refused with one line on standard error and
+// left as it is. A repository file that is a symbolic link stays a link: it is
+// read through it and saved atomically beside its target. A save keeps the
+// file's permission bits, creates new files 0600 in folders of 0700, never
+// writes through whatever sits at its temporary file's name, and waits at most
+// ZYNHOST_LOCK_TIMEOUT_MS (10000) for another process's lock, holding no lock
+// of this process meanwhile; a crash leaves the old file or the new one. A
+// save that fails after its rename (the folder's flush) leaves the new file in
+// place and in memory: saved, but not assured to survive a power loss. Names
+// that cannot be files on every system (Windows' device names and reserved
+// characters, a trailing dot or space) or whose lock or temporary file name
+// passes the file-name limit name no repository.
+//
 // The store maps kind and name to a repository, created on first lookup;
 // pointers stay valid until ResetSettingsStore. Every function here is
 // thread-safe: the store has one mutex, each repository one of its own.

@@ -40,11 +40,11 @@
 // the change is saved, only its durability against a power loss is not
 // assured. Saving again writes and flushes once more.
 //
-// The temporary file (.N.json.tmp) lives beside the repository file (beside
-// its link's target), the lock file (.N.json.lock) beside the repository file
-// itself; names beginning with '.' are no repository's. Guaranteed against a
-// crash of the process or of the system at any moment: the file is the old
-// one or the new one.
+// The temporary file (.F.tmp, F the name of the file replaced: N.json, or
+// the name of its link's target) lives beside the file it replaces, the lock
+// file (.N.json.lock) beside the repository file itself; names beginning with '.' are no
+// repository's. Guaranteed against a crash of the process or of the system at any moment: the file
+// is the old one or the new one.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 
