@@ -100,6 +100,11 @@ ZYNHOST_API bool FileNameFits(std::string_view name);
 // An existing folder is no error.
 ZYNHOST_API std::error_code CreateFolders(const std::filesystem::path& folder);
 
+// Creates the one folder `folder`, private to the user from its first moment
+// (made 0700 on POSIX systems, never widened and narrowed afterwards). A folder
+// or file already there is std::errc::file_exists; its parent must exist.
+ZYNHOST_API std::error_code CreateNewFolder(const std::filesystem::path& folder);
+
 // A file open for writing, closed (without flushing to disk) when destroyed.
 class ZYNHOST_API OutputFile {
  public:

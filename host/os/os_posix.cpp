@@ -179,6 +179,11 @@ std::error_code CreateFolders(const std::filesystem::path& folder) {
   return {};
 }
 
+std::error_code CreateNewFolder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0) return LastError();
+  return {};
+}
+
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     Close();

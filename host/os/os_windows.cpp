@@ -335,6 +335,14 @@ std::error_code CreateFolders(const std::filesystem::path& folder) {
   return {};
 }
 
+std::error_code CreateNewFolder(const std::filesystem::path& folder) {
+  if (::CreateDirectoryW(folder.c_str(), nullptr) != 0) return {};
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    return std::make_error_code(std::errc::file_exists);
+  }
+  return LastError();
+}
+
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   if (this != &other) {
     Close();

@@ -32,13 +32,11 @@ std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
   for (;;) {
     std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
     if (cleanup != nullptr) cleanup->Watch(folder);
-    std::error_code error;
-    if (std::filesystem::create_directory(folder, error)) {
-      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::replace, error);
-      return folder;
-    }
-    if (error)
+    // Made private in the one call that creates it: there is no moment at
+    // which another user could enter it.
+    const std::error_code error = zynhost::os::CreateNewFolder(folder);
+    if (!error) return folder;
+    if (error != std::errc::file_exists)
       throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
   }
 }
