@@ -2,8 +2,8 @@
 //
 // Each input is a scenario text, parsed and checked as `navhost run` does. A
 // text that does not parse gives exactly one diagnostic, at a line and column
-// within the text; a scenario that does not check gives diagnostics that each
-// point at a member of the document (or at the whole of it), say what is
+// within the text (or one for each member given twice); a scenario that does not check gives
+// diagnostics that each point at a member of the document (or at the whole of it), say what is
 // wrong and print as one line. A scenario that checks clean is run as
 // `navhost run --json` runs it, in a settings folder of its own: the run ends
 // with 0 or 1, and its report is JSON. Scenarios whose environment would make
@@ -68,19 +68,32 @@ void RestoreEnvironment(const std::map<std::string, std::optional<std::string>>&
   }
 }
 
-void CheckSyntaxError(const navhost::Diagnostics& diagnostics, const std::string& text) {
-  if (diagnostics.Items().size() != 1) Fail("a syntax error gave other than one diagnostic");
-  const navhost::Diagnostic& error = diagnostics.Items().front();
+// Whether a diagnostic's line and column lie within `text`.
+bool Placed(const navhost::Diagnostic& item, const std::string& text) {
   std::size_t lines = 1;
   for (const char c : text) lines += c == '\n' ? 1 : 0;
-  if (error.line < 1 || static_cast<std::size_t>(error.line) > lines || error.column < 1) {
-    Fail("a syntax error is placed outside the text: line " + std::to_string(error.line) +
-         ", column " + std::to_string(error.column));
-  }
-  if (error.message.empty()) Fail("a syntax error says nothing");
+  return item.line >= 1 && static_cast<std::size_t>(item.line) <= lines && item.column >= 1;
 }
 
-void CheckDiagnostics(const navhost::Diagnostics& diagnostics, const Json& document) {
+// A text that does not parse gives one diagnostic at a line and column, or
+// one for each member given twice, each at its pointer and position.
+void CheckSyntaxError(const navhost::Diagnostics& diagnostics, const std::string& text) {
+  if (diagnostics.Empty()) Fail("a refused text gave no diagnostic");
+  const bool duplicates = diagnostics.Items().front().pointer.size() > 0;
+  if (!duplicates && diagnostics.Items().size() != 1)
+    Fail("a syntax error gave other than one diagnostic");
+  for (const navhost::Diagnostic& error : diagnostics.Items()) {
+    if (!Placed(error, text)) {
+      Fail("a syntax error is placed outside the text: line " + std::to_string(error.line) +
+           ", column " + std::to_string(error.column));
+    }
+    if (error.message.empty()) Fail("a syntax error says nothing");
+    if (duplicates && error.pointer.empty()) Fail("a member given twice is not named");
+  }
+}
+
+void CheckDiagnostics(const navhost::Diagnostics& diagnostics, const Json& document,
+                      const std::string& source) {
   // As navhost prints them: one line each, whatever the names they quote.
   const std::string text = diagnostics.Format("<fuzz>");
   std::size_t lines = 0;
@@ -89,6 +102,7 @@ void CheckDiagnostics(const navhost::Diagnostics& diagnostics, const Json& docum
   for (const navhost::Diagnostic& item : diagnostics.Items()) {
     if (item.message.empty()) Fail("a diagnostic says nothing");
     if (item.pointer.empty()) continue;
+    if (item.line != 0 && !Placed(item, source)) Fail("a diagnostic is placed outside the text");
     bool found = false;
     try {
       found = document.contains(Json::json_pointer(item.pointer));
@@ -139,13 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   Json document;
   navhost::Diagnostics diagnostics;
-  if (!navhost::ParseScenario(text, document, diagnostics)) {
+  navhost::SourcePositions positions;
+  if (!navhost::ParseScenario(text, document, diagnostics, &positions)) {
     CheckSyntaxError(diagnostics, text);
     return 0;
   }
   navhost::CheckScenario(document, navhost::Registry::Get(), diagnostics);
+  navhost::PlaceDiagnostics(text, positions, diagnostics);
   if (!diagnostics.Empty()) {
-    CheckDiagnostics(diagnostics, document);
+    CheckDiagnostics(diagnostics, document, text);
     return 0;
   }
   if (MayRun(document)) Run(document);

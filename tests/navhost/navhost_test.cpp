@@ -160,68 +160,73 @@ const BadScenario kBadScenarios[] = {
      ":1:71: error: number overflow parsing '1e999'"},
     {"UnknownVerb",
      R"({"settings": {"R": {"a": "b"}}, "steps": [{"verb": "commit", "repo": "R"}, {"verb": "hilite"}]})",
-     ": error: at /steps/1/verb: unknown verb \"hilite\" (navhost --help lists the verbs)"},
+     ":1:77: error: at /steps/1/verb: unknown verb \"hilite\" (did you mean \"highlight\"? navhost "
+     "--help lists the verbs)"},
     {"UnknownName",
      R"({"frame": {"objects": ["A", "B"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["A"], "path": ["A", "Q"]}]})",
-     ": error: at /steps/1/path/1: unknown object name \"Q\""},
+     ":1:121: error: at /steps/1/path/1: unknown object name \"Q\""},
     {"WrongKind",
      R"({"frame": {"objects": ["A"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "close-editor", "editor": "A"}]})",
-     ": error: at /steps/1/editor: \"A\" is an object, expected an editor"},
+     ":1:108: error: at /steps/1/editor: \"A\" is an object, expected an editor"},
     {"WrongType",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "keys": "A|B", "values": []}]})",
-     ": error: at /steps/1/keys: expected an array of strings, got a string"},
+     ":1:53: error: at /steps/1/keys: expected an array of strings, got a string"},
     {"WrongAttributeType", R"({"settings": {"QXRNavigator": {"BackgroundColor": [10, -1, 3]}}})",
-     ": error: at /settings/QXRNavigator/BackgroundColor: expected a text or a non-empty array of "
-     "integers from 0 to 4294967295, got an array"},
+     ":1:32: error: at /settings/QXRNavigator/BackgroundColor: expected a text or a non-empty "
+     "array of integers from 0 to 4294967295, got an array"},
     {"UnknownResult",
      R"({"steps": [{"verb": "commit", "expect": {"status": "S_OK", "values": []}}]})",
-     ": error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
+     ":1:60: error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
      "status, raised, journal)"},
     {"UnknownNestedResultMember",
      R"({"structure": {"references": {"Car": []}}, "steps": [{"verb": "commit"}, {"verb": "open", "object": "Car", "expect": {"load": {"density": 1}}}]})",
-     ": error: at /steps/1/expect/load/density: no member \"density\" (it has: identifiers, "
-     "densityLevel, applyFilterOnExplore, state, committed, loaded, roots)"},
+     ":1:128: error: at /steps/1/expect/load/density: no member \"density\" (did you mean "
+     "\"densityLevel\"?)"},
     {"WrongExpectedType",
      R"({"steps": [{"verb": "commit"}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": "x"}}]})",
-     ": error: at /steps/1/expect/values: expected an array, got a string"},
+     ":1:97: error: at /steps/1/expect/values: expected an array, got a string"},
     {"WrongExpectedElementType",
      R"({"steps": [{"verb": "commit"}, {"verb": "record-level", "expect": {"level": 1.5}}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": ["x", 2]}}]})",
-     ": error: at /steps/1/expect/level: expected an integer, got a number\n<FILE>: error: at "
-     "/steps/2/expect/values/1: expected a text, got a number"},
+     ":1:68: error: at /steps/1/expect/level: expected an integer, got a number\n<FILE>:1:165: "
+     "error: at /steps/2/expect/values/1: expected a text, got a number"},
     {"WrongRaised",
      R"({"steps": [{"verb": "commit"}, {"verb": "commit", "expect": {"raised": "yes"}}]})",
-     ": error: at /steps/1/expect/raised: expected true or false (whether the operation raises), "
-     "got a string"},
+     ":1:62: error: at /steps/1/expect/raised: expected true or false (whether the operation "
+     "raises), got a string"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
-     ": error: at /setings: unknown member \"setings\" (known: description, env, steps, settings, "
-     "preferences, structure, frame)"},
+     ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
      R"({"structure": {"references": {"Car": ["Axle", "Whel"], "Axle": []}}, "steps": [{"verb": "commit"}]})",
-     ": error: at /structure/references/Car/1: unknown reference \"Whel\""},
+     ":1:47: error: at /structure/references/Car/1: unknown reference \"Whel\""},
     {"UnknownOccurrence",
      R"({"structure": {"references": {"Car": ["Axle"], "Axle": []}, "trees": {"T": {"open": ["Car"]}}},
         "steps": [{"verb": "commit"}, {"verb": "plm-roots", "node": "/Car/Axle.2"}]})",
-     ": error: at /steps/1/node: unknown object name \"/Car/Axle.2\""},
+     ":2:61: error: at /steps/1/node: unknown object name \"/Car/Axle.2\" (did you mean "
+     "\"/Car/Axle.1\"?)"},
     {"ReservedVariable",
      R"({"env": {"ZYNHOST_SETTINGS_DIR": "elsewhere"}, "steps": [{"verb": "commit"}]})",
-     ": error: at /env/ZYNHOST_SETTINGS_DIR: ZYNHOST_SETTINGS_DIR is set by navhost itself (use "
-     "--settings-dir)"},
+     ":1:10: error: at /env/ZYNHOST_SETTINGS_DIR: ZYNHOST_SETTINGS_DIR is set by navhost itself "
+     "(use --settings-dir)"},
     {"UnknownFaultOperation",
      R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::GetRepositry", "result": 0}]})",
-     ": error: at /steps/1/operation: the host has no fault point "
+     ":1:50: error: at /steps/1/operation: the host has no fault point "
      "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
      "\"ZYNSysSettingRepository::GetRepository\"?)"},
     {"NulInAStepsText",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
-     ": error: at /steps/1/repo: a text cannot hold a NUL\n<FILE>: error: at /steps/1/keys/1: a "
-     "text cannot hold a NUL"},
+     ":1:53: error: at /steps/1/repo: a text cannot hold a NUL\n<FILE>:1:87: error: at "
+     "/steps/1/keys/1: a text cannot hold a NUL"},
     {"UnsignedIntegerOutOfRange",
      R"({"settings": {"R": {"a": [18446744073709551615]}}, "steps": [{"verb": "commit"}, {"verb": "set-record-level", "name": "N", "level": 18446744073709551615},
         {"verb": "register-doc", "document": null, "flag": 18446744073709551616}]})",
-     ": error: at /settings/R/a: expected a text or a non-empty array of integers from 0 to "
-     "4294967295, got an array\n<FILE>: error: at /steps/1/level: expected an integer that fits "
-     "an int, got a number\n<FILE>: error: at /steps/2/flag: expected an integer that fits an int, "
-     "got a number"},
+     ":1:21: error: at /settings/R/a: expected a text or a non-empty array of integers from 0 to "
+     "4294967295, got an array\n<FILE>:1:124: error: at /steps/1/level: expected an integer that "
+     "fits an int, got a number\n<FILE>:2:52: error: at /steps/2/flag: expected an integer that "
+     "fits an int, got a number"},
+    {"DuplicateMember",
+     "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [{\"verb\": \"commit\", \"repo\": "
+     "\"R\",\n   \"repo\": \"S\"}]}",
+     ":3:4: error: at /steps/0/repo: this member is already given in its object"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
 };
@@ -292,6 +297,66 @@ TEST_F(NavhostTest, AnUnusableSettingsFolderIsABadCommandLine) {
   }
 }
 
+struct CommandLineCase {
+  std::vector<std::string> arguments;  // "<SCENARIO>" for a clean scenario, "<FOLDER>" a folder
+  int exit;
+  const char* printed;  // on standard output with exit 0, on standard error otherwise
+};
+
+TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  const std::string missing = (SettingsDir() / "missing.json").string();
+  const CommandLineCase cases[] = {
+      {{"run", missing},
+       2,
+       "missing.json: error: cannot read the scenario: No such file or directory"},
+      {{"check", "<FOLDER>"}, 2, ": error: cannot read the scenario: it is a folder, not a file"},
+      // After "--" an argument is a file, whatever it looks like.
+      {{"check", "--", "--json"}, 2, "--json: error: cannot read the scenario: No such file"},
+      {{"check", "--json=yes", "<SCENARIO>"}, 2, "navhost: --json takes no value"},
+      {{"rn", "<SCENARIO>"}, 2, "unknown command \"rn\" (did you mean \"run\"?)"},
+      {{"run", "<SCENARIO>", "--jsn"}, 2, "unknown option \"--jsn\" (did you mean \"--json\"?)"},
+      {{"run", "<SCENARIO>", "--frobnicate"}, 2, "unknown option \"--frobnicate\"\n"},
+      {{"help", "hilite"}, 2, "no verb \"hilite\" (did you mean \"highlight\"?)"},
+      {{"settings", "lst"}, 2, "unknown command \"lst\" (did you mean \"list\"?)"},
+      {{"help", "set-list"}, 0, "  set-list: "},
+      {{"help", "settings"}, 0, "usage: navhost settings"},
+      {{"settings", "--help"}, 0, "usage: navhost settings"},
+      {{"check", "--", "<SCENARIO>"}, 0, ": ok (1 step)"},
+  };
+  for (const CommandLineCase& row : cases) {
+    std::vector<std::string> arguments = row.arguments;
+    std::string line;
+    for (std::string& argument : arguments) {
+      if (argument == "<SCENARIO>") argument = scenario;
+      if (argument == "<FOLDER>") argument = SettingsDir().string();
+      line += " " + argument;
+    }
+    SCOPED_TRACE(line);
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, row.exit) << outcome.err;
+    EXPECT_THAT(row.exit == 0 ? outcome.out : outcome.err, HasSubstr(row.printed));
+  }
+  // A verb's help is its entry of --help, and only that.
+  const std::string help = Navhost({"help", "set-list"}).out;
+  EXPECT_THAT(Navhost({"--help"}).out, HasSubstr(help.substr(help.find('\n') + 1)));
+  EXPECT_THAT(help, Not(HasSubstr("get-list")));
+}
+
+TEST_F(NavhostTest, AnOptionsValueMayFollowAnEqualsSign) {
+  const std::string scenario = Scenario(
+      R"({"steps": [{"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  const Outcome run =
+      Navhost({"run", "--settings-dir=" + folder.string(), scenario, "--journal=Commit"});
+  EXPECT_EQ(run.exit, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("matching \"Commit\""));
+  const Outcome listed =
+      Navhost({"settings", "--settings-dir=" + folder.string(), "--json", "list"});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_THAT(listed.out, HasSubstr("\"R\""));
+}
+
 TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
   const std::string file = Scenario(
       R"({"steps": [{"verb": "nope"}, {"verb": "option"}, {"verb": "commit", "kind": "preference"}]})");
@@ -299,9 +364,11 @@ TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
   EXPECT_EQ(outcome.exit, 2);
   EXPECT_EQ(
       outcome.err,
-      file + ": error: at /steps/0/verb: unknown verb \"nope\" (navhost --help lists the verbs)\n" +
-          file + ": error: at /steps/1: missing member \"name\"\n" + file +
-          ": error: at /steps/2/kind: \"kind\" chooses the repository kind of \"repo\", "
+      file +
+          ":1:13: error: at /steps/0/verb: unknown verb \"nope\" (did you mean \"open\"? navhost "
+          "--help lists the verbs)\n" +
+          file + ":1:30: error: at /steps/1: missing member \"name\"\n" + file +
+          ":1:69: error: at /steps/2/kind: \"kind\" chooses the repository kind of \"repo\", "
           "which is missing\n");
 }
 

@@ -1,6 +1,8 @@
 // tools/navhost/diagnostics.cpp - collecting and formatting navhost's diagnostics.
 #include "tools/navhost/diagnostics.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace navhost {
@@ -36,18 +38,94 @@ void Diagnostics::AtPosition(int line, int column, const std::string& message) {
   items_.push_back(Diagnostic{"", line, column, message});
 }
 
+void Diagnostics::AtPointerAndPosition(const std::string& pointer, int line, int column,
+                                       const std::string& message) {
+  items_.push_back(Diagnostic{pointer, line, column, message});
+}
+
+void Diagnostics::Locate(
+    const std::function<bool(const std::string& pointer, int& line, int& column)>& locate) {
+  for (Diagnostic& item : items_) {
+    if (item.line > 0 || item.pointer.empty()) continue;
+    int line = 0;
+    int column = 0;
+    if (locate(item.pointer, line, column)) {
+      item.line = line;
+      item.column = column;
+    }
+  }
+}
+
 std::string Diagnostics::Format(const std::string& source) const {
   std::string text;
   for (const Diagnostic& item : items_) {
     if (item.line > 0) {
       text += source + ":" + std::to_string(item.line) + ":" + std::to_string(item.column) +
-              ": error: " + OneLine(item.message) + "\n";
+              ": error: " + (item.pointer.empty() ? "" : "at " + OneLine(item.pointer) + ": ") +
+              OneLine(item.message) + "\n";
       continue;
     }
     const std::string where = item.pointer.empty() ? "the document" : OneLine(item.pointer);
     text += source + ": error: at " + where + ": " + OneLine(item.message) + "\n";
   }
   return text;
+}
+
+namespace {
+
+// The edit distance of two names, ignoring case.
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string NearestName(const std::string& name, const std::vector<std::string>& candidates) {
+  std::string nearest;
+  std::size_t best = std::string::npos;
+  for (const std::string& candidate : candidates) {
+    if (candidate == name) continue;
+    const std::size_t distance = Distance(name, candidate);
+    // Up to half the longer name may differ ("hilite" for "highlight"), but
+    // never as much as the whole of the shorter one.
+    const std::size_t allowed =
+        std::max<std::size_t>(1, (std::max(name.size(), candidate.size()) + 1) / 2);
+    if (distance <= allowed && distance < std::min(name.size(), candidate.size()) &&
+        distance < best) {
+      best = distance;
+      nearest = candidate;
+    }
+  }
+  return nearest;
+}
+
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+  const std::string nearest = NearestName(name, candidates);
+  return nearest.empty() ? "" : " (did you mean \"" + nearest + "\"?)";
+}
+
+std::string NameHint(const std::string& name, const std::vector<std::string>& candidates,
+                     const std::string& label) {
+  std::string hint = DidYouMean(name, candidates);
+  if (!hint.empty() || candidates.empty()) return hint;
+  for (const std::string& candidate : candidates) {
+    hint += hint.empty() ? " (" + label + ": " : ", ";
+    hint += candidate;
+  }
+  return hint + ")";
 }
 
 std::string Member(const std::string& pointer, const std::string& key) {

@@ -8,6 +8,7 @@
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DIAGNOSTICS_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_DIAGNOSTICS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,19 +19,30 @@ struct Diagnostic {
   int line = 0;         // 1-based line of a syntax error, 0 when `pointer` locates it
   int column = 0;
   std::string message;
+  // A diagnostic at a pointer may also carry the line and column of that
+  // member in the text, filled in by Diagnostics::Locate.
 };
 
 class Diagnostics {
  public:
   void AtPointer(const std::string& pointer, const std::string& message);
   void AtPosition(int line, int column, const std::string& message);
+  void AtPointerAndPosition(const std::string& pointer, int line, int column,
+                            const std::string& message);
+
+  // Fills in the line and column of each diagnostic at a pointer that
+  // `locate` finds in the text (it returns false for one it does not).
+  void Locate(
+      const std::function<bool(const std::string& pointer, int& line, int& column)>& locate);
 
   bool Empty() const { return items_.empty(); }
   const std::vector<Diagnostic>& Items() const { return items_; }
 
-  // One line per diagnostic: "SOURCE:LINE:COLUMN: error: MESSAGE" or
-  // "SOURCE: error: at POINTER: MESSAGE", control characters in the message
-  // and the pointer (from names in the scenario) written as escapes.
+  // One line per diagnostic: "SOURCE:LINE:COLUMN: error: MESSAGE",
+  // "SOURCE:LINE:COLUMN: error: at POINTER: MESSAGE" or
+  // "SOURCE: error: at POINTER: MESSAGE" (a pointer not placed in the text),
+  // control characters in the message and the pointer (from names in the
+  // scenario) written as escapes.
   std::string Format(const std::string& source) const;
 
  private:
@@ -40,6 +52,19 @@ class Diagnostics {
 // `text` with its control characters written as escapes (\n, \t, \u001b,
 // ...), so that a line that quotes it stays one line.
 std::string OneLine(const std::string& text);
+
+// The candidate nearest to `name` by edit distance (case ignored), when it is
+// near enough to be a likely misspelling (at most half the longer name, and
+// less than the whole shorter one, differs); "" otherwise. Ties go to the
+// first.
+std::string NearestName(const std::string& name, const std::vector<std::string>& candidates);
+// " (did you mean \"NEAREST\"?)" for the nearest candidate, or "".
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates);
+
+// DidYouMean, or when no candidate is near, " (LABEL: a, b, ...)" listing
+// them all ("" when there are none).
+std::string NameHint(const std::string& name, const std::vector<std::string>& candidates,
+                     const std::string& label);
 
 // The JSON pointer of member `key` of the value at `pointer`, with the
 // escapes JSON pointers need ("~" as "~0", "/" as "~1").

@@ -5,10 +5,14 @@
 // prints what each operation returned and did. Exit status: 0 when every
 // expectation held and nothing leaked, 1 when one did not, 2 for a bad
 // scenario or command line (then nothing has run).
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/os/os.h"
@@ -30,7 +34,10 @@ constexpr const char* kUsage =
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
-    "       navhost --help | --version\n";
+    "       navhost help [VERB | settings]                           one verb's arguments and "
+    "results\n"
+    "       navhost --help | --version\n"
+    "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
 
 struct CommandLine {
   std::string command;  // "", "run", "check", "settings", "help", "version"
@@ -41,60 +48,88 @@ struct CommandLine {
   std::string settingsDir;
 };
 
+const std::vector<std::string> kCommands = {"run", "check", "settings", "help"};
+const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--help",
+                                           "--version"};
+
+// Takes the option `argument` (GNU style: "--name", "--name=value", or
+// "--settings-dir VALUE"), moving `i` past a value that follows it. False,
+// with a message, for an unknown option or a value that is missing or not
+// taken.
+bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& line,
+                std::string& problem) {
+  const std::string& argument = arguments[i];
+  const std::size_t equals = argument.find('=');
+  const std::string name = argument.substr(0, equals);
+  const bool hasValue = equals != std::string::npos;
+  const std::string value = hasValue ? argument.substr(equals + 1) : "";
+  if ((name == "--help" || name == "-h" || name == "--version" || name == "--json") && hasValue) {
+    problem = name + " takes no value";
+    return false;
+  }
+  if (name == "--help" || name == "-h") {
+    line.command = line.command == "settings" ? "settings-help" : "help";
+  } else if (name == "--version") {
+    line.command = "version";
+  } else if (name == "--json") {
+    line.json = true;
+  } else if (name == "--journal") {
+    line.journal = true;
+    line.journalPattern = value;
+    if (hasValue && value.empty()) {
+      problem = "--journal= needs a pattern (--journal alone shows every call)";
+      return false;
+    }
+  } else if (name == "--settings-dir") {
+    if (!hasValue && i + 1 < arguments.size()) line.settingsDir = arguments[++i];
+    if (hasValue) line.settingsDir = value;
+    if (line.settingsDir.empty()) {
+      problem = "--settings-dir needs a folder";
+      return false;
+    }
+  } else {
+    problem = "unknown option \"" + name + "\"" + DidYouMean(name, kOptions);
+    return false;
+  }
+  return true;
+}
+
 bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
   // As UTF-8 on every system (Windows hands argv over in its ANSI code page).
   std::vector<std::string> arguments = zynhost::os::CommandLineArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
+  bool optionsEnded = false;  // after "--", or after the values of "settings set"
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (line.command == "settings" && argument != "--settings-dir" && argument != "--json") {
-      // The settings command's own words (--preference, --) pass through.
+    const bool option = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+    if (line.command == "settings" && option) {
+      const std::string name = argument.substr(0, argument.find('='));
+      if (name == "--settings-dir" || name == "--json" || name == "--help" || name == "-h") {
+        if (!TakeOption(arguments, i, line, problem)) return false;
+        if (line.command == "settings-help") return true;
+        continue;
+      }
+      // The settings command's own words (--preference, and the "--" before
+      // the values, after which everything is a value) pass through.
+      optionsEnded = argument == "--";
       line.positional.push_back(argument);
       continue;
     }
-    if (argument == "--help" || argument == "-h") {
-      line.command = "help";
-      return true;
-    }
-    if (argument == "--version") {
-      line.command = "version";
-      return true;
-    }
-    if (argument == "--json") {
-      line.json = true;
+    if (option && argument == "--") {
+      optionsEnded = true;
       continue;
     }
-    if (argument == "--journal") {
-      line.journal = true;
+    if (option) {
+      if (!TakeOption(arguments, i, line, problem)) return false;
+      if (line.command == "help" || line.command == "version") return true;
       continue;
-    }
-    if (argument.rfind("--journal=", 0) == 0) {
-      line.journal = true;
-      line.journalPattern = argument.substr(10);
-      if (line.journalPattern.empty()) {
-        problem = "--journal= needs a pattern (--journal alone shows every call)";
-        return false;
-      }
-      continue;
-    }
-    if (argument == "--settings-dir") {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-        problem = "--settings-dir needs a folder";
-        return false;
-      }
-      line.settingsDir = arguments[++i];
-      continue;
-    }
-    if (argument.size() > 1 && argument[0] == '-') {
-      problem = "unknown option \"" + argument + "\"";
-      return false;
     }
     if (line.command.empty() && line.positional.empty()) {
-      if (argument == "run" || argument == "check" || argument == "settings") {
+      if (std::find(kCommands.begin(), kCommands.end(), argument) != kCommands.end()) {
         line.command = argument;
         continue;
       }
-      problem = "unknown command \"" + argument + "\"";
+      problem = "unknown command \"" + argument + "\"" + DidYouMean(argument, kCommands);
       return false;
     }
     line.positional.push_back(argument);
@@ -104,6 +139,10 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
       problem = line.command + " takes one scenario file";
       return false;
     }
+  }
+  if (line.command == "help" && line.positional.size() > 1) {
+    problem = "help takes one verb, or \"settings\"";
+    return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
     problem = "check runs nothing: --journal and --settings-dir do not apply";
@@ -118,6 +157,16 @@ bool WantsJson(int argc, char** argv) {
     if (std::string(argv[i]) == "--json") return true;
   }
   return false;
+}
+
+void PrintVerb(std::ostream& out, const VerbSpec& verb) {
+  out << "  " << verb.name << ": " << verb.summary << "\n";
+  for (const ArgSpec& arg : verb.args) {
+    out << "      " << arg.name << (arg.required ? "" : " (optional)") << ": " << arg.help << "\n";
+  }
+  std::string results = verb.hasStatus ? "status" : "";
+  for (const std::string& result : verb.results) results += (results.empty() ? "" : ", ") + result;
+  if (!results.empty()) out << "      results: " << results << "\n";
 }
 
 void PrintHelp(std::ostream& out) {
@@ -145,16 +194,26 @@ void PrintHelp(std::ostream& out) {
       group = verb.group;
       out << " " << group << ":\n";
     }
-    out << "  " << verb.name << ": " << verb.summary << "\n";
-    for (const ArgSpec& arg : verb.args) {
-      out << "      " << arg.name << (arg.required ? "" : " (optional)") << ": " << arg.help
-          << "\n";
-    }
-    std::string results = verb.hasStatus ? "status" : "";
-    for (const std::string& result : verb.results)
-      results += (results.empty() ? "" : ", ") + result;
-    if (!results.empty()) out << "      results: " << results << "\n";
+    PrintVerb(out, verb);
   }
+}
+
+// "navhost help WHAT": one verb, or the settings command.
+int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
+  if (what == "settings") {
+    out << SettingsUsage();
+    return kExitOk;
+  }
+  const Registry& registry = Registry::Get();
+  const VerbSpec* verb = registry.FindVerb(what);
+  if (verb == nullptr) {
+    err << "navhost help: no verb \"" << OneLine(what) << "\""
+        << DidYouMean(what, registry.VerbNames()) << " (navhost --help lists the verbs)\n";
+    return kExitBadInput;
+  }
+  out << verb->group << ":\n";
+  PrintVerb(out, *verb);
+  return kExitOk;
 }
 
 bool ReadScenario(const std::string& file, std::string& text, std::string& problem) {
@@ -164,9 +223,24 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
     text = buffer.str();
     return true;
   }
-  std::ifstream in(zynhost::os::PathFromUtf8(file), std::ios::binary);
+  const std::filesystem::path path = zynhost::os::PathFromUtf8(file);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    problem = "cannot read the scenario: " +
+              std::make_error_code(std::errc::no_such_file_or_directory).message();
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    problem = "cannot read the scenario: it is a folder, not a file";
+    return false;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    problem = "cannot open the scenario file";
+    const int cause = errno != 0 ? errno : (error ? error.value() : 0);
+    problem = "cannot read the scenario" +
+              (cause != 0 ? ": " + std::generic_category().message(cause) : std::string());
     return false;
   }
   std::ostringstream buffer;
@@ -181,11 +255,10 @@ void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
   Json report = {{"source", source}, {"ok", false}, {"errors", Json::array()}};
   for (const Diagnostic& item : diagnostics.Items()) {
     Json error = {{"message", item.message}};
+    if (!item.pointer.empty() || item.line == 0) error["pointer"] = item.pointer;
     if (item.line > 0) {
       error["line"] = item.line;
       error["column"] = item.column;
-    } else {
-      error["pointer"] = item.pointer;
     }
     report["errors"].push_back(error);
   }
@@ -205,7 +278,12 @@ int Main(int argc, char** argv) {
     return kExitBadInput;
   }
   if (line.command == "help") {
+    if (!line.positional.empty()) return PrintHelpOn(line.positional[0], std::cout, std::cerr);
     PrintHelp(std::cout);
+    return kExitOk;
+  }
+  if (line.command == "settings-help") {
+    std::cout << SettingsUsage();
     return kExitOk;
   }
   if (line.command == "version") {
@@ -228,7 +306,11 @@ int Main(int argc, char** argv) {
   const Registry& registry = Registry::Get();
   Diagnostics diagnostics;
   Json scenario;
-  if (ParseScenario(text, scenario, diagnostics)) CheckScenario(scenario, registry, diagnostics);
+  SourcePositions positions;
+  if (ParseScenario(text, scenario, diagnostics, &positions)) {
+    CheckScenario(scenario, registry, diagnostics);
+    PlaceDiagnostics(text, positions, diagnostics);
+  }
   if (!diagnostics.Empty()) {
     ReportDiagnostics(diagnostics, source, line.json);
     return kExitBadInput;

@@ -19,6 +19,14 @@ std::string Names::KindOf(const std::string& name) const {
   return found == kinds_.end() ? std::string() : found->second;
 }
 
+std::vector<std::string> Names::OfKinds(const std::set<std::string>& kinds) const {
+  std::vector<std::string> names;
+  for (const auto& [name, kind] : kinds_) {
+    if (kinds.empty() || kinds.count(kind) != 0) names.push_back(name);
+  }
+  return names;
+}
+
 bool Names::HasKind(const std::string& kind) const {
   for (const auto& [name, declared] : kinds_) {
     if (declared == kind) return true;
@@ -61,6 +69,12 @@ const VerbSpec* Registry::FindVerb(const std::string& name) const {
     if (verb.name == name) return &verb;
   }
   return nullptr;
+}
+
+std::vector<std::string> Registry::VerbNames() const {
+  std::vector<std::string> names;
+  for (const VerbSpec& verb : verbs_) names.push_back(verb.name);
+  return names;
 }
 
 const SectionSpec* Registry::FindSection(const std::string& name) const {
@@ -128,7 +142,8 @@ void CheckName(const ArgSpec& rule, const Json& value, const std::string& pointe
   const std::string name = value.get<std::string>();
   const std::string kind = context.names.KindOf(name);
   if (kind.empty()) {
-    context.diagnostics.AtPointer(pointer, "unknown object name \"" + name + "\"");
+    context.diagnostics.AtPointer(pointer, "unknown object name \"" + name + "\"" +
+                                               DidYouMean(name, context.names.OfKinds(rule.kinds)));
     return;
   }
   if (!rule.kinds.empty() && rule.kinds.count(kind) == 0) {
@@ -220,11 +235,9 @@ bool CheckMembers(const Json& value, const std::string& pointer,
   bool clean = true;
   for (const auto& member : value.items()) {
     if (std::find(allowed.begin(), allowed.end(), member.key()) == allowed.end()) {
-      std::string known;
-      for (const std::string& name : allowed) known += (known.empty() ? "" : ", ") + name;
-      context.diagnostics.AtPointer(
-          Member(pointer, member.key()),
-          "unknown member \"" + member.key() + "\" (known: " + known + ")");
+      const std::string hint = NameHint(member.key(), allowed, "known");
+      context.diagnostics.AtPointer(Member(pointer, member.key()),
+                                    "unknown member \"" + member.key() + "\"" + hint);
       clean = false;
     }
   }

@@ -40,6 +40,8 @@ class Names {
   std::string KindOf(const std::string& name) const;
   // Whether any name of `kind` is declared.
   bool HasKind(const std::string& kind) const;
+  // The declared names of the given kinds (of every kind when empty).
+  std::vector<std::string> OfKinds(const std::set<std::string>& kinds) const;
   bool Empty() const { return kinds_.empty(); }
 
  private:
@@ -121,6 +123,7 @@ class Registry {
   const VerbSpec* FindVerb(const std::string& name) const;
   const SectionSpec* FindSection(const std::string& name) const;
   const std::vector<VerbSpec>& Verbs() const { return verbs_; }
+  std::vector<std::string> VerbNames() const;
   // Sections in build order.
   std::vector<const SectionSpec*> Sections() const;
 

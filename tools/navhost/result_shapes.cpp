@@ -106,10 +106,11 @@ void CheckExpectedValue(const Json& shape, const Json& expected, const std::stri
   if (!expected.is_object()) return wrong();
   for (const auto& member : expected.items()) {
     if (!shape.contains(member.key())) {
-      std::string known;
-      for (const auto& name : shape.items()) known += (known.empty() ? "" : ", ") + name.key();
+      std::vector<std::string> known;
+      for (const auto& name : shape.items()) known.push_back(name.key());
+      const std::string hint = NameHint(member.key(), known, "it has");
       diagnostics.AtPointer(Member(pointer, member.key()),
-                            "no member \"" + member.key() + "\" (it has: " + known + ")");
+                            "no member \"" + member.key() + "\"" + hint);
       continue;
     }
     CheckExpectedValue(shape[member.key()], member.value(), Member(pointer, member.key()),

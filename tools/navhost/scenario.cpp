@@ -11,21 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxNesting = 256;
 
-// The line and column (both 1-based) of the byte at `offset` of `text`.
-void Position(const std::string& text, std::size_t offset, int& line, int& column) {
-  line = 1;
-  column = 1;
-  const std::size_t end = std::min(offset, text.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-      continue;
-    }
-    ++column;
-  }
-}
-
 // The offset of the bracket that opens level kMaxNesting + 1 of `text`, or
 // npos. Brackets inside strings do not count; the text need not be valid
 // JSON (the parser judges that): this only keeps the parser, and every walk of
@@ -167,11 +152,12 @@ void CheckExpect(const VerbSpec& verb, const Json& expect, const std::string& po
       CheckExpectedValue(ResultShape(verb.name, member.key()), member.value(), at, diagnostics);
       continue;
     }
-    std::string known = verb.hasStatus ? "status" : "";
-    for (const std::string& result : verb.results) known += (known.empty() ? "" : ", ") + result;
-    known += (known.empty() ? "" : ", ") + std::string("raised, journal");
-    diagnostics.AtPointer(at, "verb \"" + verb.name + "\" has no result \"" + member.key() + "\"" +
-                                  " (it has: " + known + ")");
+    std::vector<std::string> known = verb.results;
+    if (verb.hasStatus) known.insert(known.begin(), "status");
+    known.insert(known.end(), {"raised", "journal"});
+    const std::string hint = NameHint(member.key(), known, "it has");
+    diagnostics.AtPointer(
+        at, "verb \"" + verb.name + "\" has no result \"" + member.key() + "\"" + hint);
   }
 }
 
@@ -219,9 +205,12 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
   }
   const VerbSpec* verb = registry.FindVerb(verbValue.get<std::string>());
   if (verb == nullptr) {
-    diagnostics.AtPointer(
-        Member(pointer, "verb"),
-        "unknown verb \"" + verbValue.get<std::string>() + "\" (navhost --help lists the verbs)");
+    const std::string name = verbValue.get<std::string>();
+    const std::string nearest = NearestName(name, registry.VerbNames());
+    diagnostics.AtPointer(Member(pointer, "verb"),
+                          "unknown verb \"" + name + "\" (" +
+                              (nearest.empty() ? "" : "did you mean \"" + nearest + "\"? ") +
+                              "navhost --help lists the verbs)");
     return;
   }
   std::vector<std::string> allowed = {"verb", "expect", "note"};
@@ -251,27 +240,50 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
 
 bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
 
-bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics) {
+bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics,
+                   SourcePositions* positions) {
   const std::size_t tooDeep = TooDeepAt(text);
   if (tooDeep != std::string::npos) {
     int line = 0;
     int column = 0;
-    Position(text, tooDeep, line, column);
+    LineAndColumn(text, tooDeep, line, column);
     diagnostics.AtPosition(
         line, column, "nesting deeper than " + std::to_string(kMaxNesting) + " arrays and objects");
     document = Json();
     return false;
   }
   PositionedParser parser(document);
-  if (Json::sax_parse(text, &parser) && !parser.Failed()) return true;
+  if (Json::sax_parse(text, &parser) && !parser.Failed()) {
+    SourcePositions scanned = ScanPositions(text);
+    for (const auto& [pointer, offset] : scanned.duplicates) {
+      int line = 0;
+      int column = 0;
+      LineAndColumn(text, offset, line, column);
+      diagnostics.AtPointerAndPosition(pointer, line, column,
+                                       "this member is already given in its object");
+    }
+    const bool unique = scanned.duplicates.empty();
+    if (positions != nullptr) *positions = std::move(scanned);
+    return unique;
+  }
   int line = 0;
   int column = 0;
   // The position is the 1-based count of characters read, the last one
   // being where the fault showed.
-  Position(text, parser.ErrorPosition() == 0 ? 0 : parser.ErrorPosition() - 1, line, column);
+  LineAndColumn(text, parser.ErrorPosition() == 0 ? 0 : parser.ErrorPosition() - 1, line, column);
   diagnostics.AtPosition(line, column, parser.ErrorText());
   document = Json();
   return false;
+}
+
+void PlaceDiagnostics(const std::string& text, const SourcePositions& positions,
+                      Diagnostics& diagnostics) {
+  diagnostics.Locate([&](const std::string& pointer, int& line, int& column) {
+    const auto found = positions.offsets.find(pointer);
+    if (found == positions.offsets.end()) return false;
+    LineAndColumn(text, found->second, line, column);
+    return true;
+  });
 }
 
 void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics) {

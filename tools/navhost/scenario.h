@@ -4,8 +4,10 @@
 // "env", the registered sections ("settings", "preferences", ...) and "steps".
 // Parsing reports a syntax error with its line and column, and refuses arrays
 // and objects nested deeper than 256 levels the same way, so that nothing
-// after it walks a document deeper than that; checking reports
-// every other fault with the JSON pointer of the offending member. A scenario
+// after it walks a document deeper than that, and a member given twice in one
+// object; checking reports every other fault with the JSON pointer of the
+// offending member, which the text's positions then place at a line and
+// column. A scenario
 // that checked clean can be run without a fault of its own showing up half
 // way; checking touches neither the host nor any file.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H
@@ -15,11 +17,20 @@
 
 #include "tools/navhost/diagnostics.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/source_positions.h"
 
 namespace navhost {
 
-// Parses `text` into `document`; false, with one diagnostic, on a syntax error.
-bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics);
+// Parses `text` into `document`; false, with one diagnostic, on a syntax
+// error, and false with one for each member whose name its object already
+// has. `positions`, when given, receives where each member starts.
+bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics,
+                   SourcePositions* positions = nullptr);
+
+// Adds to each diagnostic at a pointer the line and column where that member
+// starts in `text`.
+void PlaceDiagnostics(const std::string& text, const SourcePositions& positions,
+                      Diagnostics& diagnostics);
 
 // Checks a parsed scenario against the registry.
 void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics);

@@ -198,7 +198,8 @@ void PlanComponents(const Json& references, const std::string& pointer, Plan& pl
       }
       if (referenceNames.count(instance.of) == 0) {
         report.At(child.is_string() ? childAt : Member(childAt, "of"),
-                  "unknown reference \"" + instance.of + "\"");
+                  "unknown reference \"" + instance.of + "\"" +
+                      DidYouMean(instance.of, {referenceNames.begin(), referenceNames.end()}));
         continue;
       }
       if (instance.name.empty())
@@ -290,7 +291,9 @@ void PlanTrees(const Json& trees, const std::string& pointer, Plan& plan, const 
           continue;
         }
         if (references.count(name) == 0) {
-          report.At(Element(Member(at, list), i), "unknown reference \"" + name + "\"");
+          report.At(Element(Member(at, list), i),
+                    "unknown reference \"" + name + "\"" +
+                        DidYouMean(name, {references.begin(), references.end()}));
           continue;
         }
         tree.open.push_back(name);

@@ -188,7 +188,9 @@ int SettingsCommand(const std::vector<std::string>& arguments, const std::string
   }
   const std::string& what = arguments[0];
   if (what != "list" && what != "get" && what != "set") {
-    err << "navhost settings: unknown command \"" << what << "\"\n" << SettingsUsage();
+    err << "navhost settings: unknown command \"" << OneLine(what) << "\""
+        << DidYouMean(what, {"list", "get", "set"}) << "\n"
+        << SettingsUsage();
     return kExitBadInput;
   }
   if (what == "list" && arguments.size() > 1) {

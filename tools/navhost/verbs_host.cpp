@@ -7,7 +7,6 @@
 // does when the platform fails it. An operation the host does not know is a
 // bad scenario, and a fault that never fires fails the run (fault_watch.h).
 #include <algorithm>
-#include <cctype>
 
 #include "host/control.h"
 #include "tools/navhost/fault_watch.h"
@@ -33,38 +32,6 @@ struct FaultWatch : RunState {
 FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>("faults"); }
 
 bool Optional(const Json& step) { return step.value("optional", false); }
-
-// The edit distance of two names, ignoring case.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-std::string NearestOperation(const std::string& name) {
-  const std::vector<std::string>& known = zynhost::control::FaultOperations();
-  std::string nearest;
-  std::size_t best = std::string::npos;
-  for (const std::string& candidate : known) {
-    const std::size_t distance = Distance(name, candidate);
-    if (distance < best) {
-      best = distance;
-      nearest = candidate;
-    }
-  }
-  return nearest;
-}
 
 StepResult Fault(const Json& step, RunContext& context) {
   const std::string operation = step["operation"].get<std::string>();
@@ -92,10 +59,9 @@ void CheckFault(const Json& step, const std::string& pointer, CheckContext& cont
     const std::string operation = step["operation"].get<std::string>();
     const std::vector<std::string>& known = zynhost::control::FaultOperations();
     if (!std::binary_search(known.begin(), known.end(), operation)) {
-      context.diagnostics.AtPointer(Member(pointer, "operation"),
-                                    "the host has no fault point \"" + operation +
-                                        "\" (did you mean \"" + NearestOperation(operation) +
-                                        "\"?)");
+      context.diagnostics.AtPointer(
+          Member(pointer, "operation"),
+          "the host has no fault point \"" + operation + "\"" + DidYouMean(operation, known));
     }
   }
   const bool raise =
