@@ -361,6 +361,61 @@ TEST_F(AdapterTest, NavigateObjectOfNeitherKindAddsNothingAndIsGivenBack) {
   neither->Release();
 }
 
+// One side of a navigate object of both kinds: it forwards GetOccurrences to
+// a navigate object of the tree, or answers `failure` without work, and
+// counts its calls.
+template <class Itf>
+class NavigateSide final : public Itf {
+ public:
+  NavigateSide(ZYNBaseUnknown* forwardTo, HRESULT failure)
+      : forwardTo_(forwardTo), failure_(failure) {}
+  HRESULT GetOccurrences(ZYNListPtrZYNIImmOccurrenceNavigate& occurrences) override {
+    ++calls;
+    if (FAILED(failure_)) return failure_;
+    return ZYNTypedVar<Itf>(forwardTo_.Get())->GetOccurrences(occurrences);
+  }
+  int calls = 0;
+
+ private:
+  ~NavigateSide() override = default;
+  ZYNBaseUnknown_var forwardTo_;
+  HRESULT failure_;
+};
+
+TEST_F(AdapterTest, NavigateObjectOfBothKindsIsTakenAsAnInstance) {
+  // Its instance side gives the hub's occurrences, its reference side the
+  // car's: only the instance side is asked, whatever it answers.
+  const ZYNIQXRNavTOS_var tree(V().tree);
+  ZYNBaseUnknown* hub = nullptr;
+  ZYNBaseUnknown* car = nullptr;
+  ASSERT_EQ(tree->GetNavigateObject(V()["Hub.1"], hub), S_OK);
+  ASSERT_EQ(tree->GetNavigateObject(V()["Car"], car), S_OK);
+  for (const HRESULT instanceAnswer : {S_OK, E_FAIL}) {
+    SCOPED_TRACE(instanceAnswer);
+    auto* both = new Widget;
+    auto* instance = new NavigateSide<ZYNIImmInstanceNavigate>(hub, instanceAnswer);
+    auto* reference = new NavigateSide<ZYNIImmReferenceNavigate>(car, S_OK);
+    control::BindExtension(both, instance, IID_ZYNIImmInstanceNavigate,
+                           static_cast<ZYNIImmInstanceNavigate*>(instance));
+    control::BindExtension(both, reference, IID_ZYNIImmReferenceNavigate,
+                           static_cast<ZYNIImmReferenceNavigate*>(reference));
+    instance->Release();  // the bindings handed the creator's references to the component
+    reference->Release();
+    control::InjectAnswer("ZYNIQXRNavTOS::GetNavigateObject", control::WithObject(S_OK, both), 1);
+    adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get());
+    EXPECT_EQ(instance->calls, 1);
+    EXPECT_EQ(reference->calls, 0);
+    if (SUCCEEDED(instanceAnswer)) {
+      EXPECT_THAT(Selection(), ElementsAre(kHubUnderAxle1, kHubUnderAxle2));
+    } else {
+      EXPECT_THAT(Selection(), IsEmpty());
+    }
+    both->Release();
+  }
+  hub->Release();
+  car->Release();
+}
+
 TEST_F(AdapterTest, SelectionIsEmptiedAndFilledWithNotification) {
   char set[32];
   std::snprintf(set, sizeof set, "%p", static_cast<const void*>(editor_->GetCSO()));
