@@ -24,6 +24,7 @@
 #include <string>
 
 #include "tools/navhost/diagnostics.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
@@ -126,7 +127,8 @@ void Run(const Json& scenario) {
     Fail("a run ended with " + std::to_string(status) + ": " + err.str());
   }
   const Json report = Json::parse(out.str(), nullptr, false);
-  if (report.is_discarded() || !report.is_object() || !report.contains("ok")) {
+  if (report.is_discarded() || !report.is_object() || !report.contains("ok") ||
+      report.value("format", 0) != navhost::kJsonFormat || !report.contains("leaks")) {
     Fail("a run's report is not JSON: " + out.str());
   }
   // The library catches nothing: a platform operation made to raise may
@@ -134,8 +136,9 @@ void Run(const Json& scenario) {
   bool raised = false;
   for (const Json& step : report.value("steps", Json::array()))
     raised = raised || step.contains("raised");
-  const std::string leaks = report.value("leaks", std::string());
-  if (!raised && !leaks.empty()) Fail("a run left objects alive:\n" + leaks);
+  const Json& leaks = report.at("leaks");
+  if (!raised && (!leaks.at("objects").empty() || leaks.at("bstrs") != 0))
+    Fail("a run left objects alive:\n" + leaks.dump(1));
 }
 
 }  // namespace

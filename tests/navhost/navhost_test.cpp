@@ -160,38 +160,42 @@ const BadScenario kBadScenarios[] = {
      ":1:71: error: number overflow parsing '1e999'"},
     {"UnknownVerb",
      R"({"settings": {"R": {"a": "b"}}, "steps": [{"verb": "commit", "repo": "R"}, {"verb": "hilite"}]})",
-     ":1:77: error: at /steps/1/verb: unknown verb \"hilite\" (did you mean \"highlight\"? navhost "
+     ":1:77: error: at /steps/1/verb (step 2): unknown verb \"hilite\" (did you mean "
+     "\"highlight\"? navhost "
      "--help lists the verbs)"},
     {"UnknownName",
      R"({"frame": {"objects": ["A", "B"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["A"], "path": ["A", "Q"]}]})",
-     ":1:121: error: at /steps/1/path/1: unknown object name \"Q\""},
+     ":1:121: error: at /steps/1/path/1 (step 2): unknown object name \"Q\""},
     {"WrongKind",
      R"({"frame": {"objects": ["A"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "close-editor", "editor": "A"}]})",
-     ":1:108: error: at /steps/1/editor: \"A\" is an object, expected an editor"},
+     ":1:108: error: at /steps/1/editor (step 2): \"A\" is an object, expected an editor"},
     {"WrongType",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "keys": "A|B", "values": []}]})",
-     ":1:53: error: at /steps/1/keys: expected an array of strings, got a string"},
+     ":1:53: error: at /steps/1/keys (step 2): expected an array of strings, got a string"},
     {"WrongAttributeType", R"({"settings": {"QXRNavigator": {"BackgroundColor": [10, -1, 3]}}})",
      ":1:32: error: at /settings/QXRNavigator/BackgroundColor: expected a text or a non-empty "
      "array of integers from 0 to 4294967295, got an array"},
     {"UnknownResult",
      R"({"steps": [{"verb": "commit", "expect": {"status": "S_OK", "values": []}}]})",
-     ":1:60: error: at /steps/0/expect/values: verb \"commit\" has no result \"values\" (it has: "
+     ":1:60: error: at /steps/0/expect/values (step 1): verb \"commit\" has no result \"values\" "
+     "(it has: "
      "status, raised, journal)"},
     {"UnknownNestedResultMember",
      R"({"structure": {"references": {"Car": []}}, "steps": [{"verb": "commit"}, {"verb": "open", "object": "Car", "expect": {"load": {"density": 1}}}]})",
-     ":1:128: error: at /steps/1/expect/load/density: no member \"density\" (did you mean "
+     ":1:128: error: at /steps/1/expect/load/density (step 2): no member \"density\" (did you mean "
      "\"densityLevel\"?)"},
     {"WrongExpectedType",
      R"({"steps": [{"verb": "commit"}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": "x"}}]})",
-     ":1:97: error: at /steps/1/expect/values: expected an array, got a string"},
+     ":1:97: error: at /steps/1/expect/values (step 2): expected an array, got a string"},
     {"WrongExpectedElementType",
      R"({"steps": [{"verb": "commit"}, {"verb": "record-level", "expect": {"level": 1.5}}, {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": ["x", 2]}}]})",
-     ":1:68: error: at /steps/1/expect/level: expected an integer, got a number\n<FILE>:1:165: "
-     "error: at /steps/2/expect/values/1: expected a text, got a number"},
+     ":1:68: error: at /steps/1/expect/level (step 2): expected an integer, got a "
+     "number\n<FILE>:1:165: "
+     "error: at /steps/2/expect/values/1 (step 3): expected a text, got a number"},
     {"WrongRaised",
      R"({"steps": [{"verb": "commit"}, {"verb": "commit", "expect": {"raised": "yes"}}]})",
-     ":1:62: error: at /steps/1/expect/raised: expected true or false (whether the operation "
+     ":1:62: error: at /steps/1/expect/raised (step 2): expected true or false (whether the "
+     "operation "
      "raises), got a string"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
@@ -201,7 +205,7 @@ const BadScenario kBadScenarios[] = {
     {"UnknownOccurrence",
      R"({"structure": {"references": {"Car": ["Axle"], "Axle": []}, "trees": {"T": {"open": ["Car"]}}},
         "steps": [{"verb": "commit"}, {"verb": "plm-roots", "node": "/Car/Axle.2"}]})",
-     ":2:61: error: at /steps/1/node: unknown object name \"/Car/Axle.2\" (did you mean "
+     ":2:61: error: at /steps/1/node (step 2): unknown object name \"/Car/Axle.2\" (did you mean "
      "\"/Car/Axle.1\"?)"},
     {"ReservedVariable",
      R"({"env": {"ZYNHOST_SETTINGS_DIR": "elsewhere"}, "steps": [{"verb": "commit"}]})",
@@ -209,24 +213,26 @@ const BadScenario kBadScenarios[] = {
      "(use --settings-dir)"},
     {"UnknownFaultOperation",
      R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::GetRepositry", "result": 0}]})",
-     ":1:50: error: at /steps/1/operation: the host has no fault point "
+     ":1:50: error: at /steps/1/operation (step 2): the host has no fault point "
      "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
      "\"ZYNSysSettingRepository::GetRepository\"?)"},
     {"NulInAStepsText",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
-     ":1:53: error: at /steps/1/repo: a text cannot hold a NUL\n<FILE>:1:87: error: at "
-     "/steps/1/keys/1: a text cannot hold a NUL"},
+     ":1:53: error: at /steps/1/repo (step 2): a text cannot hold a NUL\n<FILE>:1:87: error: at "
+     "/steps/1/keys/1 (step 2): a text cannot hold a NUL"},
     {"UnsignedIntegerOutOfRange",
      R"({"settings": {"R": {"a": [18446744073709551615]}}, "steps": [{"verb": "commit"}, {"verb": "set-record-level", "name": "N", "level": 18446744073709551615},
         {"verb": "register-doc", "document": null, "flag": 18446744073709551616}]})",
      ":1:21: error: at /settings/R/a: expected a text or a non-empty array of integers from 0 to "
-     "4294967295, got an array\n<FILE>:1:124: error: at /steps/1/level: expected an integer that "
-     "fits an int, got a number\n<FILE>:2:52: error: at /steps/2/flag: expected an integer that "
+     "4294967295, got an array\n<FILE>:1:124: error: at /steps/1/level (step 2): expected an "
+     "integer that "
+     "fits an int, got a number\n<FILE>:2:52: error: at /steps/2/flag (step 3): expected an "
+     "integer that "
      "fits an int, got a number"},
     {"DuplicateMember",
      "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [{\"verb\": \"commit\", \"repo\": "
      "\"R\",\n   \"repo\": \"S\"}]}",
-     ":3:4: error: at /steps/0/repo: this member is already given in its object"},
+     ":3:4: error: at /steps/0/repo (step 1): this member is already given in its object"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
 };
@@ -253,7 +259,12 @@ TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
                         "fired\nnavhost: FAILED: faults that never fired\n"));
   const nlohmann::json report =
       nlohmann::json::parse(Navhost({"run", Scenario(never), "--json"}).out);
-  EXPECT_EQ(report.at("unfired").size(), 3U);
+  EXPECT_EQ(report.at("unfired"), nlohmann::json::parse(R"([
+      {"step": 1, "operation": "ZYNSysSettingRepository::ReadAttr",
+       "message": "step 1: the fault on ZYNSysSettingRepository::ReadAttr never fired"},
+      {"step": 3, "allocation": true, "message": "step 3: the failed allocation never fired"},
+      {"step": 5, "operation": "ZYNSysPreferenceRepository::ReadPreference",
+       "message": "step 5: the fault on ZYNSysPreferenceRepository::ReadPreference never fired"}])"));
   EXPECT_EQ(report.at("ok"), false);
 
   const Outcome optional = Navhost({"run", Scenario(R"({"steps": [
@@ -362,14 +373,15 @@ TEST_F(NavhostTest, EveryFaultOfAScenarioIsReportedOnALineOfItsOwn) {
       R"({"steps": [{"verb": "nope"}, {"verb": "option"}, {"verb": "commit", "kind": "preference"}]})");
   const Outcome outcome = Navhost({"check", file});
   EXPECT_EQ(outcome.exit, 2);
-  EXPECT_EQ(
-      outcome.err,
-      file +
-          ":1:13: error: at /steps/0/verb: unknown verb \"nope\" (did you mean \"open\"? navhost "
-          "--help lists the verbs)\n" +
-          file + ":1:30: error: at /steps/1: missing member \"name\"\n" + file +
-          ":1:69: error: at /steps/2/kind: \"kind\" chooses the repository kind of \"repo\", "
-          "which is missing\n");
+  EXPECT_EQ(outcome.err,
+            file +
+                ":1:13: error: at /steps/0/verb (step 1): unknown verb \"nope\" (did you mean "
+                "\"open\"? navhost "
+                "--help lists the verbs)\n" +
+                file + ":1:30: error: at /steps/1 (step 2): missing member \"name\"\n" + file +
+                ":1:69: error: at /steps/2/kind (step 3): \"kind\" chooses the repository kind of "
+                "\"repo\", "
+                "which is missing\n");
 }
 
 TEST_F(NavhostTest, CheckNeverWritesTheSettingsFolder) {
@@ -413,8 +425,9 @@ TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   const Outcome outcome = Navhost({"run", file, "--json", "--journal"});
   EXPECT_EQ(outcome.exit, 1);
   const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(report.at("format"), 1);
   EXPECT_EQ(report.at("ok"), false);
-  EXPECT_EQ(report.at("leaks"), "");
+  EXPECT_EQ(report.at("leaks"), nlohmann::json::parse(R"({"objects": [], "bstrs": 0})"));
   ASSERT_EQ(report.at("steps").size(), 2U);
   const nlohmann::json& colour = report["steps"][0];
   EXPECT_EQ(colour.at("expect"), "ok");
@@ -425,13 +438,39 @@ TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   const nlohmann::json& list = report["steps"][1];
   EXPECT_EQ(list.at("status"), "E_FAIL");
   EXPECT_EQ(list.at("results").at("values"), nlohmann::json::array());
-  EXPECT_EQ(list.at("mismatches"), nlohmann::json::array({"status: expected S_OK, got E_FAIL"}));
+  EXPECT_EQ(list.at("mismatches"), nlohmann::json::parse(R"([{"result": "status",
+      "expected": "S_OK", "got": "E_FAIL", "message": "status: expected S_OK, got E_FAIL"}])"));
 
-  const Outcome bad = Navhost({"check", Scenario(R"({"steps": [{"verb": "nope"}]})"), "--json"});
+  // check lists the steps as run does, numbered the same way.
+  const nlohmann::json checked = nlohmann::json::parse(Navhost({"check", file, "--json"}).out);
+  EXPECT_EQ(checked.at("format"), 1);
+  EXPECT_EQ(checked.at("ok"), true);
+  ASSERT_EQ(checked.at("steps").size(), 2U);
+  EXPECT_EQ(checked["steps"][1].at("step"), report["steps"][1].at("step"));
+  EXPECT_EQ(checked["steps"][1].at("verb"), "get-list");
+  EXPECT_EQ(checked["steps"][1].at("arguments"), report["steps"][1].at("arguments"));
+
+  const Outcome bad =
+      Navhost({"check", Scenario("{\"steps\": [{\"verb\": \"commit\"},\n  {\"verb\": \"nope\"}]}"),
+               "--json"});
   EXPECT_EQ(bad.exit, 2);
-  const nlohmann::json errors = nlohmann::json::parse(bad.out).at("errors");
+  const nlohmann::json refused = nlohmann::json::parse(bad.out);
+  EXPECT_EQ(refused.at("format"), 1);
+  const nlohmann::json& errors = refused.at("errors");
   ASSERT_EQ(errors.size(), 1U);
-  EXPECT_EQ(errors[0].at("pointer"), "/steps/0/verb");
+  EXPECT_EQ(errors[0].at("pointer"), "/steps/1/verb");
+  EXPECT_EQ(errors[0].at("step"), 2);
+  EXPECT_EQ(errors[0].at("line"), 2);
+  EXPECT_EQ(errors[0].at("column"), 4);
+
+  // A bad command line and the settings command print the same version.
+  EXPECT_EQ(nlohmann::json::parse(Navhost({"--json", "--nope"}).out).at("format"), 1);
+  EXPECT_EQ(
+      nlohmann::json::parse(Navhost({"settings", "--settings-dir", (SettingsDir() / "s").string(),
+                                     "--json", "get", "R", "A", "B"})
+                                .out)
+          .at("format"),
+      1);
 }
 
 TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
@@ -534,7 +573,7 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
                                  "{\"values\": " +
                                  Nested(250) + "}}]}")});
   EXPECT_EQ(within.exit, 2);
-  EXPECT_THAT(within.err, HasSubstr("/expect/values/0: expected a text, got an array"));
+  EXPECT_THAT(within.err, HasSubstr("/expect/values/0 (step 1): expected a text, got an array"));
 
   const std::filesystem::path folder = SettingsDir() / "deep";
   WriteFile(folder / "settings" / "Deep.json", "{\"A\": " + Nested(50000) + "}");
@@ -568,8 +607,8 @@ TEST_F(NavhostTest, AStructureTooLargeToExpandStopsWithAMessage) {
   const Outcome walk = Navhost({"run", Scenario(Chain(41, 2, "")), "--json"});
   EXPECT_EQ(walk.exit, 1);
   const nlohmann::json report = nlohmann::json::parse(walk.out);
-  EXPECT_EQ(report.at("stopped"),
-            "navhost: the run stopped at step 1: its journal passed 500000 calls");
+  EXPECT_EQ(report.at("stopped").at("step"), 1);
+  EXPECT_EQ(report["stopped"].at("journalLimit"), 500000);
   EXPECT_EQ(report.at("steps").size(), 1U) << "a step ran after the journal was full";
   EXPECT_THAT(report["steps"][0].at("raised").get<std::string>(),
               HasSubstr("the journal passed 500000 calls"));
@@ -626,8 +665,9 @@ TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
       Navhost({"check", Scenario(R"({"steps": [{"verb": "nav-color", "expect": {"journal": "x"}},
         {"verb": "nav-color", "expect": {"journal": ["", 3]}}]})")});
   EXPECT_EQ(bad.exit, 2);
-  EXPECT_THAT(bad.err, HasSubstr("at /steps/0/expect/journal: expected an array of calls"));
-  EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1: expected a call"));
+  EXPECT_THAT(bad.err,
+              HasSubstr("at /steps/0/expect/journal (step 1): expected an array of calls"));
+  EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1 (step 2): expected a call"));
 }
 
 #ifndef _WIN32

@@ -59,16 +59,32 @@ void Diagnostics::Locate(
 std::string Diagnostics::Format(const std::string& source) const {
   std::string text;
   for (const Diagnostic& item : items_) {
-    if (item.line > 0) {
-      text += source + ":" + std::to_string(item.line) + ":" + std::to_string(item.column) +
-              ": error: " + (item.pointer.empty() ? "" : "at " + OneLine(item.pointer) + ": ") +
-              OneLine(item.message) + "\n";
-      continue;
+    text += source;
+    if (item.line > 0) text += ":" + std::to_string(item.line) + ":" + std::to_string(item.column);
+    text += ": error: ";
+    if (!item.pointer.empty() || item.line == 0) {
+      text += "at ";
+      text += item.pointer.empty() ? "the document" : OneLine(item.pointer);
+      if (const std::size_t step = StepOf(item.pointer); step > 0)
+        text += " (step " + std::to_string(step) + ")";
+      text += ": ";
     }
-    const std::string where = item.pointer.empty() ? "the document" : OneLine(item.pointer);
-    text += source + ": error: at " + where + ": " + OneLine(item.message) + "\n";
+    text += OneLine(item.message);
+    text += "\n";
   }
   return text;
+}
+
+std::size_t StepOf(const std::string& pointer) {
+  const std::string prefix = "/steps/";
+  if (pointer.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::size_t index = 0;
+  std::size_t at = prefix.size();
+  if (at >= pointer.size() || !std::isdigit(static_cast<unsigned char>(pointer[at]))) return 0;
+  for (; at < pointer.size() && std::isdigit(static_cast<unsigned char>(pointer[at])); ++at)
+    index = index * 10 + static_cast<std::size_t>(pointer[at] - '0');
+  if (at < pointer.size() && pointer[at] != '/') return 0;
+  return index + 1;
 }
 
 namespace {

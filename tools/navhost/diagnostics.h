@@ -41,6 +41,7 @@ class Diagnostics {
   // One line per diagnostic: "SOURCE:LINE:COLUMN: error: MESSAGE",
   // "SOURCE:LINE:COLUMN: error: at POINTER: MESSAGE" or
   // "SOURCE: error: at POINTER: MESSAGE" (a pointer not placed in the text),
+  // a pointer into a step followed by " (step N)" as the run numbers it,
   // control characters in the message and the pointer (from names in the
   // scenario) written as escapes.
   std::string Format(const std::string& source) const;
@@ -69,6 +70,10 @@ std::string NameHint(const std::string& name, const std::vector<std::string>& ca
 // The JSON pointer of member `key` of the value at `pointer`, with the
 // escapes JSON pointers need ("~" as "~0", "/" as "~1").
 std::string Member(const std::string& pointer, const std::string& key);
+// The 1-based number of the step that `pointer` lies in ("/steps/2/verb" is
+// in step 3), as the run's output numbers steps; 0 outside the steps.
+std::size_t StepOf(const std::string& pointer);
+
 // The JSON pointer of element `index` (0-based) of the array at `pointer`.
 std::string Element(const std::string& pointer, std::size_t index);
 

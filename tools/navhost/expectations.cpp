@@ -37,8 +37,8 @@ bool Matches(const Json& expected, const Json& actual) {
 
 }  // namespace
 
-std::vector<std::string> CompareExpectations(const Json& expect, const StepResult& result) {
-  std::vector<std::string> mismatches;
+std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& result) {
+  std::vector<Mismatch> mismatches;
   for (const auto& member : expect.items()) {
     const std::string& name = member.key();
     if (name == "raised" || name == "journal") continue;  // the runner compares these
@@ -46,25 +46,30 @@ std::vector<std::string> CompareExpectations(const Json& expect, const StepResul
       HRESULT want = S_OK;
       ParseStatus(member.value().get<std::string>(), want);
       if (want != result.status) {
-        mismatches.push_back("status: expected " + StatusName(want) + ", got " +
-                             StatusName(result.status));
+        mismatches.push_back(Mismatch{
+            "status", StatusName(want), StatusName(result.status), false,
+            "status: expected " + StatusName(want) + ", got " + StatusName(result.status)});
       }
       continue;
     }
     if (!result.results.contains(name)) {
-      mismatches.push_back(name + ": expected " + member.value().dump() + ", got nothing");
+      mismatches.push_back(
+          Mismatch{name, member.value(), nullptr, true,
+                   name + ": expected " + member.value().dump() + ", got nothing"});
       continue;
     }
     const Json& actual = result.results[name];
     if (!Matches(member.value(), actual)) {
-      mismatches.push_back(name + ": expected " + member.value().dump() + ", got " + actual.dump());
+      mismatches.push_back(
+          Mismatch{name, member.value(), actual, false,
+                   name + ": expected " + member.value().dump() + ", got " + actual.dump()});
     }
   }
   return mismatches;
 }
 
-std::vector<std::string> CompareJournal(const Json& expected,
-                                        const std::vector<std::string>& journal) {
+std::vector<Mismatch> CompareJournal(const Json& expected,
+                                     const std::vector<std::string>& journal) {
   std::size_t next = 0;
   for (const Json& item : expected) {
     const std::string& call = item.get_ref<const std::string&>();
@@ -76,9 +81,11 @@ std::vector<std::string> CompareJournal(const Json& expected,
     };
     while (next < journal.size() && !matches(journal[next])) ++next;
     if (next == journal.size()) {
-      return {"journal: expected " + Json(call).dump() +
-              (&item == &expected.front() ? std::string() : " after the calls before it") +
-              ", not in the step's journal"};
+      return {
+          Mismatch{"journal", call, nullptr, true,
+                   "journal: expected " + Json(call).dump() +
+                       (&item == &expected.front() ? std::string() : " after the calls before it") +
+                       ", not in the step's journal"}};
     }
     ++next;
   }

@@ -16,16 +16,24 @@
 
 namespace navhost {
 
-// One line per mismatch, "NAME: expected X, got Y"; empty when all match.
-// "journal" and "raised" are compared by the runner.
-std::vector<std::string> CompareExpectations(const Json& expect, const StepResult& result);
+// An expected result that the step did not give.
+struct Mismatch {
+  std::string result;  // "status", a result's name, "raised" or "journal"
+  Json expected;
+  Json got;                 // null with `gotNothing`
+  bool gotNothing = false;  // the step gave no such result (or made no such call)
+  std::string message;      // "NAME: expected X, got Y"
+};
+
+// One per mismatch; empty when all match. "journal" and "raised" are
+// compared by the runner.
+std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& result);
 
 // Whether the calls of `expected` occur in `journal` ("Class::Operation(arguments)"
 // entries) in that order, others in between allowed: an expected
 // "Class::Operation" matches any arguments, "Class::Operation(a, b)" those
-// exactly. Empty when they do; else one line naming the first call missing.
-std::vector<std::string> CompareJournal(const Json& expected,
-                                        const std::vector<std::string>& journal);
+// exactly. Empty when they do; else the first call missing.
+std::vector<Mismatch> CompareJournal(const Json& expected, const std::vector<std::string>& journal);
 
 }  // namespace navhost
 

@@ -7,6 +7,7 @@
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_FAULT_WATCH_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_FAULT_WATCH_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,20 @@ namespace navhost {
 
 class RunContext;
 
-// One line per watched fault that never fired ("step 3: the fault on
-// Class::Operation never fired"); forgets every watched fault. Call it before
-// the host's faults are cleared.
-std::vector<std::string> SettleFaults(RunContext& context);
+// A watched fault that never fired.
+struct UnfiredFault {
+  std::size_t step = 0;   // 1-based, the step that injected it
+  std::string operation;  // "Class::Operation", or "" for a failed allocation
+  // "step 3: the fault on Class::Operation never fired"
+  std::string Text() const;
+};
 
-// The messages of the faults settled so far that never fired.
-const std::vector<std::string>& UnfiredFaults(RunContext& context);
+// The watched faults that never fired; forgets every watched fault. Call it
+// before the host's faults are cleared.
+std::vector<UnfiredFault> SettleFaults(RunContext& context);
+
+// The faults settled so far that never fired.
+const std::vector<UnfiredFault>& UnfiredFaults(RunContext& context);
 
 }  // namespace navhost
 

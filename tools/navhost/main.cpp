@@ -17,6 +17,7 @@
 
 #include "host/os/os.h"
 #include "tools/navhost/default_scenario.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
@@ -252,10 +253,14 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
 void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source, bool json) {
   std::cerr << diagnostics.Format(source);
   if (!json) return;
-  Json report = {{"source", source}, {"ok", false}, {"errors", Json::array()}};
+  Json report = Document();
+  report["source"] = source;
+  report["ok"] = false;
+  report["errors"] = Json::array();
   for (const Diagnostic& item : diagnostics.Items()) {
     Json error = {{"message", item.message}};
     if (!item.pointer.empty() || item.line == 0) error["pointer"] = item.pointer;
+    if (const std::size_t step = StepOf(item.pointer); step > 0) error["step"] = step;
     if (item.line > 0) {
       error["line"] = item.line;
       error["column"] = item.column;
@@ -271,9 +276,7 @@ int Main(int argc, char** argv) {
   if (!Parse(argc, argv, line, problem)) {
     std::cerr << "navhost: " << problem << "\n" << kUsage;
     if (WantsJson(argc, argv)) {
-      std::cout
-          << Json({{"ok", false}, {"errors", Json::array({Json({{"message", problem}})})}}).dump(2)
-          << "\n";
+      std::cout << ErrorDocument(problem).dump(2) << "\n";
     }
     return kExitBadInput;
   }
@@ -318,7 +321,22 @@ int Main(int argc, char** argv) {
   if (line.command == "check") {
     const std::size_t steps = scenario.contains("steps") ? scenario["steps"].size() : 0;
     if (line.json) {
-      std::cout << Json({{"source", source}, {"ok", true}, {"steps", steps}}).dump(2) << "\n";
+      // The steps as a run lists them, less what only running gives.
+      Json report = Document();
+      report["source"] = source;
+      report["steps"] = Json::array();
+      for (std::size_t i = 0; i < steps; ++i) {
+        const Json& step = scenario["steps"][i];
+        Json arguments = Json::object();
+        for (const auto& member : step.items()) {
+          if (member.key() != "verb" && member.key() != "expect" && member.key() != "note")
+            arguments[member.key()] = member.value();
+        }
+        report["steps"].push_back(
+            {{"step", i + 1}, {"verb", step["verb"]}, {"arguments", arguments}});
+      }
+      report["ok"] = true;
+      std::cout << report.dump(2) << "\n";
     } else {
       std::cout << source << ": ok (" << steps << (steps == 1 ? " step" : " steps") << ")\n";
     }

@@ -116,7 +116,17 @@ void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
     return;
   }
   out << Label("expect") << "MISMATCH\n";
-  for (const std::string& mismatch : step.mismatches) out << "    " << mismatch << "\n";
+  for (const Mismatch& mismatch : step.mismatches) out << "    " << mismatch.message << "\n";
+}
+
+Json Document() { return Json({{"format", kJsonFormat}}); }
+
+Json ErrorDocument(const std::string& message, const std::string& source) {
+  Json document = Document();
+  if (!source.empty()) document["source"] = source;
+  document["ok"] = false;
+  document["errors"] = Json::array({Json({{"message", message}})});
+  return document;
 }
 
 Json StepJson(const StepReport& step, bool journal, const std::string& pattern) {
@@ -132,7 +142,13 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   if (journal) json["journal"] = Shown(step.journal, pattern);
   if (step.hasExpect) {
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
-    json["mismatches"] = step.mismatches;
+    json["mismatches"] = Json::array();
+    for (const Mismatch& mismatch : step.mismatches) {
+      Json item = {{"result", mismatch.result}, {"expected", mismatch.expected}};
+      if (!mismatch.gotNothing) item["got"] = mismatch.got;
+      item["message"] = mismatch.message;
+      json["mismatches"].push_back(item);
+    }
   }
   return json;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/navhost/expectations.h"
 #include "tools/navhost/registry.h"
 
 namespace navhost {
@@ -26,8 +27,19 @@ struct StepReport {
   std::vector<std::string> journal;  // "Class::Operation(arguments)"
   bool hasExpect = false;
   bool raiseExpected = false;  // "expect": {"raised": true}
-  std::vector<std::string> mismatches;
+  std::vector<Mismatch> mismatches;
 };
+
+// The version of the JSON documents navhost prints: a program reading them
+// checks "format" first. It changes when a member changes meaning or goes.
+constexpr int kJsonFormat = 1;
+
+// A JSON document of navhost's: {"format": kJsonFormat} to add members to.
+Json Document();
+
+// The document of a command that stopped before anything ran: "ok": false
+// and "errors" holding one {"message": ...}; `source` when not empty.
+Json ErrorDocument(const std::string& message, const std::string& source = "");
 
 // Whether `call` ("Class::Operation(arguments)") matches `pattern`: '*'
 // stands for any text, and a pattern without '*' matches any call that

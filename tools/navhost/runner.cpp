@@ -78,6 +78,23 @@ std::string CallText(const zynhost::control::JournalEntry& entry) {
   return text + ")";
 }
 
+// What is alive at the end of a run, as members: each base object with its
+// class, serial, references and the call that made it, and the BSTRs not
+// freed. Both empty after a clean run.
+Json LeaksJson() {
+  std::vector<zynhost::control::LiveObject> live = zynhost::control::LiveObjects();
+  std::sort(live.begin(), live.end(),
+            [](const auto& a, const auto& b) { return a.serial < b.serial; });
+  Json objects = Json::array();
+  for (const zynhost::control::LiveObject& object : live) {
+    Json item = {
+        {"class", object.className}, {"serial", object.serial}, {"references", object.references}};
+    if (!object.createdBy.empty()) item["createdBy"] = object.createdBy;
+    objects.push_back(item);
+  }
+  return {{"objects", objects}, {"bstrs", zynhost::control::LiveBSTRCount()}};
+}
+
 StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
                    RunContext& context) {
   StepReport report;
@@ -101,19 +118,21 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   if (step.contains("expect")) {
     const Json& expect = step["expect"];
     report.hasExpect = true;
-    const bool raiseExpected = expect.value("raised", false);
+    const bool raiseExpected = expect.contains("raised") && expect["raised"] == true;
     if (raiseExpected && report.error.empty()) {
-      report.mismatches.emplace_back("raised: expected true, got false");
+      report.mismatches.push_back(
+          Mismatch{"raised", true, false, false, "raised: expected true, got false"});
     }
     if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
-      report.mismatches.emplace_back("raised: expected false, got true");
+      report.mismatches.push_back(
+          Mismatch{"raised", false, true, false, "raised: expected false, got true"});
     }
     report.raiseExpected = raiseExpected;
     if (expect.contains("journal")) {
-      const std::vector<std::string> missing = CompareJournal(expect["journal"], report.journal);
+      const std::vector<Mismatch> missing = CompareJournal(expect["journal"], report.journal);
       report.mismatches.insert(report.mismatches.end(), missing.begin(), missing.end());
     }
-    std::vector<std::string> results = CompareExpectations(expect, report.result);
+    std::vector<Mismatch> results = CompareExpectations(expect, report.result);
     if (report.error.empty()) {
       report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
     }
@@ -137,11 +156,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
     const std::string problem = std::string("cannot use the settings folder: ") + error.what();
     err << "navhost: " << problem << "\n";
     if (options.json) {
-      out << Json({{"source", source},
-                   {"ok", false},
-                   {"errors", Json::array({Json({{"message", problem}})})}})
-                 .dump(2)
-          << "\n";
+      out << ErrorDocument(problem, source).dump(2) << "\n";
     }
     return kExitBadInput;
   }
@@ -162,8 +177,9 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
 
   bool ok = true;
   std::string failedSteps;
-  std::vector<std::string> unfired;
+  std::vector<UnfiredFault> unfired;
   std::string stoppedAt;  // why the steps stopped early, or ""
+  std::size_t stoppedStep = 0;
   Json steps = Json::array();
   {
     RunContext context;
@@ -176,7 +192,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
             "cannot build the section \"" + section->name + "\": " + error.what();
         err << source << ": " << problem << "\n";
         if (options.json) {
-          out << Json({{"source", source}, {"ok", false}, {"error", problem}}).dump(2) << "\n";
+          out << ErrorDocument(problem, source).dump(2) << "\n";
         }
         context.Teardown();
         zynhost::control::Reset();
@@ -199,6 +215,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       const bool stopped = zynhost::control::JournalIsFull();
       if (stopped) {
         report.raiseExpected = false;
+        stoppedStep = i + 1;
         stoppedAt = "navhost: the run stopped at step " + std::to_string(i + 1) +
                     ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
       }
@@ -230,18 +247,30 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   const std::string leaks = zynhost::control::LeakReport();
   if (!leaks.empty() || !unfired.empty()) ok = false;
   if (options.json) {
-    Json report = Json::object();
+    Json report = Document();
     report["source"] = source;
     if (scenario.contains("description")) report["description"] = scenario["description"];
     report["steps"] = steps;
-    report["leaks"] = leaks;
-    report["unfired"] = unfired;
-    if (!stoppedAt.empty()) report["stopped"] = stoppedAt;
+    report["leaks"] = LeaksJson();
+    report["unfired"] = Json::array();
+    for (const UnfiredFault& fault : unfired) {
+      Json item = {{"step", fault.step}};
+      if (fault.operation.empty()) {
+        item["allocation"] = true;
+      } else {
+        item["operation"] = fault.operation;
+      }
+      item["message"] = fault.Text();
+      report["unfired"].push_back(item);
+    }
+    if (!stoppedAt.empty())
+      report["stopped"] = {
+          {"step", stoppedStep}, {"journalLimit", kMaxJournalCalls}, {"message", stoppedAt}};
     report["ok"] = ok;
     out << report.dump(2) << "\n";
   } else {
     if (!leaks.empty()) err << "navhost: leak check failed: still alive at exit:\n" << leaks;
-    for (const std::string& fault : unfired) out << "navhost: " << fault << "\n";
+    for (const UnfiredFault& fault : unfired) out << "navhost: " << fault.Text() << "\n";
     if (ok) {
       out << "navhost: ok\n";
     } else {

@@ -13,6 +13,7 @@
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
 #include "tools/navhost/diagnostics.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 
@@ -32,12 +33,11 @@ int List(const std::string& folder, bool json, std::ostream& out, std::ostream& 
     const std::string problem = "no settings folder " + OneLine(folder);
     err << "navhost settings list: " << problem << "\n";
     if (json) {
-      out << Json({{"ok", false}, {"errors", Json::array({Json({{"message", problem}})})}}).dump(2)
-          << "\n";
+      out << ErrorDocument(problem).dump(2) << "\n";
     }
     return kExitBadInput;
   }
-  Json listing = Json::object();
+  Json listing = Document();
   listing["folder"] = folder;
   listing["repositories"] = Json::array();
   bool clean = true;
@@ -76,6 +76,7 @@ int List(const std::string& folder, bool json, std::ostream& out, std::ostream& 
       }
     }
   }
+  listing["ok"] = clean;
   if (json) out << listing.dump(2) << "\n";
   return clean ? kExitOk : kExitFailed;
 }
@@ -130,7 +131,7 @@ int GetOrSet(const std::vector<std::string>& arguments, bool set, bool json, std
   ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings(request.repository.c_str(), request.kind);
   ZYNListValZYNString keys;
   for (const std::string& key : request.keys) keys.Append(ZYNString(key.c_str()));
-  Json report = Json::object();
+  Json report = Document();
   HRESULT status = S_OK;
   if (set) {
     ZYNListValZYNString values;
@@ -152,6 +153,8 @@ int GetOrSet(const std::vector<std::string>& arguments, bool set, bool json, std
     }
   }
   delete settings;
+  const std::string leaks = zynhost::control::LeakReport();
+  report["ok"] = SUCCEEDED(status) && leaks.empty();
 
   if (json) {
     out << report.dump(2) << "\n";
@@ -162,7 +165,6 @@ int GetOrSet(const std::vector<std::string>& arguments, bool set, bool json, std
     if (FAILED(status)) err << "GetAttrsList: " << report["status"].get<std::string>() << "\n";
     for (const Json& value : report["values"]) out << value.get<std::string>() << "\n";
   }
-  const std::string leaks = zynhost::control::LeakReport();
   if (!leaks.empty()) {
     err << "navhost: leak check failed: still alive at exit:\n" << leaks;
     return kExitFailed;

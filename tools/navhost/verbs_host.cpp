@@ -26,7 +26,7 @@ struct WatchedFault {
 
 struct FaultWatch : RunState {
   std::vector<WatchedFault> watched;
-  std::vector<std::string> unfired;
+  std::vector<UnfiredFault> unfired;
 };
 
 FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>("faults"); }
@@ -102,25 +102,28 @@ const ArgSpec kOptional{
 
 }  // namespace
 
-std::vector<std::string> SettleFaults(RunContext& context) {
+std::string UnfiredFault::Text() const {
+  return "step " + std::to_string(step) + ": the " +
+         (operation.empty() ? std::string("failed allocation") : "fault on " + operation) +
+         " never fired";
+}
+
+std::vector<UnfiredFault> SettleFaults(RunContext& context) {
   FaultWatch& watch = Watch(context);
-  std::vector<std::string> unfired;
+  std::vector<UnfiredFault> unfired;
   for (const WatchedFault& fault : watch.watched) {
     const bool fired = fault.operation.empty()
                            ? zynhost::control::AllocationCount() >= fault.allocation
                            : zynhost::control::FaultsFired(fault.operation) > fault.firedBefore;
     if (fired) continue;
-    unfired.push_back("step " + std::to_string(fault.step) + ": the " +
-                      (fault.operation.empty() ? std::string("failed allocation")
-                                               : "fault on " + fault.operation) +
-                      " never fired");
+    unfired.push_back(UnfiredFault{fault.step, fault.operation});
   }
   watch.watched.clear();
   watch.unfired.insert(watch.unfired.end(), unfired.begin(), unfired.end());
   return unfired;
 }
 
-const std::vector<std::string>& UnfiredFaults(RunContext& context) {
+const std::vector<UnfiredFault>& UnfiredFaults(RunContext& context) {
   return Watch(context).unfired;
 }
 
