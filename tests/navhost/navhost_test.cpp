@@ -233,6 +233,8 @@ const BadScenario kBadScenarios[] = {
      "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [{\"verb\": \"commit\", \"repo\": "
      "\"R\",\n   \"repo\": \"S\"}]}",
      ":3:4: error: at /steps/0/repo (step 1): this member is already given in its object"},
+    {"SchemaNotAText", R"({"$schema": 1, "steps": [{"verb": "commit"}]})",
+     ":1:2: error: at /$schema: expected the schema's address (a text), got a number"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
 };
@@ -348,6 +350,9 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
     EXPECT_EQ(outcome.exit, row.exit) << outcome.err;
     EXPECT_THAT(row.exit == 0 ? outcome.out : outcome.err, HasSubstr(row.printed));
   }
+  // A scenario may name its schema, for editors.
+  EXPECT_EQ(Navhost({"check", Scenario(R"({"$schema": "navhost.schema.json", "steps": []})")}).exit,
+            0);
   // A verb's help is its entry of --help, and only that.
   const std::string help = Navhost({"help", "set-list"}).out;
   EXPECT_THAT(Navhost({"--help"}).out, HasSubstr(help.substr(help.find('\n') + 1)));

@@ -21,6 +21,7 @@
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
+#include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
 
 namespace navhost {
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
+    "       navhost schema                                           the scenario format as a JSON "
+    "Schema\n"
     "       navhost help [VERB | settings]                           one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
@@ -49,7 +52,7 @@ struct CommandLine {
   std::string settingsDir;
 };
 
-const std::vector<std::string> kCommands = {"run", "check", "settings", "help"};
+const std::vector<std::string> kCommands = {"run", "check", "settings", "help", "schema"};
 const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--help",
                                            "--version"};
 
@@ -283,6 +286,14 @@ int Main(int argc, char** argv) {
   if (line.command == "help") {
     if (!line.positional.empty()) return PrintHelpOn(line.positional[0], std::cout, std::cerr);
     PrintHelp(std::cout);
+    return kExitOk;
+  }
+  if (line.command == "schema") {
+    if (!line.positional.empty()) {
+      std::cerr << "navhost: schema takes no arguments\n" << kUsage;
+      return kExitBadInput;
+    }
+    std::cout << ScenarioSchema(Registry::Get()).dump(2) << "\n";
     return kExitOk;
   }
   if (line.command == "settings-help") {

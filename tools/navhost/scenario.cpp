@@ -293,10 +293,14 @@ void CheckScenario(const Json& document, const Registry& registry, Diagnostics& 
     diagnostics.AtPointer("", "a scenario is a JSON object, got " + TypeName(document));
     return;
   }
-  std::vector<std::string> allowed = {"description", "env", "steps"};
+  std::vector<std::string> allowed = {"$schema", "description", "env", "steps"};
   for (const SectionSpec* section : registry.Sections()) allowed.push_back(section->name);
   CheckMembers(document, "", allowed, {}, context);
 
+  if (document.contains("$schema") && !document["$schema"].is_string()) {
+    diagnostics.AtPointer(
+        "/$schema", "expected the schema's address (a text), got " + TypeName(document["$schema"]));
+  }
   if (document.contains("description") && !document["description"].is_string()) {
     diagnostics.AtPointer("/description",
                           "expected a text, got " + TypeName(document["description"]));
