@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/zyn_collections.h"
 #include "public/imm_x_manager_adapter.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 #include "tests/support/test_widget.h"
 #include "tests/support/vehicle_structure.h"
 
@@ -189,6 +191,9 @@ struct StatusCase {
   std::vector<Path> selection;
 };
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const StatusCase& row, std::ostream* out) { *out << row.name; }
+
 class AdapterStatusTest : public AdapterTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(AdapterStatusTest, StatusIsTheLastLookupsAndThePathsStay) {
@@ -239,9 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    E_ACCESSDENIED,
                    {{"T", "Navigator", "Products", "Car"}}}),
-    [](const ::testing::TestParamInfo<StatusCase>& param) {
-      return std::string(param.param.name);
-    });
+    RowName());
 
 TEST_F(AdapterTest, NothingIsTouchedWithoutRequestEditorOrSelectionSet) {
   const Request empty;

@@ -13,6 +13,7 @@
 #include "host/control.h"
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 #include "tests/support/test_widget.h"
 
 namespace zyntest {
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                      static_cast<void>(pointers[0]);
                    },
                    "ZYNRawCollPV: position 0 outside 1\\.\\.0"}),
-    [](const testing::TestParamInfo<OutOfRange>& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(CollectionsDeathTest, AfterRemoveAllTheFormerPositionsAreOutOfRange) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

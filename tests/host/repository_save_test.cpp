@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@ extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(cons
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -108,6 +110,12 @@ struct StepRow {
   HRESULT injected;
 };
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const StepRow& row, std::ostream* out) {
+  const std::string step = row.step;
+  *out << step.substr(step.find("::") + 2);
+}
+
 class SaveStepFailureTest : public RepositorySaveTest,
                             public testing::WithParamInterface<StepRow> {};
 
@@ -138,10 +146,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, SaveStepFailureTest,
                                          StepRow{"RepositorySave::WriteTemp", E_FAIL},
                                          StepRow{"RepositorySave::Flush", E_FAIL},
                                          StepRow{"RepositorySave::Rename", E_ACCESSDENIED}),
-                         [](const testing::TestParamInfo<StepRow>& step) {
-                           const std::string name = step.param.step;
-                           return name.substr(name.find("::") + 2);
-                         });
+                         RowName());
 
 TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   const fs::path file = SettingsDir() / "settings" / "A.json";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -354,6 +356,9 @@ struct RefusedRow {
   const char* what;  // a piece of the reason
 };
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.label; }
+
 class RefusedFileTest : public RepositoryTest, public testing::WithParamInterface<RefusedRow> {};
 
 TEST_P(RefusedFileTest, LookupGivesNullReportsOneLineAndLeavesTheFile) {
@@ -410,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"FractionElement", "{\"c\": [1.5]}", 1, 8, "holds 1.5"},
         RefusedRow{"TextElement", "{\"c\": [1, \"2\"]}", 1, 11, "holds a text in its array"},
         RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"}),
-    [](const testing::TestParamInfo<RefusedRow>& row) { return std::string(row.param.label); });
+    RowName());
 
 TEST_F(RepositoryTest, RefusedPreferenceFileIsReportedToo) {
   const fs::path file = SettingsDir() / "preferences" / "Bad.json";

@@ -13,6 +13,7 @@
 #include "platform/zyn_string.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -230,10 +231,7 @@ TEST_P(ValidTextTest, WideFormsAreUtf16AndUtf32) {
   EXPECT_EQ(utf::DecodeWide<char16_t>(utf16), utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ValidTextTest, testing::ValuesIn(kValidTexts),
-                         [](const testing::TestParamInfo<ValidText>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, ValidTextTest, testing::ValuesIn(kValidTexts), RowName());
 
 TEST_F(StringsTest, SurrogatePairsAreExactInUtf16) {
   const std::string_view grinning("\xf0\x9f\x98\x80");  // U+1F600
@@ -319,14 +317,7 @@ TEST_P(BrokenTextTest, ReadsAsReplacementCharactersEverywhere) {
   EXPECT_EQ((ZYNUnicodeString("<") + row.bytes.c_str() + ">") == appended, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, BrokenTextTest, testing::ValuesIn(BrokenTexts()),
-                         [](const testing::TestParamInfo<BrokenText>& row) {
-                           std::string name = row.param.name;
-                           for (char& c : name) {
-                             if (c == ' ' || c == '+') c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, BrokenTextTest, testing::ValuesIn(BrokenTexts()), RowName());
 
 TEST_F(StringsTest, UnicodeNullIsTheEmptyText) {
   const ZYNUnicodeString fromNull(nullptr);

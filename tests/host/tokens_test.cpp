@@ -11,6 +11,7 @@
 #include "platform/zyn_token.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xe2\x86\x92",
                  {{"\xc3\xa9", 1}, {"\xe8\xa8\xad", 0}, kEnd}},
         TokenRow{"MultiCharacterSeparatorSetting", "<>x<><>y<>", "<>", {{"x", 1}, {"y", 1}, kEnd}}),
-    [](const testing::TestParamInfo<TokenRow>& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(TokensTest, StaysEmptyOnceUsedUp) {
   ZYNToken token(ZYNUnicodeString("|a"), 0);

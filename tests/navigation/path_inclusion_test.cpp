@@ -14,6 +14,7 @@
 #include "public/qxr_nav_utilities.h"
 #include "tests/navigation/letter_scene.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         InclusionCase{"WalkStopsAtTheFirstDifference", "AXC", "ABC", E_FAIL, Diff(2), 2, 2},
         InclusionCase{"FirstElementsDiffer", "A", "B", E_FAIL, kRootDiffers, 1, 1},
         InclusionCase{"RootIsOnlyADocument", "D", "DA", E_FAIL, kNull, 2, 2}),
-    [](const testing::TestParamInfo<InclusionCase>& row) { return std::string(row.param.name); });
+    RowName());
 
 using PathInclusionFixture = HostTest;
 

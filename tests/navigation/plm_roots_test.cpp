@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/zyn_collections.h"
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 #include "tests/support/test_widget.h"
 #include "tests/support/vehicle_structure.h"
 
@@ -287,6 +289,9 @@ struct FilteredCase {
   const char* root;  // null: the root handle is null
 };
 
+// Test names and failure messages show the row by its name.
+void PrintTo(const FilteredCase& row, std::ostream* out) { *out << row.name; }
+
 class FilteredRootTest : public HostTest, public ::testing::WithParamInterface<FilteredCase> {};
 
 TEST_P(FilteredRootTest, FindsTheNearestRootAboveOrTheOnlyOneBelow) {
@@ -335,9 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilteredCase{
             "NoRootAnywhere", {"Car", "Car/Axle.1", "Car/Axle.1/Hub.1"}, nullptr, E_FAIL, nullptr},
         FilteredCase{"EmptyPath", {}, nullptr, E_FAIL, nullptr}),
-    [](const ::testing::TestParamInfo<FilteredCase>& param) {
-      return std::string(param.param.name);
-    });
+    RowName());
 
 TEST_F(PLMRootsTest, FilteredRootWalksItsCopyOfThePathFromTheLeaf) {
   scene::StructureScene scene;

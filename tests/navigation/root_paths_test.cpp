@@ -15,6 +15,7 @@
 #include "public/qxr_nav_utilities.h"
 #include "tests/navigation/letter_scene.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                         E_FAIL,
                         kUntouched,
                         {kLayout, kAccepted}}),
-    [](const testing::TestParamInfo<CurrentRootCase>& row) { return std::string(row.param.name); });
+    RowName());
 
 using RootPathTest = HostTest;
 
@@ -311,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"EntriesThatAreNotPathsAreSkipped", Frame{.selection = {"#", "TAB"}}, S_OK, "TA",
                  1, 1},
         OpenCase{"NoSelectionSet", Frame{.selectionSet = false}, S_OK, "TA", 1, 0}),
-    [](const testing::TestParamInfo<OpenCase>& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(RootPathTest, ForOpenResolvesTheEditorOnceAndTestsThatEditorsSelection) {
   FrameScene scene;

@@ -16,6 +16,7 @@
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
 #include "tests/support/journal_calls.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                   '-',
                   {"Add(A,null)", "Remove(A,null)"},
                   0}),
-    [](const testing::TestParamInfo<StateCase>& row) { return std::string(row.param.name); });
+    RowName());
 
 // --- Calls and callbacks ---------------------------------------------------------
 

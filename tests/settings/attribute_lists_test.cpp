@@ -14,6 +14,7 @@
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -159,9 +160,7 @@ TEST_P(AttributeListFormatTest, StoredTextsParseAsTheReadsDefine) {
 INSTANTIATE_TEST_SUITE_P(Separators, AttributeListFormatTest,
                          testing::Values(FormatRow{"Bar", "|"}, FormatRow{"DoubleColon", "::"},
                                          FormatRow{"Section", "\xC2\xA7"}),
-                         [](const testing::TestParamInfo<FormatRow>& p) {
-                           return std::string(p.param.label);
-                         });
+                         RowName());
 
 // --- Lists that would not read back as written ----------------------------
 
@@ -197,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedRow{"EmptySeparator", "", {"x", "y"}},
                     RefusedRow{"EmptySeparatorOneElement", "", {"x"}},
                     RefusedRow{"SeparatorInNullWanted", "u", {}}),
-    [](const testing::TestParamInfo<RefusedRow>& p) { return std::string(p.param.label); });
+    RowName());
 
 TEST_F(AttributeListTest, RefusalWinsOverAMissingRepository) {
   control::HideRepository("Lists");
@@ -294,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusRow{"ThreeWritePrefResult2", Form::kThreeWrite, 0, kWritePref, 2, false, E_FAIL,
                   false},
         StatusRow{"ThreeWritePrefMissing", Form::kThreeWrite, 0, nullptr, 0, true, E_FAIL, false}),
-    [](const testing::TestParamInfo<StatusRow>& p) { return std::string(p.param.label); });
+    RowName());
 
 TEST_F(AttributeListTest, FailedWritesRunNoPropagation) {
   ZYNPLMSettings& settings = Settings();

@@ -16,6 +16,7 @@
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
 #include "tests/support/journal_calls.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         SeparatorRow{"PreferenceWrite0", 0, "ZYNSysPreferenceRepository::WritePreference", 0, S_OK},
         SeparatorRow{"PreferenceWriteFailed", 0, "ZYNSysPreferenceRepository::WritePreference", -3,
                      E_FAIL}),
-    [](const testing::TestParamInfo<SeparatorRow>& p) { return std::string(p.param.label); });
+    RowName());
 
 TEST_F(SettingsStoreTest, SeparatorIsReadStraightIntoTheCallersString) {
   ZYNPLMSettings* settings = ZYNPLMSettings::GetSettings("Sep", 1);

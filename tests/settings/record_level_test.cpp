@@ -9,6 +9,7 @@
 #include "host/control.h"
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -81,9 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RecordLevelTableTest,
                          testing::Values(LevelRow{"NoRecord", "", 1, E_FAIL, 0, false},
                                          LevelRow{"Capture", "capture", 1, S_FALSE, 0, true},
                                          LevelRow{"Replay", "replay", 1, S_OK, 4, false}),
-                         [](const testing::TestParamInfo<LevelRow>& p) {
-                           return std::string(p.param.label);
-                         });
+                         RowName());
 
 TEST_F(RecordLevelTest, RecordThatCapturesAndReplaysAnswersAsAReplay) {
   ReplayOfACapture("Other", 4);
