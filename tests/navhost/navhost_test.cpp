@@ -80,13 +80,39 @@ class NavhostTest : public HostTest {
 };
 
 TEST_F(NavhostTest, DefaultScenarioRunsClean) {
-  const Outcome outcome = Navhost({});
+  const Outcome outcome = Navhost({}, {{"LC_ALL", "C"}});
   EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
-  // The highlight draws the tree with every occurrence of the shared wheel lit.
-  EXPECT_THAT(outcome.out,
-              HasSubstr("        - Axle.2\n          * Wheel.1\n          * Wheel.2\n"));
+  // The highlight draws the branches with every occurrence of the shared
+  // wheel lit, by the names expect gives them, and folds the body away.
+  EXPECT_THAT(outcome.out, HasSubstr("    tree Tree (* highlighted)\n"
+                                     "    `- Car\n"
+                                     "       |- Axle.1\n"
+                                     "       |  |- * Wheel.1  /Car/Axle.1/Wheel.1\n"
+                                     "       |  `- * Wheel.2  /Car/Axle.1/Wheel.2\n"
+                                     "       |- Axle.2\n"
+                                     "       |  |- * Wheel.1  /Car/Axle.2/Wheel.1\n"
+                                     "       |  `- * Wheel.2  /Car/Axle.2/Wheel.2\n"
+                                     "       `- (3 occurrences folded)\n"));
   EXPECT_THAT(outcome.out, HasSubstr("navhost: ok"));
   EXPECT_EQ(outcome.err, "");
+}
+
+TEST_F(NavhostTest, TheHighlightPictureFollowsTheLocaleAndCanBeTurnedOff) {
+  // A lit occurrence whose own branch is folded, beside a lit one deeper down.
+  const Outcome utf8 = Navhost({}, {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_THAT(utf8.out, HasSubstr("    \u2514\u2500 Car\n"
+                                  "       \u251c\u2500 * Axle.2  /Car/Axle.2\n"
+                                  "       \u2502  \u2514\u2500 (2 occurrences folded)\n"
+                                  "       \u251c\u2500 Body.1\n"
+                                  "       \u2502  \u251c\u2500 * Door.1  /Car/Body.1/Door.1\n"
+                                  "       \u2502  \u2514\u2500 (1 occurrence folded)\n"
+                                  "       \u2514\u2500 (3 occurrences folded)\n"));
+  const Outcome none = Navhost({"--no-picture"}, {{"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(none.exit, 0);
+  EXPECT_THAT(none.out, Not(HasSubstr("tree Tree")));
+  EXPECT_THAT(none.out, HasSubstr("selection  Session > Tree > /Car > /Car/Axle.2\n"));
+  const nlohmann::json report = nlohmann::json::parse(Navhost({"--json", "--no-picture"}).out);
+  EXPECT_FALSE(report.at("steps")[0].contains("drawing"));
 }
 
 // The calls each step of the default scenario makes through the library, and

@@ -29,8 +29,8 @@ namespace navhost {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: navhost [--json] [--journal[=PATTERN]] [--settings-dir DIR]        run the default "
-    "scenario\n"
+    "usage: navhost [--json] [--journal[=PATTERN]] [--settings-dir DIR] [--no-picture]\n"
+    "                                                                run the default scenario\n"
     "       navhost run FILE [--json] [--journal[=PATTERN]] [--settings-dir DIR]  run a scenario "
     "(- for stdin)\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
@@ -50,11 +50,12 @@ struct CommandLine {
   bool journal = false;
   std::string journalPattern;
   std::string settingsDir;
+  bool picture = true;
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "settings", "help", "schema"};
-const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--help",
-                                           "--version"};
+const std::vector<std::string> kOptions = {"--json",       "--journal", "--settings-dir",
+                                           "--no-picture", "--help",    "--version"};
 
 // Takes the option `argument` (GNU style: "--name", "--name=value", or
 // "--settings-dir VALUE"), moving `i` past a value that follows it. False,
@@ -67,7 +68,9 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   const std::string name = argument.substr(0, equals);
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
-  if ((name == "--help" || name == "-h" || name == "--version" || name == "--json") && hasValue) {
+  if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
+       name == "--no-picture") &&
+      hasValue) {
     problem = name + " takes no value";
     return false;
   }
@@ -77,6 +80,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.command = "version";
   } else if (name == "--json") {
     line.json = true;
+  } else if (name == "--no-picture") {
+    line.picture = false;
   } else if (name == "--journal") {
     line.journal = true;
     line.journalPattern = value;
@@ -358,6 +363,7 @@ int Main(int argc, char** argv) {
   options.journal = line.journal;
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
+  options.picture = line.picture;
   options.removeOnSignal = true;
   return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
 }

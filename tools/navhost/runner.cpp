@@ -223,6 +223,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
         ok = false;
         failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
       }
+      if (!options.picture) report.result.drawing.clear();
       if (options.json) {
         steps.push_back(StepJson(report, options.journal, options.journalPattern));
       } else {

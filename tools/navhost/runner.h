@@ -21,6 +21,7 @@ struct RunOptions {
   bool journal = false;
   std::string journalPattern;  // with `journal`: only the calls it matches are shown
   std::string settingsDir;     // empty: a temporary folder for the run
+  bool picture = true;         // a verb's drawing (the highlight picture) is shown
   // A temporary folder is removed on SIGINT, SIGTERM and SIGABRT too (the
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).

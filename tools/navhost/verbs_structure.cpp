@@ -20,6 +20,7 @@
 #include "public/qxr_nav_utilities.h"
 #include "tools/navhost/frame_state.h"
 #include "tools/navhost/output.h"
+#include "tools/navhost/picture.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_context.h"
 #include "tools/navhost/structure_state.h"
@@ -103,25 +104,6 @@ class Request {
   std::vector<std::unique_ptr<ZYNRawCollPV>> inners_;
 };
 
-std::vector<std::string> Drawing(const StructureState& structure,
-                                 const std::set<std::string>& lit) {
-  std::vector<std::string> lines;
-  for (const DrawnTree& tree : structure.trees) {
-    lines.push_back("tree " + tree.name + " (* highlighted)");
-    std::string indent = "  ";
-    for (const std::string& folder : tree.folders) {
-      lines.push_back(indent + "[" + folder + "]");
-      indent += "  ";
-    }
-    for (const DrawnOccurrence& occurrence : tree.occurrences) {
-      const bool marked = lit.count(occurrence.name) != 0;
-      lines.push_back(indent + std::string(2 * static_cast<std::size_t>(occurrence.depth), ' ') +
-                      (marked ? "* " : "- ") + occurrence.label);
-    }
-  }
-  return lines;
-}
-
 StepResult Highlight(const Json& step, RunContext& context) {
   const std::string adapterName = step["adapter"].get<std::string>();
   auto* adapter = dynamic_cast<ZYNEImmXManagerAdapter*>(context.Object(adapterName));
@@ -155,7 +137,7 @@ StepResult Highlight(const Json& step, RunContext& context) {
                               selection[i].is_null() ? "null" : PathText(selection[i]));
   }
   if (selection.empty()) result.lines.emplace_back("selection", "(empty)");
-  result.drawing = Drawing(Structure(context), lit);
+  result.drawing = HighlightPicture(Structure(context).trees, lit, LocaleIsUtf8());
   return result;
 }
 
