@@ -144,7 +144,7 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
   ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
-                        {zynhost::ClassNameOf(*implementation), zynhost::InterfaceName(iid)});
+                        {zynhost::JournalPointer(this), zynhost::InterfaceName(iid)});
   }
   const std::optional<zynhost::control::Answer> injected =
       zynhost::Injected("ZYNBaseUnknown::QueryInterface");

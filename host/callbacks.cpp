@@ -63,9 +63,9 @@ ZYNNotification::~ZYNNotification() = default;
 int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
                       const char* notification, ZYNCallbackMethod method, void* data) {
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("AddCallback",
-                        {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
-                         zynhost::JournalText(notification), zynhost::JournalPointer(data)});
+    zynhost::JournalAdd(
+        "AddCallback", {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
+                        zynhost::JournalText(notification), zynhost::JournalPointer(data, "data")});
   }
   const std::optional<zynhost::control::Answer> injected = zynhost::Injected("AddCallback");
   if (zynhost::ReplacesWork(injected)) return injected->result;

@@ -81,6 +81,11 @@ ZYNHOST_API std::vector<JournalEntry> Journal();
 ZYNHOST_API void ClearJournal();
 // The number of entries whose call is `call`.
 ZYNHOST_API std::size_t JournalCount(const std::string& call);
+// Names `object` in journal arguments, and with it every other interface
+// pointer of its component that has no name of its own; Reset forgets names.
+ZYNHOST_API void NameInJournal(const ZYNBaseUnknown* object, const std::string& name);
+// How the journal's arguments name `object` ("null", its name, or "Class #n").
+ZYNHOST_API std::string JournalName(const ZYNBaseUnknown* object);
 
 // Turns the journal off for a scope and, when it ends, puts back what it found,
 // so that pauses nest: an inner pause that ends leaves the journal off while an

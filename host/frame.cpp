@@ -32,7 +32,7 @@ std::optional<control::Answer> Enter(const char* call) {
   return Injected(call);
 }
 
-std::optional<control::Answer> Enter(const char* call, const void* object) {
+std::optional<control::Answer> Enter(const char* call, const ZYNBaseUnknown* object) {
   if (JournalOn()) JournalAdd(call, {JournalPointer(object)});
   return Injected(call);
 }

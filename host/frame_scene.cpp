@@ -81,7 +81,9 @@ void FrameScene::Dismantle(ZYNBaseUnknown* object) {
 
 ZYNBaseUnknown* FrameScene::Object(const std::string& name) {
   const Quiet quiet;
-  return Own(new NamedObject(name));
+  ZYNBaseUnknown* object = Own(new NamedObject(name));
+  control::NameInJournal(object, name);
+  return object;
 }
 
 ZYNBaseUnknown* FrameScene::Document(const std::string& name, const Elements& path) {
@@ -90,6 +92,7 @@ ZYNBaseUnknown* FrameScene::Document(const std::string& name, const Elements& pa
     const Quiet quiet;
     document = Own(new FrameDocument(name));
   }
+  control::NameInJournal(document, name);
   SetDocumentPath(document, path);
   return document;
 }
@@ -153,6 +156,8 @@ ZYNBaseUnknown* FrameScene::EditorComponent(ZYNFrmEditor* editor) {
     const Quiet quiet;
     component = Own(new NamedObject("component"));
   }
+  // The component stands for its editor: the journal names it so.
+  control::NameInJournal(component, JournalPointer(editor));
   AddEditorSide(component, editor);
   return component;
 }

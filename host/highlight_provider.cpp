@@ -74,8 +74,7 @@ class HiliteProvider final : public StructureObject<ZYNIXHiliteProvider> {
 
   HRESULT Change(const char* call, const ZYNBaseUnknown* document, bool enter) {
     if (JournalOn()) {
-      JournalAdd(call, {"#" + std::to_string(ObjectAccess::Record(*this)->serial),
-                        JournalPointer(document)});
+      JournalAdd(call, {JournalPointer(this), JournalPointer(document)});
     }
     if (const auto injected = Injected(call)) return injected->result;
     if (document == nullptr) return E_INVALIDARG;

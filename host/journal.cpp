@@ -2,13 +2,19 @@
 #include "host/journal.h"
 
 #include <atomic>
-#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/control.h"
+#include "host/interface_names.h"
+#include "host/object_access.h"
+#include "host/structure_object.h"
+#include "platform/base_unknown.h"
 
 namespace zynhost {
 
@@ -20,6 +26,11 @@ struct Journal {
   std::size_t recorded = 0;  // entries added since the last reset, cleared or not
   std::size_t limit = 0;     // 0: none
   bool full = false;         // an entry was refused for the limit
+  // Object names, by the serial of the object's record (never reused, unlike
+  // an address): those the control side gave and those made on first sight.
+  std::unordered_map<unsigned long long, std::string> names;
+  std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
+  std::unordered_map<const void*, std::string> pointers;    // memory that is no object
 };
 
 Journal& TheJournal() {
@@ -55,11 +66,59 @@ void JournalAdd(std::string_view call, std::initializer_list<std::string> argume
 
 std::string JournalText(const char* text) { return text == nullptr ? "null" : std::string(text); }
 
-std::string JournalPointer(const void* pointer) {
+namespace {
+
+// The platform's name for the class of `object`: its meta-class's, or, for an
+// object that keeps the base meta-class, the first interface its component
+// answers for with it.
+std::string PlatformClassName(const ZYNBaseUnknown& object) {
+  const char* meta = object.GetMetaObject()->GetName();
+  if (std::strcmp(meta, ZYNBaseUnknown::MetaObject()->GetName()) != 0) return meta;
+  const ObjectRecord* record = ObjectAccess::Record(object);
+  if (record != nullptr && !record->interfaces.empty()) {
+    return InterfaceName(record->interfaces.front().iid);
+  }
+  return meta;
+}
+
+std::string NextSerialName(Journal& journal, const std::string& kind) {
+  auto counted = journal.serials.try_emplace(kind, 0).first;
+  return kind + " #" + std::to_string(++counted->second);
+}
+
+}  // namespace
+
+std::string JournalPointer(const ZYNBaseUnknown* object) {
+  if (object == nullptr) return "null";
+  const ObjectRecord* record = ObjectAccess::Record(*object);
+  const ZYNBaseUnknown* implementation = ObjectAccess::Implementation(*object);
+  const ObjectRecord* component = ObjectAccess::Record(*implementation);
+  if (record == nullptr) return PlatformClassName(*object);  // not yet or no longer whole
+  // Virtual calls, made outside the lock: a node of the structure is named as
+  // the navigator names it, other objects by their class.
+  const auto* node = dynamic_cast<const NavigatorNode*>(implementation);
+  std::string fallback = node != nullptr ? node->NodeName() : PlatformClassName(*object);
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  if (const auto named = journal.names.find(record->serial); named != journal.names.end()) {
+    return named->second;
+  }
+  if (component != nullptr && component != record) {
+    if (const auto named = journal.names.find(component->serial); named != journal.names.end()) {
+      return named->second;
+    }
+  }
+  if (node != nullptr) return fallback;
+  return journal.names.emplace(record->serial, NextSerialName(journal, fallback)).first->second;
+}
+
+std::string JournalPointer(const void* pointer, const char* kind) {
   if (pointer == nullptr) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", pointer);
-  return text;
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  const auto named = journal.pointers.find(pointer);
+  if (named != journal.pointers.end()) return named->second;
+  return journal.pointers.emplace(pointer, NextSerialName(journal, kind)).first->second;
 }
 
 std::size_t JournalNextIndex() {
@@ -89,6 +148,9 @@ void JournalReset() {
   journal.recorded = 0;
   journal.limit = 0;
   journal.full = false;
+  journal.names.clear();
+  journal.serials.clear();
+  journal.pointers.clear();
 }
 
 }  // namespace zynhost
@@ -114,6 +176,17 @@ bool JournalIsFull() {
   const std::lock_guard<std::mutex> lock(journal.mutex);
   return journal.full;
 }
+
+void NameInJournal(const ZYNBaseUnknown* object, const std::string& name) {
+  if (object == nullptr) return;
+  const ObjectRecord* record = ObjectAccess::Record(*object);
+  if (record == nullptr) return;
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.names[record->serial] = name;
+}
+
+std::string JournalName(const ZYNBaseUnknown* object) { return JournalPointer(object); }
 
 std::vector<JournalEntry> Journal() {
   zynhost::Journal& journal = TheJournal();

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+class ZYNBaseUnknown;
+
 namespace zynhost {
 
 namespace journal_detail {
@@ -26,8 +28,14 @@ inline bool JournalOn() { return journal_detail::recording.load(std::memory_orde
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments = {});
 
 // Text forms used for arguments, so that entries read alike across the host.
-std::string JournalText(const char* text);        // "null" for null, else the text
-std::string JournalPointer(const void* pointer);  // "null" or "0x..."
+// Objects are named, never shown by address, so that two runs of one scene
+// journal the same texts: by the name the control side gave the object or its
+// component, else by its platform class and a serial counted from 1 per class
+// since the last reset, in the order the journal first meets the objects.
+std::string JournalText(const char* text);                 // "null" for null, else the text
+std::string JournalPointer(const ZYNBaseUnknown* object);  // "null", its name or "Class #n"
+// Memory that is no platform object: "null", or `kind` and a serial.
+std::string JournalPointer(const void* pointer, const char* kind = "pointer");
 
 // The index (0-based) the next entry will get; a new object remembers it as its
 // creating entry.

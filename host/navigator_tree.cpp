@@ -53,7 +53,7 @@ ZYNIImmUITreeNode_var HoldNode(ZYNIImmUITreeNode* node) {
 std::string NameOf(const ZYNBaseUnknown* object) {
   if (object == nullptr) return "null";
   if (const auto* node = dynamic_cast<const NavigatorNode*>(object->GetImpl())) {
-    return node->NodeName();
+    return JournalNodeName(*node);
   }
   return JournalPointer(object);
 }
@@ -66,7 +66,7 @@ class OccurrenceNavigate final : public StructureObject<ZYNIImmOccurrenceNavigat
 
   HRESULT GetParentOccurrence(ZYNIImmOccurrenceNavigate*& parent) override {
     if (JournalOn()) {
-      JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence", {occurrence_.NodeName()});
+      JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence", {JournalNodeName(occurrence_)});
     }
     if (const auto injected = Injected("ZYNIImmOccurrenceNavigate::GetParentOccurrence")) {
       HandOver(*injected, parent);
@@ -93,7 +93,7 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit OccurrenceUINode(const Occurrence& occurrence) : occurrence_(occurrence) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {occurrence_.NodeName()});
+    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(occurrence_)});
     if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
       return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
     }
@@ -116,7 +116,7 @@ class TreeUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit TreeUINode(const NavigatorTree& tree) : tree_(tree) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {tree_.NodeName()});
+    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(tree_)});
     if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
       return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
     }
@@ -165,7 +165,7 @@ class ComponentNavigate final : public StructureObject<Itf> {
   HRESULT GetOccurrences(ZYNListPtrZYNIImmOccurrenceNavigate& occurrences) override {
     const auto* tree = static_cast<const NavigatorTree*>(tree_.Get());
     const auto* component = static_cast<const PLMComponent*>(component_.Get());
-    if (JournalOn()) JournalAdd(call_, {tree->NodeName(), component->NodeName()});
+    if (JournalOn()) JournalAdd(call_, {JournalNodeName(*tree), JournalNodeName(*component)});
     const std::optional<control::Answer> injected = Injected(call_);
     if (!ReplacesWork(injected)) {
       for (const Occurrence* occurrence : tree->OccurrencesOf(component)) {
@@ -227,7 +227,8 @@ class ContainedObject final : public StructureObject<ZYNIImmContainedObject> {
   explicit ContainedObject(const PLMComponent& component) : component_(component) {}
 
   HRESULT GetContainer(ZYNBaseUnknown*& container) override {
-    if (JournalOn()) JournalAdd("ZYNIImmContainedObject::GetContainer", {component_.NodeName()});
+    if (JournalOn())
+      JournalAdd("ZYNIImmContainedObject::GetContainer", {JournalNodeName(component_)});
     if (const auto injected = Injected("ZYNIImmContainedObject::GetContainer")) {
       HandOver(*injected, container);
       return injected->result;

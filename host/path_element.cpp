@@ -50,7 +50,7 @@ std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathEle
 }
 
 // The journal's text of a pointer argument, built when the entry is written.
-auto PointerText(const void* pointer) {
+auto PointerText(const ZYNBaseUnknown* pointer) {
   return [pointer] { return zynhost::JournalPointer(pointer); };
 }
 

@@ -193,10 +193,10 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
                                           int densityLevel, int applyFilterOnExplore) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::PrepareLoad";
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(kCall,
-                        {zynhost::JournalPointer(&bag), zynhost::JournalPointer(filter),
-                         std::to_string(static_cast<int>(state)), zynhost::IdsText(ids),
-                         std::to_string(densityLevel), std::to_string(applyFilterOnExplore)});
+    zynhost::JournalAdd(
+        kCall, {zynhost::JournalPointer(&bag, "ZYNPLMBag"), zynhost::JournalPointer(filter),
+                std::to_string(static_cast<int>(state)), zynhost::IdsText(ids),
+                std::to_string(densityLevel), std::to_string(applyFilterOnExplore)});
   }
   if (const auto injected = zynhost::Injected(kCall)) return injected->result;
   if (ids.Size() == 0 || !zynhost::ValidState(state) || densityLevel < 0) return E_INVALIDARG;
@@ -228,8 +228,8 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
 HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpErrorMonitor* monitor) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::Commit";
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(kCall,
-                        {zynhost::JournalPointer(callback), zynhost::JournalPointer(monitor)});
+    zynhost::JournalAdd(kCall, {zynhost::JournalPointer(callback, "ZYNPLMQueryEngineCB"),
+                                zynhost::JournalPointer(monitor)});
   }
   if (const auto injected = zynhost::Injected(kCall)) return injected->result;
   if (!state_->prepared.has_value()) {

@@ -41,7 +41,8 @@ void Record(scene::SmartZoomNotification notification) {
 void ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif(ZYNListValZYNBaseUnknown_var& objects) {
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif",
-                        {zynhost::JournalPointer(&objects), std::to_string(objects.Size())});
+                        {zynhost::JournalPointer(&objects, "ZYNListValZYNBaseUnknown_var"),
+                         std::to_string(objects.Size())});
   }
   zynhost::scene::SmartZoomNotification notification{"ObjectsDeletedNotif", &objects, {}};
   for (int i = 1; i <= objects.Size(); ++i) notification.objects.push_back(objects[i].Get());

@@ -39,7 +39,8 @@ class NodeAttrRead final : public StructureObject<ZYNIQXRNavObjAttrRead> {
 
   HRESULT GetAttrValue(const ZYNString& name, ZYNUnicodeString& value) override {
     const char* text = name;
-    if (JournalOn()) JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {node_.NodeName(), text});
+    if (JournalOn())
+      JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {JournalNodeName(node_), text});
     return WithTextAnswer(Injected("ZYNIQXRNavObjAttrRead::GetAttrValue"), value, [&] {
       const std::string* found = node_.Attribute(text);
       if (found == nullptr) return E_FAIL;
@@ -60,7 +61,7 @@ class NodeChildren final : public StructureObject<ZYNINavigateObject> {
   explicit NodeChildren(const NavigatorNode& node) : node_(node) {}
 
   ZYNListValZYNBaseUnknown_var* GetChildNodes() override {
-    if (JournalOn()) JournalAdd("ZYNINavigateObject::GetChildNodes", {node_.NodeName()});
+    if (JournalOn()) JournalAdd("ZYNINavigateObject::GetChildNodes", {JournalNodeName(node_)});
     // An injected answer gives no list, unless it asks for a null entry (after
     // the children when the work is done too).
     const std::optional<control::Answer> injected = Injected("ZYNINavigateObject::GetChildNodes");
@@ -117,6 +118,11 @@ HRESULT ApplyNullAnswer(const ZYNBaseUnknown& object, const IID& iid, HRESULT st
 void BindNavigatorNode(ZYNBaseUnknown* implementation, const NavigatorNode& node) {
   BindNew<NodeAttrRead, ZYNIQXRNavObjAttrRead>(implementation, node);
   BindNew<NodeChildren, ZYNINavigateObject>(implementation, node);
+}
+
+std::string JournalNodeName(const NavigatorNode& node) {
+  const auto* object = dynamic_cast<const ZYNBaseUnknown*>(&node);
+  return object == nullptr ? node.NodeName() : JournalPointer(object);
 }
 
 }  // namespace zynhost

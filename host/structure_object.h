@@ -61,6 +61,10 @@ class NavigatorNode {
   virtual void AppendChildren(ZYNListValZYNBaseUnknown_var& children) const = 0;
 };
 
+// The journal's name for `node`: the name the control side gave its object,
+// else the node's own name.
+std::string JournalNodeName(const NavigatorNode& node);
+
 // Binds a new `Ext(arguments...)` to `implementation`'s component as its
 // interface `Itf`, and returns it (borrowed: the component holds it).
 template <class Ext, class Itf, class... Args>

@@ -23,11 +23,7 @@ using ::testing::IsEmpty;
 using DocumentRegistrationTest = HostTest;
 
 // A pointer as the journal writes it.
-std::string PointerText(const void* pointer) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", pointer);
-  return text;
-}
+std::string PointerText(const ZYNBaseUnknown* pointer) { return control::JournalName(pointer); }
 
 // The provider operations called, as "Operation(provider serial, document)".
 std::vector<std::string> ProviderCalls() {

@@ -420,8 +420,7 @@ TEST_F(AdapterTest, NavigateObjectOfBothKindsIsTakenAsAnInstance) {
 }
 
 TEST_F(AdapterTest, SelectionIsEmptiedAndFilledWithNotification) {
-  char set[32];
-  std::snprintf(set, sizeof set, "%p", static_cast<const void*>(editor_->GetCSO()));
+  const std::string set = control::JournalName(editor_->GetCSO());
   control::ClearJournal();
   EXPECT_EQ(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()), S_OK);
   std::vector<std::string> calls;

@@ -66,12 +66,7 @@ struct Scene {
   }
 };
 
-std::string PointerText(const void* pointer) {
-  if (pointer == nullptr) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", pointer);
-  return text;
-}
+std::string PointerText(const ZYNBaseUnknown* pointer) { return control::JournalName(pointer); }
 
 bool IsSwitchLookup(const control::JournalEntry& entry) {
   return entry.call == "ZYNGetEnv" && entry.arguments.at(0) == kSwitch;
@@ -183,7 +178,7 @@ TEST_F(FilterAsyncServiceTest, PlatformCallsComeInOrderWithTheirArguments) {
                   "ZYNSysSettingRepository::ReadAttr(QXRNavigator, Nav3DHDDensityCV, 1)",
                   "ZYNPLMSessionHelpers::PrepareLoad(bag, " + PointerText(filter) + ", 2, " +
                       carId + ", 5, 0)",
-                  "ZYNPLMSessionHelpers::Commit(" + PointerText(&callback) + ", null)"));
+                  "ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB #1, null)"));
   const std::string firstBag = control::Journal().at(control::Journal().size() - 2).arguments[0];
 
   // A second open on the same service: the same bag, the caller's null

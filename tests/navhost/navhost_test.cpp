@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,36 @@ TEST_F(NavhostTest, AStepsJournalHoldsOnlyTheLibrarysCalls) {
     SCOPED_TRACE(step.at("verb").get<std::string>());
     EXPECT_EQ(step.at("verb"), expected[i].first);
     EXPECT_EQ(step.at("journal").size(), expected[i].second) << step.at("journal").dump(1);
+  }
+}
+
+// The journal names objects as the scenario does, or by class and serial:
+// never by an address or a type of the host's own code, so that two runs of
+// one scenario print the same bytes.
+TEST_F(NavhostTest, TwoRunsOfAScenarioPrintTheSameJournalWithNoAddressOrHostType) {
+  std::vector<std::vector<std::string>> runs = {{"--json", "--journal"}};
+  for (const auto& entry : std::filesystem::directory_iterator(NAVHOST_EXAMPLES)) {
+    if (entry.path().extension() == ".json") {
+      runs.push_back({"run", entry.path().string(), "--json", "--journal"});
+    }
+  }
+  ASSERT_GT(runs.size(), 1U);
+  const std::regex hostInternal("0x[0-9a-fA-F]+|zynhost::|anonymous namespace");
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments.front() == "run" ? arguments[1] : "the default scenario");
+    const Outcome first = Navhost(arguments);
+    const Outcome second = Navhost(arguments);
+    ASSERT_EQ(first.exit, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, second.out);
+    const nlohmann::json report = nlohmann::json::parse(first.out);
+    std::size_t calls = 0;
+    for (const nlohmann::json& step : report.at("steps")) {
+      for (const nlohmann::json& call : step.at("journal")) {
+        ++calls;
+        EXPECT_FALSE(std::regex_search(call.get<std::string>(), hostInternal)) << call;
+      }
+    }
+    EXPECT_GT(calls, 0U);
   }
 }
 

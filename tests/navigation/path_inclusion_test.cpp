@@ -28,8 +28,7 @@ const std::string kOut = "OUT ZYNQXRNavUtilities::IsPathIncludedIn";
 
 // The steps the walk took on `path`: its NextChildElement calls.
 int Steps(const ZYNPathElement* path) {
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(path));
+  const std::string address = control::JournalName(path);
   int steps = 0;
   for (const control::JournalEntry& entry : control::Journal()) {
     if (entry.call == "ZYNPathElement::NextChildElement" && entry.arguments.at(0) == address) {

@@ -24,12 +24,7 @@ namespace {
 namespace control = zynhost::control;
 using zynhost::scene::FrameScene;
 
-std::string Address(const ZYNBaseUnknown* object) {
-  if (object == nullptr) return "null";
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", static_cast<const void*>(object));
-  return text;
-}
+std::string Address(const ZYNBaseUnknown* object) { return control::JournalName(object); }
 
 // Each test starts with nothing selected and ends its selection, so that the
 // process-wide slot never carries an editor from one test to the next.

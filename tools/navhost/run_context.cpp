@@ -1,8 +1,6 @@
 // tools/navhost/run_context.cpp - names and group states of one run.
 #include "tools/navhost/run_context.h"
 
-#include <cstdio>
-
 #include "host/control.h"
 
 namespace navhost {
@@ -12,6 +10,7 @@ RunContext::~RunContext() { Teardown(); }
 void RunContext::Bind(const std::string& name, ZYNBaseUnknown* object) {
   objects_[name] = object;
   names_.emplace(object, name);
+  zynhost::control::NameInJournal(object, name);
 }
 
 ZYNBaseUnknown* RunContext::Object(const std::string& name) const {
@@ -27,9 +26,8 @@ std::string RunContext::NameOf(const ZYNBaseUnknown* object) const {
     std::string name = namer(object);
     if (!name.empty()) return name;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "?%p", static_cast<const void*>(object));
-  return text;
+  // As the journal names it: its class and a serial, never an address.
+  return zynhost::control::JournalName(object);
 }
 
 void RunContext::AddNamer(std::function<std::string(const ZYNBaseUnknown*)> namer) {

@@ -55,7 +55,7 @@ class RunContext {
   // The object bound to `name`, or null.
   ZYNBaseUnknown* Object(const std::string& name) const;
   // The name of `object` for output: its bound name, what a namer registered
-  // by a group says, or "?" and its address.
+  // by a group says, or the journal's name for it.
   std::string NameOf(const ZYNBaseUnknown* object) const;
   // A group that hands out objects under other pointers than the bound ones
   // (interfaces of a component, say) tells how to name them; "" passes.
