@@ -116,23 +116,50 @@ TEST_F(NavhostTest, TheHighlightPictureFollowsTheLocaleAndCanBeTurnedOff) {
   EXPECT_FALSE(report.at("steps")[0].contains("drawing"));
 }
 
-// The calls each step of the default scenario makes through the library, and
-// nothing of navhost's own reading of the results (a selection listed, a path
-// named, a tree drawn).
+// The scenarios whose journals the tests hold to: the default one and every
+// example of one file, as navhost's arguments.
+std::vector<std::vector<std::string>> JournalledRuns() {
+  std::vector<std::vector<std::string>> runs = {{"--json", "--journal"}};
+  std::vector<std::filesystem::path> examples;
+  for (const auto& entry : std::filesystem::directory_iterator(NAVHOST_EXAMPLES)) {
+    if (entry.path().extension() == ".json") examples.push_back(entry.path());
+  }
+  std::sort(examples.begin(), examples.end());
+  for (const std::filesystem::path& example : examples) {
+    runs.push_back({"run", example.string(), "--json", "--journal"});
+  }
+  return runs;
+}
+
+std::string RunName(const std::vector<std::string>& arguments) {
+  return arguments.front() == "run" ? std::filesystem::path(arguments[1]).stem().string()
+                                    : "default";
+}
+
+// The calls each step makes through the library, exactly, and nothing of
+// navhost's own reading of the results (a selection listed, a path named, a
+// tree drawn): every step of the default scenario and of the examples against
+// the journals kept in tests/navhost/journals (ZYN_UPDATE_JOURNALS=1 writes
+// them anew, to be read over before they are committed).
 TEST_F(NavhostTest, AStepsJournalHoldsOnlyTheLibrarysCalls) {
-  const Outcome outcome = Navhost({"--json", "--journal"});
-  ASSERT_EQ(outcome.exit, 0) << outcome.err;
-  const nlohmann::json report = nlohmann::json::parse(outcome.out);
-  const std::vector<std::pair<std::string, std::size_t>> expected = {
-      {"highlight", 94}, {"highlight", 56}, {"plm-roots", 30},     {"filtered-root", 42},
-      {"root-path", 6},  {"open", 9},       {"opened-element", 2}, {"set-list", 5},
-      {"get-list", 1},   {"nav-color", 2},  {"option", 0}};
-  ASSERT_EQ(report.at("steps").size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const nlohmann::json& step = report["steps"][i];
-    SCOPED_TRACE(step.at("verb").get<std::string>());
-    EXPECT_EQ(step.at("verb"), expected[i].first);
-    EXPECT_EQ(step.at("journal").size(), expected[i].second) << step.at("journal").dump(1);
+  const bool update = std::getenv("ZYN_UPDATE_JOURNALS") != nullptr;
+  for (const std::vector<std::string>& arguments : JournalledRuns()) {
+    const std::string name = RunName(arguments);
+    SCOPED_TRACE(name);
+    const Outcome outcome = Navhost(arguments);
+    ASSERT_EQ(outcome.exit, 0) << outcome.err;
+    const nlohmann::json report = nlohmann::json::parse(outcome.out);
+    std::string journals;
+    for (const nlohmann::json& step : report.at("steps")) {
+      journals += "step " + std::to_string(step.at("step").get<int>()) + ": " +
+                  step.at("verb").get<std::string>() + "\n";
+      for (const nlohmann::json& call : step.at("journal")) {
+        journals += "  " + call.get<std::string>() + "\n";
+      }
+    }
+    const std::filesystem::path kept = std::filesystem::path(NAVHOST_JOURNALS) / (name + ".txt");
+    if (update) WriteFile(kept, journals);
+    EXPECT_EQ(journals, TextOf(ReadBytes(kept)));
   }
 }
 
@@ -140,16 +167,11 @@ TEST_F(NavhostTest, AStepsJournalHoldsOnlyTheLibrarysCalls) {
 // never by an address or a type of the host's own code, so that two runs of
 // one scenario print the same bytes.
 TEST_F(NavhostTest, TwoRunsOfAScenarioPrintTheSameJournalWithNoAddressOrHostType) {
-  std::vector<std::vector<std::string>> runs = {{"--json", "--journal"}};
-  for (const auto& entry : std::filesystem::directory_iterator(NAVHOST_EXAMPLES)) {
-    if (entry.path().extension() == ".json") {
-      runs.push_back({"run", entry.path().string(), "--json", "--journal"});
-    }
-  }
+  const std::vector<std::vector<std::string>> runs = JournalledRuns();
   ASSERT_GT(runs.size(), 1U);
   const std::regex hostInternal("0x[0-9a-fA-F]+|zynhost::|anonymous namespace");
   for (const std::vector<std::string>& arguments : runs) {
-    SCOPED_TRACE(arguments.front() == "run" ? arguments[1] : "the default scenario");
+    SCOPED_TRACE(RunName(arguments));
     const Outcome first = Navhost(arguments);
     const Outcome second = Navhost(arguments);
     ASSERT_EQ(first.exit, 0) << first.out << first.err;
