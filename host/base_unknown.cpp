@@ -82,6 +82,10 @@ std::string Describe(const ZYNBaseUnknown& object) {
 
 namespace zynhost {
 
+bool ObjectAccess::IsDead(const ZYNBaseUnknown& object) {
+  return object.references_.load(std::memory_order_acquire) == kDead;
+}
+
 void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
   implementation->references_.store(kDead, std::memory_order_release);
   // Extensions go first: they may still refer to their implementation.
@@ -104,6 +108,7 @@ void ObjectAccess::Expose(ZYNBaseUnknown& object, const IID& iid, void* itf) {
 
 ZYNBaseUnknown::ZYNBaseUnknown() noexcept : references_(1), record_(zynhost::RegisterObject(this)) {
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
+  zynhost::JournalNewObjectAt(this);
   if (zynhost::JournalOn()) {
     record_->createdBy = zynhost::JournalNextIndex();
     record_->journalled = record_->createdBy > 0;

@@ -26,11 +26,12 @@ struct Journal {
   std::size_t recorded = 0;  // entries added since the last reset, cleared or not
   std::size_t limit = 0;     // 0: none
   bool full = false;         // an entry was refused for the limit
-  // Object names, by the serial of the object's record (never reused, unlike
-  // an address): those the control side gave and those made on first sight.
-  std::unordered_map<unsigned long long, std::string> names;
+  // Names by address: those the control side gave and those made on first
+  // sight. An object's death keeps its name, so that a pointer the library
+  // holds past it is named without being read; a new object at the address
+  // drops it.
+  std::unordered_map<const void*, std::string> names;
   std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
-  std::unordered_map<const void*, std::string> pointers;    // memory that is no object
 };
 
 Journal& TheJournal() {
@@ -42,6 +43,7 @@ Journal& TheJournal() {
 
 namespace journal_detail {
 std::atomic<bool> recording{false};
+std::atomic<bool> naming{false};
 }  // namespace journal_detail
 
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
@@ -86,39 +88,54 @@ std::string NextSerialName(Journal& journal, const std::string& kind) {
   return kind + " #" + std::to_string(++counted->second);
 }
 
+// The name kept for `address`, or null.
+const std::string* KeptName(Journal& journal, const void* address) {
+  const auto named = journal.names.find(address);
+  return named == journal.names.end() ? nullptr : &named->second;
+}
+
 }  // namespace
 
 std::string JournalPointer(const ZYNBaseUnknown* object) {
   if (object == nullptr) return "null";
-  const ObjectRecord* record = ObjectAccess::Record(*object);
+  Journal& journal = TheJournal();
+  {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (const std::string* kept = KeptName(journal, object)) return *kept;
+  }
+  // Of an object destroyed before the journal met it, only the tombstone may
+  // be read.
+  if (ObjectAccess::IsDead(*object)) return "destroyed object";
   const ZYNBaseUnknown* implementation = ObjectAccess::Implementation(*object);
-  const ObjectRecord* component = ObjectAccess::Record(*implementation);
-  if (record == nullptr) return PlatformClassName(*object);  // not yet or no longer whole
+  if (implementation != object) {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (const std::string* kept = KeptName(journal, implementation)) return *kept;
+  }
   // Virtual calls, made outside the lock: a node of the structure is named as
   // the navigator names it, other objects by their class.
-  const auto* node = dynamic_cast<const NavigatorNode*>(implementation);
-  std::string fallback = node != nullptr ? node->NodeName() : PlatformClassName(*object);
-  Journal& journal = TheJournal();
+  if (const auto* node = dynamic_cast<const NavigatorNode*>(implementation)) {
+    return node->NodeName();
+  }
+  const std::string kind = PlatformClassName(*object);
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  if (const auto named = journal.names.find(record->serial); named != journal.names.end()) {
-    return named->second;
-  }
-  if (component != nullptr && component != record) {
-    if (const auto named = journal.names.find(component->serial); named != journal.names.end()) {
-      return named->second;
-    }
-  }
-  if (node != nullptr) return fallback;
-  return journal.names.emplace(record->serial, NextSerialName(journal, fallback)).first->second;
+  if (const std::string* kept = KeptName(journal, object)) return *kept;
+  journal_detail::naming.store(true, std::memory_order_relaxed);
+  return journal.names.emplace(object, NextSerialName(journal, kind)).first->second;
 }
 
 std::string JournalPointer(const void* pointer, const char* kind) {
   if (pointer == nullptr) return "null";
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  const auto named = journal.pointers.find(pointer);
-  if (named != journal.pointers.end()) return named->second;
-  return journal.pointers.emplace(pointer, NextSerialName(journal, kind)).first->second;
+  if (const std::string* kept = KeptName(journal, pointer)) return *kept;
+  journal_detail::naming.store(true, std::memory_order_relaxed);
+  return journal.names.emplace(pointer, NextSerialName(journal, kind)).first->second;
+}
+
+void JournalForgetAddress(const void* address) {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.names.erase(address);
 }
 
 std::size_t JournalNextIndex() {
@@ -150,7 +167,7 @@ void JournalReset() {
   journal.full = false;
   journal.names.clear();
   journal.serials.clear();
-  journal.pointers.clear();
+  journal_detail::naming.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace zynhost
@@ -179,11 +196,10 @@ bool JournalIsFull() {
 
 void NameInJournal(const ZYNBaseUnknown* object, const std::string& name) {
   if (object == nullptr) return;
-  const ObjectRecord* record = ObjectAccess::Record(*object);
-  if (record == nullptr) return;
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  journal.names[record->serial] = name;
+  journal_detail::naming.store(true, std::memory_order_relaxed);
+  journal.names[object] = name;
 }
 
 std::string JournalName(const ZYNBaseUnknown* object) { return JournalPointer(object); }

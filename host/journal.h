@@ -21,6 +21,8 @@ namespace journal_detail {
 // Whether recording is on; constant-initialised, so it is valid before any
 // static initialiser runs.
 extern std::atomic<bool> recording;
+// Whether any address has a name; constant-initialised too.
+extern std::atomic<bool> naming;
 }  // namespace journal_detail
 
 // One relaxed load, inlined at every call site.
@@ -36,6 +38,13 @@ std::string JournalText(const char* text);                 // "null" for null, e
 std::string JournalPointer(const ZYNBaseUnknown* object);  // "null", its name or "Class #n"
 // Memory that is no platform object: "null", or `kind` and a serial.
 std::string JournalPointer(const void* pointer, const char* kind = "pointer");
+
+// A new object at `address` is not the one the journal named there: the
+// name goes. One relaxed load while nothing is named.
+void JournalForgetAddress(const void* address);
+inline void JournalNewObjectAt(const void* address) {
+  if (journal_detail::naming.load(std::memory_order_relaxed)) JournalForgetAddress(address);
+}
 
 // The index (0-based) the next entry will get; a new object remembers it as its
 // creating entry.

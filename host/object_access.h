@@ -43,6 +43,9 @@ struct ObjectAccess {
     return object.implementation_ != nullptr ? object.implementation_
                                              : const_cast<ZYNBaseUnknown*>(&object);
   }
+  // Whether `object` was destroyed: its tombstone count, the one member of a
+  // destroyed object that may still be read.
+  static bool IsDead(const ZYNBaseUnknown& object);
   static int References(const ZYNBaseUnknown& object) {
     return Implementation(object)->references_.load(std::memory_order_acquire);
   }

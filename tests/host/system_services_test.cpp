@@ -13,6 +13,7 @@
 #include "host/control.h"
 #include "platform/finder_services.h"
 #include "platform/nav_trace.h"
+#include "platform/path_element.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/record.h"
 #include "tests/support/files.h"
@@ -63,6 +64,38 @@ TEST_F(SystemServicesTest, JournalPausesNestAndRestoreWhatTheyFound) {
   EXPECT_FALSE(control::JournalIsOn()) << "a pause turned on a journal that was off";
   control::SetJournalOn(true);
   EXPECT_TRUE(control::Journal().empty());
+}
+
+// The journal names an object by the name given to it or to its component,
+// else by its platform class and a serial that counts per class from the
+// first sight after a reset; a dead object's serial never passes to a new one.
+TEST_F(SystemServicesTest, JournalNamesObjectsByNameComponentOrClassAndSerial) {
+  Widget* named = NewWidgetWithGadget(1);
+  control::NameInJournal(named, "Part");
+  void* gadget = nullptr;
+  ASSERT_EQ(named->QueryInterface(IID_TestGadget, &gadget), S_OK);
+  auto* first = new Widget;
+  auto* second = new Widget;
+  auto* path = new ZYNPathElement;
+  EXPECT_EQ(control::JournalName(named), "Part");
+  EXPECT_EQ(control::JournalName(static_cast<TestGadgetItf*>(gadget)), "Part");
+  EXPECT_EQ(control::JournalName(second), "TestWidget #1");
+  EXPECT_EQ(control::JournalName(path), "ZYNPathElement #1");
+  EXPECT_EQ(control::JournalName(first), "TestWidget #2");
+  EXPECT_EQ(control::JournalName(second), "TestWidget #1");
+  EXPECT_EQ(control::JournalName(nullptr), "null");
+  second->Release();
+  auto* third = new Widget;  // may take the dead one's memory
+  EXPECT_EQ(control::JournalName(third), "TestWidget #3");
+  control::Reset();
+  EXPECT_EQ(control::JournalName(named), "TestWidget #1");
+  EXPECT_EQ(control::JournalName(third), "TestWidget #2");
+  for (ZYNBaseUnknown* object :
+       {static_cast<ZYNBaseUnknown*>(gadget), static_cast<ZYNBaseUnknown*>(named),
+        static_cast<ZYNBaseUnknown*>(first), static_cast<ZYNBaseUnknown*>(third),
+        static_cast<ZYNBaseUnknown*>(path)}) {
+    object->Release();
+  }
 }
 
 TEST_F(SystemServicesTest, AFullJournalStopsTheNextOperation) {
