@@ -31,6 +31,8 @@ struct Journal {
   // holds past it is named without being read; a new object at the address
   // drops it.
   std::unordered_map<const void*, std::string> names;
+  // Memory that is no object, apart: its address may have been an object's.
+  std::unordered_map<const void*, std::string> memory;
   std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
 };
 
@@ -127,9 +129,9 @@ std::string JournalPointer(const void* pointer, const char* kind) {
   if (pointer == nullptr) return "null";
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  if (const std::string* kept = KeptName(journal, pointer)) return *kept;
-  journal_detail::naming.store(true, std::memory_order_relaxed);
-  return journal.names.emplace(pointer, NextSerialName(journal, kind)).first->second;
+  const auto kept = journal.memory.find(pointer);
+  if (kept != journal.memory.end()) return kept->second;
+  return journal.memory.emplace(pointer, NextSerialName(journal, kind)).first->second;
 }
 
 void JournalForgetAddress(const void* address) {
@@ -166,6 +168,7 @@ void JournalReset() {
   journal.limit = 0;
   journal.full = false;
   journal.names.clear();
+  journal.memory.clear();
   journal.serials.clear();
   journal_detail::naming.store(false, std::memory_order_relaxed);
 }
