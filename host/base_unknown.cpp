@@ -117,6 +117,10 @@ ZYNBaseUnknown::ZYNBaseUnknown() noexcept : references_(1), record_(zynhost::Reg
 }
 
 ZYNBaseUnknown::~ZYNBaseUnknown() {
+  if (record_->journalNamed) {
+    record_->journalNamed = false;
+    zynhost::JournalNamedObjectDied();
+  }
   zynhost::UnregisterObject(this);  // takes the record back
   record_ = nullptr;
   // The one member a late AddRef or Release reads: an atomic store, which the

@@ -45,7 +45,7 @@ Journal& TheJournal() {
 
 namespace journal_detail {
 std::atomic<bool> recording{false};
-std::atomic<bool> naming{false};
+std::atomic<bool> namedObjectDied{false};
 }  // namespace journal_detail
 
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
@@ -121,7 +121,7 @@ std::string JournalPointer(const ZYNBaseUnknown* object) {
   const std::string kind = PlatformClassName(*object);
   const std::lock_guard<std::mutex> lock(journal.mutex);
   if (const std::string* kept = KeptName(journal, object)) return *kept;
-  journal_detail::naming.store(true, std::memory_order_relaxed);
+  ObjectAccess::Record(*object)->journalNamed = true;
   return journal.names.emplace(object, NextSerialName(journal, kind)).first->second;
 }
 
@@ -170,7 +170,7 @@ void JournalReset() {
   journal.names.clear();
   journal.memory.clear();
   journal.serials.clear();
-  journal_detail::naming.store(false, std::memory_order_relaxed);
+  journal_detail::namedObjectDied.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace zynhost
@@ -201,7 +201,7 @@ void NameInJournal(const ZYNBaseUnknown* object, const std::string& name) {
   if (object == nullptr) return;
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  journal_detail::naming.store(true, std::memory_order_relaxed);
+  ObjectAccess::Record(*object)->journalNamed = true;
   journal.names[object] = name;
 }
 

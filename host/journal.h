@@ -21,8 +21,9 @@ namespace journal_detail {
 // Whether recording is on; constant-initialised, so it is valid before any
 // static initialiser runs.
 extern std::atomic<bool> recording;
-// Whether any address has a name; constant-initialised too.
-extern std::atomic<bool> naming;
+// Whether an object the journal named died, so that its address may come
+// back as another object's; constant-initialised too.
+extern std::atomic<bool> namedObjectDied;
 }  // namespace journal_detail
 
 // One relaxed load, inlined at every call site.
@@ -40,10 +41,15 @@ std::string JournalPointer(const ZYNBaseUnknown* object);  // "null", its name o
 std::string JournalPointer(const void* pointer, const char* kind = "pointer");
 
 // A new object at `address` is not the one the journal named there: the
-// name goes. One relaxed load while nothing is named.
+// name goes. One relaxed load until a named object dies.
 void JournalForgetAddress(const void* address);
 inline void JournalNewObjectAt(const void* address) {
-  if (journal_detail::naming.load(std::memory_order_relaxed)) JournalForgetAddress(address);
+  if (journal_detail::namedObjectDied.load(std::memory_order_relaxed)) {
+    JournalForgetAddress(address);
+  }
+}
+inline void JournalNamedObjectDied() {
+  journal_detail::namedObjectDied.store(true, std::memory_order_relaxed);
 }
 
 // The index (0-based) the next entry will get; a new object remembers it as its

@@ -24,6 +24,7 @@ struct ObjectRecord {
   unsigned long long serial = 0;
   std::size_t createdBy = 0;                 // journal index current at creation
   bool journalled = false;                   // whether createdBy names an entry
+  bool journalNamed = false;                 // whether the journal keeps a name for the object
   std::vector<ExposedInterface> interfaces;  // what this object answers for its component
   std::vector<ZYNBaseUnknown*> extensions;   // on an implementation: its bound extensions
   // The registry's list of live objects runs through their records.
