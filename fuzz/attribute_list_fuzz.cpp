@@ -29,8 +29,6 @@
 // after filling its value; with the repository missing, the reads fail and
 // give an emptied list. Nothing may be left alive at the end. Any failure aborts with
 // a line saying which property broke.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,17 +40,23 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/settings_folder.h"
 #include "host/control.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
+#include "tests/support/text_lists.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace control = zynhost::control;
+using zynfuzz::SettingsFolder;
 using Texts = std::vector<std::string>;
+using zyntest::NarrowList;
+using zyntest::TextsOf;
+using zyntest::UnicodeList;
 
 constexpr const char* kRepository = "Fuzz";
 
@@ -68,24 +72,6 @@ void SetVariable(const char* name, const char* value) {
     return;
   }
   setenv(name, value, 1);
-}
-
-fs::path& Folder() {
-  static fs::path folder;
-  return folder;
-}
-
-// Where the fuzzer keeps its settings folder: a memory file system when the
-// system has one, since every save flushes to disk, else the temporary folder.
-fs::path ScratchBase() {
-  std::error_code error;
-  if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path(error);
-}
-
-void RemoveFolder() {
-  std::error_code error;
-  fs::remove_all(Folder(), error);
 }
 
 struct Input {
@@ -175,30 +161,11 @@ Texts Expected(const Input& input) {
   return expected;
 }
 
-template <class List>
-Texts TextsOf(const List& list) {
-  Texts texts;
-  for (int i = 1; i <= list.Size(); ++i) texts.emplace_back(static_cast<const char*>(list[i]));
-  return texts;
-}
-
 std::string Show(const Texts& texts) {
   std::string shown = "[";
   for (std::size_t i = 0; i < texts.size(); ++i)
     shown += (i == 0 ? "\"" : ", \"") + texts[i] + "\"";
   return shown + "]";
-}
-
-ZYNListValZYNString NarrowList(const Texts& texts) {
-  ZYNListValZYNString list;
-  for (const std::string& text : texts) list.Append(ZYNString(text.c_str()));
-  return list;
-}
-
-ZYNListValZYNUnicodeString UnicodeList(const Texts& texts) {
-  ZYNListValZYNUnicodeString list;
-  for (const std::string& text : texts) list.Append(ZYNUnicodeString(text.c_str()));
-  return list;
 }
 
 HRESULT Write(ZYNPLMSettings& settings, const Input& input) {
@@ -248,8 +215,8 @@ void CheckReadsBack(ZYNPLMSettings& settings, const Input& input, const Texts& w
 void StartHost(const Input& input, bool fresh) {
   if (fresh) {
     std::error_code error;
-    fs::remove(Folder() / "settings" / (std::string(kRepository) + ".json"), error);
-    fs::remove(Folder() / "preferences" / (std::string(kRepository) + ".json"), error);
+    fs::remove(SettingsFolder() / "settings" / (std::string(kRepository) + ".json"), error);
+    fs::remove(SettingsFolder() / "preferences" / (std::string(kRepository) + ".json"), error);
   }
   control::Reset();
   control::SetJournalOn(true);
@@ -327,17 +294,7 @@ std::size_t WriteCalls() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  std::error_code error;
-  const fs::path base = ScratchBase();
-  for (int attempt = 0;; ++attempt) {
-    Folder() =
-        base / ("attribute_list_fuzz-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
-    if (fs::create_directories(Folder(), error)) break;
-  }
-  SetVariable("ZYNHOST_SETTINGS_DIR", Folder().string().c_str());
-  SetVariable("ZYNHOST_TRACE", nullptr);
-  SetVariable("ZYNHOST_RECORD", nullptr);
-  std::atexit(RemoveFolder);
+  zynfuzz::MakeSettingsFolder("attribute_list_fuzz");
   return 0;
 }
 

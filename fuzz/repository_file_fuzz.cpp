@@ -34,6 +34,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz/settings_folder.h"
 #include "host/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -42,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace control = zynhost::control;
+using zynfuzz::SettingsFolder;
 using Json = nlohmann::json;
 
 constexpr const char* kRepository = "Fuzz";
@@ -53,25 +55,7 @@ constexpr const char* kAddedAttribute = "fuzz.added";
   std::abort();
 }
 
-fs::path& Folder() {
-  static fs::path folder;
-  return folder;
-}
-
-fs::path File() { return Folder() / "settings" / (std::string(kRepository) + ".json"); }
-
-// Where the fuzzer keeps its settings folder: a memory file system when the
-// system has one, since every save flushes to disk, else the temporary folder.
-fs::path ScratchBase() {
-  std::error_code error;
-  if (fs::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path(error);
-}
-
-void RemoveFolder() {
-  std::error_code error;
-  fs::remove_all(Folder(), error);
-}
+fs::path File() { return SettingsFolder() / "settings" / (std::string(kRepository) + ".json"); }
 
 void WriteBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -88,7 +72,7 @@ std::string ReadBytes(const fs::path& path) {
 // What standard error received while `action` ran.
 template <class Action>
 std::string CaptureStandardError(Action action) {
-  const fs::path capture = Folder() / "stderr.txt";
+  const fs::path capture = SettingsFolder() / "stderr.txt";
   std::fflush(stderr);
   const int saved = dup(STDERR_FILENO);
   const int into = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -212,17 +196,10 @@ ZYNSysSettingRepository* LookUp() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  zynfuzz::MakeSettingsFolder("repository_file_fuzz");
   std::error_code error;
-  const fs::path base = ScratchBase();
-  for (int attempt = 0;; ++attempt) {
-    Folder() =
-        base / ("repository_file_fuzz-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
-    if (fs::create_directories(Folder() / "settings", error)) break;
-  }
-  setenv("ZYNHOST_SETTINGS_DIR", Folder().c_str(), 1);
-  unsetenv("ZYNHOST_TRACE");
-  unsetenv("ZYNHOST_RECORD");
-  std::atexit(RemoveFolder);
+  if (!fs::create_directories(SettingsFolder() / "settings", error))
+    Fail("cannot make the settings folder");
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "host/session_scene.h"
 #include "host/structure_scene.h"
 #include "platform/setting_repository.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"
 #include "tests/support/vehicle_structure.h"
 
@@ -433,22 +434,6 @@ TEST_F(FilterAsyncServiceTest, WithoutHelpersGetOpenedElementCallsNothing) {
   EXPECT_EQ(element.Get(), scene.vehicle["Seat"]);
   EXPECT_THAT(control::Journal(), IsEmpty());
 }
-
-// Runs `body` in a fresh process, which must exit with 0; a failed check
-// names itself on standard error, which the parent shows.
-#define IN_FRESH_PROCESS(body)                           \
-  do {                                                   \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");      \
-    EXPECT_EXIT({body}, testing::ExitedWithCode(0), ""); \
-  } while (false)
-
-#define CHECK_OR_EXIT(condition)                                                   \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #condition); \
-      std::exit(1);                                                                \
-    }                                                                              \
-  } while (false)
 
 // The first of three roots, or E_FAIL: what GetOpenedElement gives for them.
 HRESULT OpenedOfThree(Scene& scene, ZYNImmFilterAsyncService& service,

@@ -36,6 +36,7 @@
 #include "public/qxr_nav_options.h"
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
+#include "tests/support/text_lists.h"
 #include "tests/support/vehicle_structure.h"
 
 namespace zyntest {
@@ -99,18 +100,6 @@ std::string Describe(const HostState& state) {
           " lookups, " + std::to_string(state.callbacks) + " callbacks, " +
           std::to_string(state.providers) + " providers\n";
   return text;
-}
-
-ZYNListValZYNString NarrowList(const std::vector<std::string>& texts) {
-  ZYNListValZYNString list;
-  for (const std::string& text : texts) list.Append(ZYNString(text.c_str()));
-  return list;
-}
-
-ZYNListValZYNUnicodeString UnicodeList(const std::vector<std::string>& texts) {
-  ZYNListValZYNUnicodeString list;
-  for (const std::string& text : texts) list.Append(ZYNUnicodeString(text.c_str()));
-  return list;
 }
 
 struct Row {

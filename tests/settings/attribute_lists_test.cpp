@@ -15,6 +15,7 @@
 #include "public/plm_settings.h"
 #include "tests/support/host_test.h"
 #include "tests/support/row_name.h"
+#include "tests/support/text_lists.h"
 
 namespace zyntest {
 namespace {
@@ -23,25 +24,6 @@ namespace control = zynhost::control;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using Strings = std::vector<std::string>;
-
-ZYNListValZYNString NarrowList(const Strings& texts) {
-  ZYNListValZYNString list;
-  for (const std::string& text : texts) list.Append(ZYNString(text.c_str()));
-  return list;
-}
-
-ZYNListValZYNUnicodeString UnicodeList(const Strings& texts) {
-  ZYNListValZYNUnicodeString list;
-  for (const std::string& text : texts) list.Append(ZYNUnicodeString(text.c_str()));
-  return list;
-}
-
-template <class List>
-Strings Texts(const List& list) {
-  Strings texts;
-  for (int i = 1; i <= list.Size(); ++i) texts.emplace_back(static_cast<const char*>(list[i]));
-  return texts;
-}
 
 // The stored text of an attribute, read straight from the platform.
 std::string Stored(const char* repository, const std::string& attribute) {
@@ -109,7 +91,7 @@ TEST_P(AttributeListFormatTest, ListFormRoundTripsUnderTheJoinedName) {
   EXPECT_EQ(control::AttributeHash().count(name), 1U);
   ZYNListValZYNString values = NarrowList({"stale"});
   EXPECT_EQ(settings.GetAttrsList(NarrowList({"A", "B", "C"}), values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAreArray(kElements));
+  EXPECT_THAT(TextsOf(values), ElementsAreArray(kElements));
 }
 
 TEST_P(AttributeListFormatTest, ThreeStringFormsRoundTripUnderTheJoinedName) {
@@ -120,10 +102,10 @@ TEST_P(AttributeListFormatTest, ThreeStringFormsRoundTripUnderTheJoinedName) {
   EXPECT_EQ(control::AttributeHash().count(name), 1U);
   ZYNListValZYNUnicodeString values;
   EXPECT_EQ(settings.GetAttrsList("P", "Q", "R", values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAreArray(kElements));
+  EXPECT_THAT(TextsOf(values), ElementsAreArray(kElements));
   ZYNListValZYNUnicodeString named;
   EXPECT_EQ(settings.GetAttrsList("Lists", "P", "Q", "R", named), S_OK);
-  EXPECT_THAT(Texts(named), ElementsAreArray(kElements));
+  EXPECT_THAT(TextsOf(named), ElementsAreArray(kElements));
 }
 
 TEST_P(AttributeListFormatTest, EmptyListIsStoredAsNullWantedAndReadsBackEmpty) {
@@ -153,7 +135,7 @@ TEST_P(AttributeListFormatTest, StoredTextsParseAsTheReadsDefine) {
     Store("Lists", "S" + sep_ + "T" + sep_ + "U", c.stored.c_str());
     ZYNListValZYNUnicodeString values = UnicodeList({"stale"});
     EXPECT_EQ(settings.GetAttrsList("S", "T", "U", values), S_OK);
-    EXPECT_THAT(Texts(values), ElementsAreArray(c.expected));
+    EXPECT_THAT(TextsOf(values), ElementsAreArray(c.expected));
   }
 }
 
@@ -323,7 +305,7 @@ TEST_F(AttributeListTest, KeyListsNeedTwoPartsAndLeaveTheOutListAlone) {
   EXPECT_EQ(settings.GetAttrsList(NarrowList({"only"}), values), E_INVALIDARG);
   EXPECT_EQ(settings.GetAttrsList(NarrowList({}), values), E_INVALIDARG);
   EXPECT_EQ(settings.SetAttrsList(NarrowList({"only"}), NarrowList({"x"})), E_INVALIDARG);
-  EXPECT_THAT(Texts(values), ElementsAre("kept"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("kept"));
 }
 
 TEST_F(AttributeListTest, KeyPartTestsDependOnTheMetadataSwitch) {
@@ -333,7 +315,7 @@ TEST_F(AttributeListTest, KeyPartTestsDependOnTheMetadataSwitch) {
   EXPECT_EQ(settings.GetAttrsList("A", "B", "", values), E_INVALIDARG);
   EXPECT_EQ(settings.GetAttrsList("Lists", "A", "", "C", values), E_INVALIDARG);
   EXPECT_EQ(settings.SetAttrsList("A", "", "C", UnicodeList({"x"})), E_INVALIDARG);
-  EXPECT_THAT(Texts(values), ElementsAre("kept"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("kept"));
   // The first part is never tested.
   EXPECT_EQ(settings.SetAttrsList("", "B", "C", UnicodeList({"x"})), S_OK);
   EXPECT_EQ(Stored("Lists", "|B|C"), "|x");
@@ -342,7 +324,7 @@ TEST_F(AttributeListTest, KeyPartTestsDependOnTheMetadataSwitch) {
   ASSERT_EQ(settings.SetAttrsList("A", "", "C", UnicodeList({"u"})), S_OK);
   EXPECT_EQ(Stored("Lists", "A||C"), "|u");
   EXPECT_EQ(settings.GetAttrsList("A", "", "C", values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAre("u"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("u"));
   EXPECT_EQ(settings.GetAttrsList("A", "", "", values), E_INVALIDARG);
 }
 
@@ -352,7 +334,7 @@ TEST_F(AttributeListTest, AnyNonZeroMetadataSwitchRelaxesTheSecondPart) {
   EXPECT_EQ(settings.SetAttrsList("A", "", "C", UnicodeList({"u"})), S_OK);
   ZYNListValZYNUnicodeString values;
   EXPECT_EQ(settings.GetAttrsList("A", "", "C", values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAre("u"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("u"));
 }
 
 TEST_F(AttributeListTest, FourStringReadUsesTheNamedSettingsRepositoryWhateverTheKind) {
@@ -360,11 +342,11 @@ TEST_F(AttributeListTest, FourStringReadUsesTheNamedSettingsRepositoryWhateverTh
   ZYNPLMSettings& preference = Settings("Lists", 0);
   ZYNListValZYNUnicodeString values;
   EXPECT_EQ(preference.GetAttrsList("Elsewhere", "A", "B", "C", values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAre("e"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("e"));
   // The repository is looked up first: refused key parts give E_FAIL without it.
   control::HideRepository("Gone");
   EXPECT_EQ(preference.GetAttrsList("Gone", "A", "", "", values), E_FAIL);
-  EXPECT_THAT(Texts(values), ElementsAre("e"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("e"));
 }
 
 TEST_F(AttributeListTest, OneListAsKeysAndValuesReadsTheStoredValues) {
@@ -372,7 +354,7 @@ TEST_F(AttributeListTest, OneListAsKeysAndValuesReadsTheStoredValues) {
   ASSERT_EQ(settings.SetAttrsList(NarrowList({"A", "B"}), NarrowList({"v1", "v2", "v3"})), S_OK);
   ZYNListValZYNString both = NarrowList({"A", "B"});
   EXPECT_EQ(settings.GetAttrsList(both, both), S_OK);
-  EXPECT_THAT(Texts(both), ElementsAre("v1", "v2", "v3"));
+  EXPECT_THAT(TextsOf(both), ElementsAre("v1", "v2", "v3"));
 }
 
 TEST_F(AttributeListTest, PreferenceListsRoundTripThroughThePreferenceRepository) {
@@ -380,7 +362,7 @@ TEST_F(AttributeListTest, PreferenceListsRoundTripThroughThePreferenceRepository
   ASSERT_EQ(settings.SetAttrsList(NarrowList({"A", "B"}), NarrowList({"p", "q"})), S_OK);
   ZYNListValZYNString values;
   EXPECT_EQ(settings.GetAttrsList(NarrowList({"A", "B"}), values), S_OK);
-  EXPECT_THAT(Texts(values), ElementsAre("p", "q"));
+  EXPECT_THAT(TextsOf(values), ElementsAre("p", "q"));
   EXPECT_EQ(control::JournalCount("ZYNPLMSettingsBis::WriteAttrInHash"), 0U);
   EXPECT_EQ(Stored("Prefs", "A|B"), "<missing>");  // not in the settings repository of that name
 }
@@ -411,18 +393,18 @@ TEST_F(AttributeListTest, FailedReadStillParsesWhatTheRepositoryLeft) {
     ZYNListValZYNString narrow = NarrowList({"stale"});
     control::InjectAnswer(read, control::WithText(0, kLeft), 1);
     EXPECT_EQ(settings.GetAttrsList(NarrowList({"A", "B"}), narrow), E_FAIL);
-    EXPECT_THAT(Texts(narrow), ElementsAre("p", "q"));
+    EXPECT_THAT(TextsOf(narrow), ElementsAre("p", "q"));
     ZYNListValZYNUnicodeString unicode = UnicodeList({"stale"});
     control::InjectAnswer(read, control::WithText(2, kLeft), 1);
     EXPECT_EQ(settings.GetAttrsList("A", "B", "C", unicode), E_FAIL);
-    EXPECT_THAT(Texts(unicode), ElementsAre("p", "q"));
+    EXPECT_THAT(TextsOf(unicode), ElementsAre("p", "q"));
   }
   ZYNPLMSettings& settings = Settings("Lists", 0);
   Store("Other", "A|B|C", "|v");
   ZYNListValZYNUnicodeString unicode;
   control::InjectAnswer(kReadAttr, control::AfterWork(0), 1);
   EXPECT_EQ(settings.GetAttrsList("Other", "A", "B", "C", unicode), E_FAIL);
-  EXPECT_THAT(Texts(unicode), ElementsAre("v"));
+  EXPECT_THAT(TextsOf(unicode), ElementsAre("v"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "host/control.h"
 #include "public/qxr_nav_options.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -53,17 +54,6 @@ TEST_F(NavOptionsTest, FixedRowsAndUnknownNamesNeverConsultTheEnvironment) {
   SetEnv("PLM_UserColumn", nullptr);
 }
 
-// Runs `body` in a fresh process, which must exit with 0.
-#define IN_FRESH_PROCESS(body)                           \
-  do {                                                   \
-    GTEST_FLAG_SET(death_test_style, "threadsafe");      \
-    EXPECT_EXIT({body}, testing::ExitedWithCode(0), ""); \
-  } while (false)
-
-// Exits with a code that names the first failed check.
-#define CHECK_OR_EXIT(condition, code) \
-  if (!(condition)) std::exit(code)
-
 // The thinnest value a defined variable can have: the empty text, except on
 // Windows, where setting a variable to the empty text removes it.
 #if defined(_WIN32)
@@ -78,10 +68,10 @@ TEST_F(NavOptionsDeathTest, DefinedVariableOfAnyValueActivatesItsOption) {
     SetEnv("WED_AllObjectVisu", kThinnestValue);
     SetEnv("TPC_Dev_NewPLM", nullptr);
     SetEnv("PLM_DebugSaveForVB", "yes");
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1, 2);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_AllObjectVisu") == 1, 3);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0, 4);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_DebugSaveForVB") == 1, 5);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_AllObjectVisu") == 1);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_DebugSaveForVB") == 1);
     std::exit(0);
   });
 }
@@ -90,12 +80,12 @@ TEST_F(NavOptionsDeathTest, FirstAnswerHoldsWhateverTheEnvironmentDoesLater) {
   IN_FRESH_PROCESS({
     SetEnv("TPC_Dev_NewPLM", nullptr);
     SetEnv("PLM_Authoring", "1");
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0, 2);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1, 3);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1);
     SetEnv("TPC_Dev_NewPLM", "1");
     SetEnv("PLM_Authoring", nullptr);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0, 4);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1, 5);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("TPC_Dev_NewPLM") == 0);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_Authoring") == 1);
     std::exit(0);
   });
 }
@@ -107,13 +97,13 @@ TEST_F(NavOptionsDeathTest, FirstCallLooksUpTheCallersSpellingOnceForEveryCase) 
     // takes both names for one).
     SetEnv("WED_AllObjectVisu", nullptr);
     SetEnv("wed_allobjectvisu", "1");
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("wed_allobjectvisu") == 1, 2);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_ALLOBJECTVISU") == 1, 3);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_AllObjectVisu") == 1, 4);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("wed_allobjectvisu") == 1);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_ALLOBJECTVISU") == 1);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("WED_AllObjectVisu") == 1);
     const std::vector<control::JournalEntry> journal = control::Journal();
-    CHECK_OR_EXIT(control::JournalCount("ZYNGetEnv") == 1, 5);
+    CHECK_OR_EXIT(control::JournalCount("ZYNGetEnv") == 1);
     for (const control::JournalEntry& entry : journal) {
-      if (entry.call == "ZYNGetEnv") CHECK_OR_EXIT(entry.arguments.at(0) == "wed_allobjectvisu", 6);
+      if (entry.call == "ZYNGetEnv") CHECK_OR_EXIT(entry.arguments.at(0) == "wed_allobjectvisu");
     }
     std::exit(0);
   });
@@ -123,9 +113,9 @@ TEST_F(NavOptionsDeathTest, NullNameLooksNothingUpAndLeavesTheCacheEmpty) {
   IN_FRESH_PROCESS({
     control::SetJournalOn(true);
     SetEnv("PLM_DebugSaveForVB", "1");
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive(nullptr) == 0, 2);
-    CHECK_OR_EXIT(control::JournalCount("ZYNGetEnv") == 0, 3);
-    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_DebugSaveForVB") == 1, 4);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive(nullptr) == 0);
+    CHECK_OR_EXIT(control::JournalCount("ZYNGetEnv") == 0);
+    CHECK_OR_EXIT(ZYNQXRNavOptions::IsActive("PLM_DebugSaveForVB") == 1);
     std::exit(0);
   });
 }
