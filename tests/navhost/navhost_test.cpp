@@ -116,6 +116,24 @@ TEST_F(NavhostTest, TheHighlightPictureFollowsTheLocaleAndCanBeTurnedOff) {
   EXPECT_FALSE(report.at("steps")[0].contains("drawing"));
 }
 
+TEST_F(NavhostTest, TheHighlightPictureDrawsOnlyTheTreeTheAdapterSearched) {
+  // The door is in both trees; the adapter bound into "Other" searches that one.
+  const std::string file = Scenario(R"({"structure": {
+      "references": {"Car": ["Axle", "Body"], "Axle": ["Wheel"], "Body": ["Door"], "Wheel": [], "Door": []},
+      "trees": {"Tree": {"open": ["Car"]}, "Other": {"open": ["Body"]}}},
+    "frame": {"editors": {"Side": {}}, "adapters": {"OtherOwn": {"editor": "Side", "in": "Other"}}},
+    "steps": [{"verb": "highlight", "adapter": "OtherOwn", "objects": ["Wheel"]},
+              {"verb": "highlight", "adapter": "OtherOwn", "objects": ["Door"]}]})");
+  const Outcome outcome = Navhost({"run", file}, {{"LC_ALL", "C"}});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("    tree Other: nothing highlighted (2 occurrences)\n"
+                                     "step 2"));
+  EXPECT_THAT(outcome.out, HasSubstr("    tree Other (* highlighted)\n"
+                                     "    `- Body\n"
+                                     "       `- * Door.1  Other:/Body/Door.1\n"));
+  EXPECT_THAT(outcome.out, Not(HasSubstr("tree Tree")));
+}
+
 // The scenarios whose journals the tests hold to: the default one and every
 // example of one file, as navhost's arguments.
 std::vector<std::vector<std::string>> JournalledRuns() {

@@ -28,6 +28,8 @@ class FrameState : public RunState {
   std::map<std::string, ZYN3DNFrmWindow*> navigatorWindows;
   // Cross-highlight adapters by name, each with the editor of its component.
   std::map<std::string, ZYNFrmEditor*> adapterEditors;
+  // The object each adapter was bound into ("in"), by adapter name.
+  std::map<std::string, std::string> adapterIn;
   ZYNFrmLayout* layout = nullptr;
   bool editorSelected = false;  // a step called SetSelectedEditor
 };

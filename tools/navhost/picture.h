@@ -5,7 +5,7 @@
 // and folds the rest: under each drawn occurrence, one line counts what it
 // folded away. Connectors are box-drawing characters when the locale is
 // UTF-8, and ASCII otherwise. A lit occurrence shows its name as "expect"
-// and the journal name it.
+// and the journal name it. The caller gives the trees the adapter searched.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 

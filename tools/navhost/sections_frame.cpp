@@ -279,6 +279,7 @@ void BuildFrame(const Json& frame, RunContext& context) {
     if (adapter.contains("in")) {
       component = context.Object(adapter["in"].get<std::string>());
       scene.AddEditorSide(component, editor);
+      state.adapterIn[member.key()] = adapter["in"].get<std::string>();
     } else {
       component = scene.EditorComponent(editor);
     }

@@ -4,6 +4,7 @@
 // After a highlight the step shows the selection set of the adapter's editor
 // (one path per occurrence, names top first) and draws every navigator tree
 // with the highlighted occurrences marked.
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <set>
@@ -137,7 +138,18 @@ StepResult Highlight(const Json& step, RunContext& context) {
                               selection[i].is_null() ? "null" : PathText(selection[i]));
   }
   if (selection.empty()) result.lines.emplace_back("selection", "(empty)");
-  result.drawing = HighlightPicture(Structure(context).trees, lit, LocaleIsUtf8());
+  // The trees the adapter searched: the one it is bound into, or else those
+  // where its highlight landed.
+  const auto in = Frame(context).adapterIn.find(adapterName);
+  std::vector<DrawnTree> searched;
+  for (const DrawnTree& tree : Structure(context).trees) {
+    const bool landed =
+        std::any_of(tree.occurrences.begin(), tree.occurrences.end(),
+                    [&](const DrawnOccurrence& o) { return lit.count(o.name) != 0; });
+    if (in != Frame(context).adapterIn.end() ? tree.name == in->second : landed)
+      searched.push_back(tree);
+  }
+  result.drawing = HighlightPicture(searched, lit, LocaleIsUtf8());
   return result;
 }
 
