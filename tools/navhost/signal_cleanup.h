@@ -2,9 +2,11 @@
 //
 // While a RemoveOnSignal lives, SIGINT, SIGTERM and SIGABRT remove the folder
 // it watches before the process dies of the signal as it would have (same
-// signal, same status). The handler itself does nothing but hand the work to
-// a watching thread and wait for it (at most two seconds), so that a signal
-// that lands in the middle of the run's own file work cannot deadlock it.
+// signal, same status). A watching thread removes the folder: on POSIX
+// systems it takes SIGINT and SIGTERM itself (they are blocked in the thread
+// that makes the RemoveOnSignal), so that the run is never stopped in the
+// middle of its own work while the folder goes; a handler only hands SIGABRT
+// (and, elsewhere, every signal) to it and waits at most two seconds.
 // One lives at a time; the handlers that were there before come back when it
 // goes.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SIGNAL_CLEANUP_H
@@ -15,6 +17,10 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <signal.h>  // sigset_t
+#endif
 
 namespace navhost {
 
@@ -30,12 +36,17 @@ class RemoveOnSignal {
 
  private:
   void WatchLoop();
+  void RemoveFolder();
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
+  std::mutex mutex_;  // guards folder_
   std::filesystem::path folder_;
   void (*previous_[3])(int) = {};
+#ifdef _WIN32
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+#else
+  sigset_t previousMask_{};
+#endif
   std::thread watcher_;
 };
 
