@@ -46,6 +46,7 @@ Journal& TheJournal() {
 namespace journal_detail {
 std::atomic<bool> recording{false};
 std::atomic<bool> namedObjectDied{false};
+std::atomic<bool> memoryNamed{false};
 }  // namespace journal_detail
 
 void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
@@ -131,7 +132,14 @@ std::string JournalPointer(const void* pointer, const char* kind) {
   const std::lock_guard<std::mutex> lock(journal.mutex);
   const auto kept = journal.memory.find(pointer);
   if (kept != journal.memory.end()) return kept->second;
+  journal_detail::memoryNamed.store(true, std::memory_order_relaxed);
   return journal.memory.emplace(pointer, NextSerialName(journal, kind)).first->second;
+}
+
+void JournalForgetMemoryAt(const void* address) {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.memory.erase(address);
 }
 
 void JournalForgetAddress(const void* address) {
@@ -171,6 +179,7 @@ void JournalReset() {
   journal.memory.clear();
   journal.serials.clear();
   journal_detail::namedObjectDied.store(false, std::memory_order_relaxed);
+  journal_detail::memoryNamed.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace zynhost

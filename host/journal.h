@@ -24,6 +24,8 @@ extern std::atomic<bool> recording;
 // Whether an object the journal named died, so that its address may come
 // back as another object's; constant-initialised too.
 extern std::atomic<bool> namedObjectDied;
+// True once memory that is no object has been named.
+extern std::atomic<bool> memoryNamed;
 }  // namespace journal_detail
 
 // One relaxed load, inlined at every call site.
@@ -47,6 +49,14 @@ inline void JournalNewObjectAt(const void* address) {
   if (journal_detail::namedObjectDied.load(std::memory_order_relaxed)) {
     JournalForgetAddress(address);
   }
+}
+// Memory that is no object and whose life the host sees (a bag, an engine
+// callback, a list) forgets its name when it goes, so that the next one at
+// the same address gets a serial of its own, whatever the allocator reuses.
+// One relaxed load until such memory has been named.
+void JournalForgetMemoryAt(const void* address);
+inline void JournalMemoryGone(const void* address) {
+  if (journal_detail::memoryNamed.load(std::memory_order_relaxed)) JournalForgetMemoryAt(address);
 }
 inline void JournalNamedObjectDied() {
   journal_detail::namedObjectDied.store(true, std::memory_order_relaxed);

@@ -160,7 +160,7 @@ HRESULT FailCommit(ZYNPLMQueryEngineCB* callback, ZYNIAdpErrorMonitor* monitor,
 
 ZYNPLMBag::ZYNPLMBag() : contents_(std::make_shared<zynhost::BagContents>()) {}
 
-ZYNPLMBag::~ZYNPLMBag() = default;
+ZYNPLMBag::~ZYNPLMBag() { zynhost::JournalMemoryGone(this); }
 
 int ZYNPLMBag::Size() const { return static_cast<int>(contents_->objects.size()); }
 
@@ -288,7 +288,7 @@ HRESULT ZYNPLMSessionHelpers::GetRoots(ZYNListValZYNBaseUnknown_var& roots) cons
 ZYNPLMQueryEngineCB::ZYNPLMQueryEngineCB() = default;
 ZYNPLMQueryEngineCB::ZYNPLMQueryEngineCB(const ZYNPLMQueryEngineCB& /*other*/) = default;
 ZYNPLMQueryEngineCB& ZYNPLMQueryEngineCB::operator=(const ZYNPLMQueryEngineCB& /*other*/) = default;
-ZYNPLMQueryEngineCB::~ZYNPLMQueryEngineCB() = default;
+ZYNPLMQueryEngineCB::~ZYNPLMQueryEngineCB() { zynhost::JournalMemoryGone(this); }
 void ZYNPLMQueryEngineCB::OnLoadStart(int /*rootCount*/) {}
 void ZYNPLMQueryEngineCB::OnObjectLoaded(ZYNBaseUnknown* /*object*/, int /*depth*/) {}
 void ZYNPLMQueryEngineCB::OnLoadEnd(HRESULT /*status*/) {}

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/journal.h"
 #include "host/live_registry.h"
 
 namespace {
@@ -94,7 +95,7 @@ ZYNListValZYNBaseUnknown_var::ZYNListValZYNBaseUnknown_var(
     const ZYNListValZYNBaseUnknown_var& other) = default;
 ZYNListValZYNBaseUnknown_var& ZYNListValZYNBaseUnknown_var::operator=(
     const ZYNListValZYNBaseUnknown_var& other) = default;
-ZYNListValZYNBaseUnknown_var::~ZYNListValZYNBaseUnknown_var() = default;
+ZYNListValZYNBaseUnknown_var::~ZYNListValZYNBaseUnknown_var() { zynhost::JournalMemoryGone(this); }
 
 int ZYNListValZYNBaseUnknown_var::Size() const { return SizeOf(values_.size()); }
 
