@@ -24,6 +24,7 @@
 #include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
 
 namespace zyntest {
 namespace {
@@ -227,6 +228,9 @@ struct BadScenario {
   const char* message;  // the one line on standard error, after "FILE"
 };
 
+// The row's name, in listings and as its test name.
+void PrintTo(const BadScenario& row, std::ostream* out) { *out << row.name; }
+
 class NavhostBadScenarioTest : public NavhostTest,
                                public ::testing::WithParamInterface<BadScenario> {};
 
@@ -337,9 +341,7 @@ const BadScenario kBadScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NavhostBadScenarioTest, ::testing::ValuesIn(kBadScenarios),
-                         [](const ::testing::TestParamInfo<BadScenario>& row) {
-                           return std::string(row.param.name);
-                         });
+                         RowName());
 
 TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
   // The run reads no repository after the fault: it cannot fire.
