@@ -16,8 +16,10 @@ const std::vector<std::string>& FaultOperations() {
     std::vector<std::string> names = {
         "AddCallback",
         "RemoveCallback",
+        "os::FlushFolder",
         "os::OutputFile::Flush",
         "RepositorySave::Flush",
+        "RepositorySave::FlushFolder",
         "RepositorySave::Lock",
         "RepositorySave::Rename",
         "RepositorySave::Reread",

@@ -152,7 +152,9 @@ ZYNHOST_API std::error_code RenameFile(const std::filesystem::path& from,
                                        const std::filesystem::path& to);
 
 // Flushes the folder's entries to disk (POSIX systems: fsync of the folder;
-// Windows has nothing to flush after a written-through move).
+// Windows has nothing to flush after a written-through move). On POSIX
+// systems every flush, CreateFolders' included, is the fault point
+// "os::FlushFolder": an injected result fails it as the disk would.
 ZYNHOST_API std::error_code FlushFolder(const std::filesystem::path& folder);
 
 // Removes a file; a missing file is no error.

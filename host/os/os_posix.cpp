@@ -248,6 +248,9 @@ std::error_code OutputFile::Close() {
 }
 
 std::error_code FlushFolder(const std::filesystem::path& folder) {
+  // A fault point, so that a test can tell which flushes a save makes: an
+  // injected result fails the flush as the disk would.
+  if (InjectedResult("os::FlushFolder")) return std::make_error_code(std::errc::io_error);
   const int descriptor =
       OpenRetrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return LastError();

@@ -384,5 +384,32 @@ TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSays
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\",\n  \"theirs\": \"1\"\n}\n");
 }
 
+TEST_F(RepositorySaveTest, SaveIntoNewFoldersFlushesEachIntoTheFolderHoldingIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows writes a new folder and a move through: it has no folder to flush";
+#else
+  // The settings folder and two folders above it are missing: the save makes
+  // three folders, flushes each into the folder that holds it (three
+  // flushes), then flushes the file's folder after the rename (a fourth).
+  // Failing any one of them fails the save; the fifth flush is never asked.
+  constexpr int kFlushes = 4;
+  for (int failed = 0; failed <= kFlushes; ++failed) {
+    SCOPED_TRACE("flush " + std::to_string(failed + 1) + " fails");
+    const fs::path folder = SettingsDir() / ("new" + std::to_string(failed)) / "nested";
+    SetEnv("ZYNHOST_SETTINGS_DIR", zynhost::os::PathToUtf8(folder).c_str());
+    RestartHost();
+    ZYNSysSettingRepository* repository = Settings("A");
+    Write(repository, "a", "1");
+    control::InjectResult("os::FlushFolder", E_FAIL, 1, failed);
+    const HRESULT saved = repository->SaveRepository();
+    const bool asked = control::FaultsFired("os::FlushFolder") == 1;
+    EXPECT_EQ(asked, failed < kFlushes);
+    EXPECT_EQ(saved, asked ? E_FAIL : S_OK);
+    // Before the rename a failure leaves no file; the last one leaves it saved.
+    EXPECT_EQ(fs::exists(folder / "settings" / "A.json"), failed >= kFlushes - 1);
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace zyntest
