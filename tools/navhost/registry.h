@@ -89,6 +89,15 @@ struct StepResult {
   std::vector<std::string> drawing;
 };
 
+// The result of a step whose operation returned `status`, before its named
+// results are added.
+inline StepResult WithStatus(HRESULT status) {
+  StepResult result;
+  result.hasStatus = true;
+  result.status = status;
+  return result;
+}
+
 struct VerbSpec {
   std::string name;
   std::string group;

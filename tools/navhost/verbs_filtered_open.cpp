@@ -142,10 +142,8 @@ StepResult Open(const Json& step, RunContext& context) {
   }
   RecordingCallback callback(context);
   const std::size_t loadsBefore = session.Loads().size();
-  StepResult result;
-  result.hasStatus = true;
-  result.status =
-      service.OpenInHBQ(filter, identificator, step.value("callback", true) ? &callback : nullptr);
+  StepResult result = WithStatus(
+      service.OpenInHBQ(filter, identificator, step.value("callback", true) ? &callback : nullptr));
 
   const JournalPause pause;
   const std::vector<zynhost::scene::LoadRecord> loads = session.Loads();
@@ -176,9 +174,7 @@ StepResult OpenedElement(const Json& step, RunContext& context) {
     const JournalPause pause;
     element = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
   }
-  StepResult result;
-  result.hasStatus = true;
-  result.status = service.GetOpenedElement(element);
+  StepResult result = WithStatus(service.GetOpenedElement(element));
   const JournalPause pause;
   result.results["element"] =
       element.Get() == nullptr ? Json() : Json(context.NameOf(element.Get()));

@@ -45,13 +45,6 @@ std::string ObjectName(const ZYNBaseUnknown* object, const RunContext& context) 
   return object == nullptr ? std::string("null") : context.NameOf(object);
 }
 
-StepResult WithStatus(HRESULT status) {
-  StepResult result;
-  result.hasStatus = true;
-  result.status = status;
-  return result;
-}
-
 StepResult PathIncluded(const Json& step, RunContext& context) {
   ZYNPathElement root = MakePath(step["root"], context);
   ZYNPathElement path = MakePath(step["path"], context);

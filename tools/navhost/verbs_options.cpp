@@ -61,8 +61,7 @@ StepResult RecordLevel(const Json& step, RunContext& /*context*/) {
   }
   ZYNString name(step["name"].get<std::string>().c_str());
   int level = -1;
-  result.hasStatus = true;
-  result.status = ZYNQXRNavUtilities::GetRecordLevel(name, level);
+  result = WithStatus(ZYNQXRNavUtilities::GetRecordLevel(name, level));
   result.results["level"] = level;
   return result;
 }

@@ -117,23 +117,16 @@ Json ListJson(const ZYNListValZYNUnicodeString& list) {
   return json;
 }
 
-StepResult Status(HRESULT status) {
-  StepResult result;
-  result.hasStatus = true;
-  result.status = status;
-  return result;
-}
-
 StepResult SetList(const Json& step, RunContext& context) {
   ZYNPLMSettings* settings = Obtain(step, context);
   if (step.contains("keys")) {
-    return Status(settings->SetAttrsList(NarrowList(step["keys"]), NarrowList(step["values"])));
+    return WithStatus(settings->SetAttrsList(NarrowList(step["keys"]), NarrowList(step["values"])));
   }
   const Json& parts = step["parts"];
   const ZYNString first(parts[0].get<std::string>().c_str());
   const ZYNString second(parts[1].get<std::string>().c_str());
   const ZYNString third(parts[2].get<std::string>().c_str());
-  return Status(settings->SetAttrsList(first, second, third, UnicodeList(step["values"])));
+  return WithStatus(settings->SetAttrsList(first, second, third, UnicodeList(step["values"])));
 }
 
 StepResult GetList(const Json& step, RunContext& context) {
@@ -141,7 +134,7 @@ StepResult GetList(const Json& step, RunContext& context) {
   StepResult result;
   if (step.contains("keys")) {
     ZYNListValZYNString values;
-    result = Status(settings->GetAttrsList(NarrowList(step["keys"]), values));
+    result = WithStatus(settings->GetAttrsList(NarrowList(step["keys"]), values));
     result.results["values"] = ListJson(values);
     return result;
   }
@@ -152,9 +145,9 @@ StepResult GetList(const Json& step, RunContext& context) {
   ZYNListValZYNUnicodeString values;
   if (step.contains("from")) {
     const ZYNString repository(step["from"].get<std::string>().c_str());
-    result = Status(settings->GetAttrsList(repository, first, second, third, values));
+    result = WithStatus(settings->GetAttrsList(repository, first, second, third, values));
   } else {
-    result = Status(settings->GetAttrsList(first, second, third, values));
+    result = WithStatus(settings->GetAttrsList(first, second, third, values));
   }
   result.results["values"] = ListJson(values);
   return result;
@@ -162,18 +155,18 @@ StepResult GetList(const Json& step, RunContext& context) {
 
 StepResult GetSeparator(const Json& step, RunContext& context) {
   ZYNUnicodeString separator;
-  StepResult result = Status(Obtain(step, context)->GetSeparator(separator));
+  StepResult result = WithStatus(Obtain(step, context)->GetSeparator(separator));
   result.results["separator"] = std::string(separator.ConvertToChar());
   return result;
 }
 
 StepResult SetSeparator(const Json& step, RunContext& context) {
   ZYNUnicodeString separator(step["separator"].get<std::string>().c_str());
-  return Status(Obtain(step, context)->SetSeparator(separator));
+  return WithStatus(Obtain(step, context)->SetSeparator(separator));
 }
 
 StepResult Commit(const Json& step, RunContext& context) {
-  return Status(Obtain(step, context)->Commit());
+  return WithStatus(Obtain(step, context)->Commit());
 }
 
 }  // namespace

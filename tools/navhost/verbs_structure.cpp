@@ -71,9 +71,7 @@ StepResult FilteredRoot(const Json& step, RunContext& context) {
     const JournalPause pause;
     root = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
   }
-  StepResult result;
-  result.hasStatus = true;
-  result.status = ZYNQXRNavUtilities::GetFilteredRoot(root);
+  StepResult result = WithStatus(ZYNQXRNavUtilities::GetFilteredRoot(root));
   const JournalPause pause;
   result.results["root"] = NameOrNull(root.Get(), context);
   root = ZYNBaseUnknown_var();
@@ -114,9 +112,7 @@ StepResult Highlight(const Json& step, RunContext& context) {
     const JournalPause pause;
     request = std::make_unique<Request>(step["objects"], context);
   }
-  StepResult result;
-  result.hasStatus = true;
-  result.status = adapter->HighlightObject(request->Outer());
+  StepResult result = WithStatus(adapter->HighlightObject(request->Outer()));
 
   const JournalPause pause;
   Json selection = Json::array();
@@ -155,10 +151,8 @@ StepResult Highlight(const Json& step, RunContext& context) {
 
 StepResult RegisterDocument(const Json& step, RunContext& context) {
   const int providersBefore = zynhost::scene::HiliteProvidersCreated();
-  StepResult result;
-  result.hasStatus = true;
-  result.status = ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(
-      NamedOrNull(step["document"], context), static_cast<unsigned char>(step.value("flag", 1)));
+  StepResult result = WithStatus(ZYNImmersiveVpdmUtilities::RegisterDocForXManagement(
+      NamedOrNull(step["document"], context), static_cast<unsigned char>(step.value("flag", 1))));
   const JournalPause pause;
   Json registered = Json::array();
   for (const ZYNBaseUnknown* document : zynhost::scene::RegisteredDocuments()) {
