@@ -75,6 +75,13 @@ struct ArgSpec {
   bool nullable = false;             // JSON null is accepted too (a null pointer)
 };
 
+// The argument "start" of a verb whose call takes an in-out handle: the
+// declared object the caller's handle holds before the call (absent: null).
+inline ArgSpec StartHandleArg() {
+  return ArgSpec{
+      "start", ArgType::kName, false, "what the caller's handle holds before the call", {}, {}};
+}
+
 // What a step gives back: its status (when the operation returns one), its
 // named results, and for some verbs a drawing (lines of text) that shows the
 // scene after the step.

@@ -46,6 +46,20 @@ nlohmann::ordered_json RunContext::PathNames(const ZYNPathElement& path) const {
   return names;
 }
 
+ZYNBaseUnknown_var HandleToMember(const nlohmann::ordered_json& step, const std::string& member,
+                                  const RunContext& context) {
+  if (!step.contains(member)) return ZYNBaseUnknown_var();
+  const JournalPause pause;
+  return ZYNBaseUnknown_var(context.Object(step[member].get<std::string>()));
+}
+
+nlohmann::ordered_json NameAndRelease(ZYNBaseUnknown_var& handle, const RunContext& context) {
+  const JournalPause pause;
+  nlohmann::ordered_json name = NameOrNull(handle.Get(), context);
+  handle = ZYNBaseUnknown_var();
+  return name;
+}
+
 void RunContext::Teardown() {
   namers_.clear();
   objects_.clear();

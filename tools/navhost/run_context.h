@@ -18,6 +18,7 @@
 
 #include "host/control.h"
 #include "platform/base_unknown.h"
+#include "platform/base_unknown_var.h"
 #include "platform/path_element.h"
 
 namespace navhost {
@@ -84,6 +85,15 @@ inline nlohmann::ordered_json NameOrNull(const ZYNBaseUnknown* object, const Run
   return object == nullptr ? nlohmann::ordered_json()
                            : nlohmann::ordered_json(context.NameOf(object));
 }
+
+// For the library's calls that take an in-out handle: the object bound to the
+// name in `step[member]` as a handle of the caller's (null when the step has
+// no such member), and afterwards the name of what the handle came back with
+// (null for nothing), giving its reference up. Neither the reference taken nor
+// the one given up enters the journal of the step.
+ZYNBaseUnknown_var HandleToMember(const nlohmann::ordered_json& step, const std::string& member,
+                                  const RunContext& context);
+nlohmann::ordered_json NameAndRelease(ZYNBaseUnknown_var& handle, const RunContext& context);
 
 }  // namespace navhost
 

@@ -169,16 +169,9 @@ StepResult Open(const Json& step, RunContext& context) {
 
 StepResult OpenedElement(const Json& step, RunContext& context) {
   ZYNImmFilterAsyncService& service = Service(step, context);
-  ZYNBaseUnknown_var element;
-  if (step.contains("start")) {
-    const JournalPause pause;
-    element = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
-  }
+  ZYNBaseUnknown_var element = HandleToMember(step, "start", context);
   StepResult result = WithStatus(service.GetOpenedElement(element));
-  const JournalPause pause;
-  result.results["element"] =
-      element.Get() == nullptr ? Json() : Json(context.NameOf(element.Get()));
-  element = ZYNBaseUnknown_var();
+  result.results["element"] = NameAndRelease(element, context);
   return result;
 }
 
@@ -283,12 +276,7 @@ void RegisterFilteredOpenVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{"opened-element",
                             "filtered open",
                             "GetOpenedElement: the element the service opened",
-                            {ServiceArg(), ArgSpec{"start",
-                                                   ArgType::kName,
-                                                   false,
-                                                   "what the caller's handle holds before the call",
-                                                   {},
-                                                   {}}},
+                            {ServiceArg(), StartHandleArg()},
                             true,
                             {"element"},
                             nullptr,

@@ -77,16 +77,10 @@ StepResult RootPath(const Json& step, RunContext& context, bool forOpen) {
 }
 
 StepResult WindowRoot(const Json& step, RunContext& context) {
-  ZYNBaseUnknown_var root;
-  if (step.contains("start")) {
-    const JournalPause pause;
-    root = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
-  }
+  ZYNBaseUnknown_var root = HandleToMember(step, "start", context);
   ZYNQXRNavUtilities::GetRootFromCurrentWindow(root);
-  const JournalPause pause;
   StepResult result;
-  result.results["root"] = NameOrNull(root.Get(), context);
-  root = ZYNBaseUnknown_var();
+  result.results["root"] = NameAndRelease(root, context);
   return result;
 }
 
@@ -237,12 +231,7 @@ void RegisterFrameVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{"window-root",
                             "frame",
                             "GetRootFromCurrentWindow: the current 3D navigator window's root",
-                            {ArgSpec{"start",
-                                     ArgType::kName,
-                                     false,
-                                     "what the caller's handle holds before the call",
-                                     {},
-                                     {}}},
+                            {StartHandleArg()},
                             false,
                             {"root"},
                             nullptr,

@@ -66,15 +66,9 @@ StepResult PLMRoots(const Json& step, RunContext& context) {
 }
 
 StepResult FilteredRoot(const Json& step, RunContext& context) {
-  ZYNBaseUnknown_var root;
-  if (step.contains("start")) {
-    const JournalPause pause;
-    root = ZYNBaseUnknown_var(context.Object(step["start"].get<std::string>()));
-  }
+  ZYNBaseUnknown_var root = HandleToMember(step, "start", context);
   StepResult result = WithStatus(ZYNQXRNavUtilities::GetFilteredRoot(root));
-  const JournalPause pause;
-  result.results["root"] = NameOrNull(root.Get(), context);
-  root = ZYNBaseUnknown_var();
+  result.results["root"] = NameAndRelease(root, context);
   return result;
 }
 
@@ -241,12 +235,7 @@ void RegisterStructureVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{"filtered-root",
                             "structure",
                             "GetFilteredRoot: the PLM root behind the current editor's path",
-                            {ArgSpec{"start",
-                                     ArgType::kName,
-                                     false,
-                                     "what the caller's handle holds before the call",
-                                     {},
-                                     {}}},
+                            {StartHandleArg()},
                             true,
                             {"root"},
                             nullptr,
