@@ -17,7 +17,7 @@
 
 namespace navhost {
 
-class FrameState : public RunState {
+class FrameState final : public RunState {
  public:
   FrameState() : scene(std::make_unique<zynhost::scene::FrameScene>()) {}
   ~FrameState() override;

@@ -2,7 +2,8 @@
 //
 // The run binds the names of the scenario to the host objects the sections
 // built (borrowed: the sections' own state owns them), and keeps one state
-// object per group of verbs or section, created on first use. Teardown
+// object per state type (a group of verbs' or a section's), created on first
+// use and found again by its type, never by a name. Teardown
 // destroys those states in the reverse order of their creation, so that
 // whatever holds a reference gives it up before the leak check runs.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUN_CONTEXT_H
@@ -13,6 +14,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -29,7 +32,8 @@ namespace navhost {
 // the outermost one ends.
 using JournalPause = zynhost::control::JournalPause;
 
-// A group's state for the run; destroyed at teardown.
+// A group's state for the run; destroyed at teardown. Each state type is a
+// class of its own, which the run keeps at most one of.
 class RunState {
  public:
   virtual ~RunState() = default;
@@ -42,14 +46,20 @@ class RunContext {
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  // The state of type T kept under `key`, made on first use.
+  // The run's state of type T, made on first use.
   template <class T>
-  T& State(const std::string& key) {
-    for (auto& [name, state] : states_) {
-      if (name == key) return static_cast<T&>(*state);
+  T& State() {
+    static_assert(std::is_base_of_v<RunState, T> && std::is_final_v<T>,
+                  "a run state is a final class derived from RunState");
+    for (const std::unique_ptr<RunState>& held : states_) {
+      // The object's own type is the key, so the cast below cannot be wrong.
+      RunState& state = *held;
+      if (typeid(state) == typeid(T)) return static_cast<T&>(state);
     }
-    states_.emplace_back(key, std::make_unique<T>());
-    return static_cast<T&>(*states_.back().second);
+    auto made = std::make_unique<T>();
+    T& state = *made;
+    states_.push_back(std::move(made));
+    return state;
   }
 
   void Bind(const std::string& name, ZYNBaseUnknown* object);
@@ -73,7 +83,7 @@ class RunContext {
   void Teardown();
 
  private:
-  std::vector<std::pair<std::string, std::unique_ptr<RunState>>> states_;
+  std::vector<std::unique_ptr<RunState>> states_;  // in the order they were made
   std::map<std::string, ZYNBaseUnknown*> objects_;
   std::map<const ZYNBaseUnknown*, std::string> names_;
   std::vector<std::function<std::string(const ZYNBaseUnknown*)>> namers_;

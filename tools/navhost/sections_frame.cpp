@@ -297,7 +297,7 @@ void BuildFrame(const Json& frame, RunContext& context) {
 
 }  // namespace
 
-FrameState& Frame(RunContext& context) { return context.State<FrameState>("frame"); }
+FrameState& Frame(RunContext& context) { return context.State<FrameState>(); }
 
 zynhost::scene::Elements Elements(const nlohmann::ordered_json& names, const RunContext& context) {
   zynhost::scene::Elements elements;

@@ -455,9 +455,7 @@ void BuildStructure(const Json& structure, RunContext& context) {
 
 }  // namespace
 
-StructureState& Structure(RunContext& context) {
-  return context.State<StructureState>("structure");
-}
+StructureState& Structure(RunContext& context) { return context.State<StructureState>(); }
 
 void RegisterStructureSections(Registry& registry) {
   registry.AddSection(SectionSpec{

@@ -31,7 +31,7 @@ struct DrawnTree {
   std::vector<DrawnOccurrence> occurrences;  // in tree order
 };
 
-class StructureState : public RunState {
+class StructureState final : public RunState {
  public:
   StructureState() : scene(std::make_unique<zynhost::scene::StructureScene>()) {}
   ~StructureState() override = default;

@@ -25,7 +25,7 @@ namespace navhost {
 
 namespace {
 
-class SessionState : public RunState {
+class SessionState final : public RunState {
  public:
   ~SessionState() override {
     services.clear();  // each gives up its session helpers
@@ -39,7 +39,7 @@ class SessionState : public RunState {
 // it serves, so that it ends first.
 SessionState& Session(RunContext& context) {
   StructureState& structure = Structure(context);
-  SessionState& state = context.State<SessionState>("session");
+  SessionState& state = context.State<SessionState>();
   if (state.session == nullptr) {
     const JournalPause pause;
     state.session = std::make_unique<zynhost::scene::SessionScene>(*structure.scene);

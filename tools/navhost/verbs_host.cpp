@@ -24,12 +24,12 @@ struct WatchedFault {
   std::size_t allocation;  // the allocation number that fails
 };
 
-struct FaultWatch : RunState {
+struct FaultWatch final : RunState {
   std::vector<WatchedFault> watched;
   std::vector<UnfiredFault> unfired;
 };
 
-FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>("faults"); }
+FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>(); }
 
 bool Optional(const Json& step) { return step.value("optional", false); }
 

@@ -18,7 +18,7 @@ namespace navhost {
 
 namespace {
 
-class SettingsState : public RunState {
+class SettingsState final : public RunState {
  public:
   ~SettingsState() override {
     for (ZYNPLMSettings* settings : obtained_) delete settings;
@@ -41,7 +41,7 @@ class SettingsState : public RunState {
 };
 
 ZYNPLMSettings* Obtain(const Json& step, RunContext& context) {
-  return context.State<SettingsState>("settings-objects").Obtain(step);
+  return context.State<SettingsState>().Obtain(step);
 }
 
 ArgSpec RepoArg() {
