@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "host/faults.h"
@@ -353,30 +352,12 @@ Occurrence* NavigatorTree::Open(PLMComponent* root) {
   Occurrence* top = NewOccurrence(nullptr, nullptr, root, root->NodeName());
   rootOccurrences_.push_back(top);
 
-  // Depth first with an explicit stack, so that a deep structure cannot
-  // exhaust the host's own stack; `route` holds the references on the way up.
-  struct Step {
-    Occurrence* occurrence;
-    std::size_t next;
-  };
-  std::vector<Step> stack{{top, 0}};
-  std::unordered_set<const PLMComponent*> route{root};
-  while (!stack.empty()) {
-    Step& step = stack.back();
-    const std::vector<PLMComponent*>& instances = step.occurrence->Reference()->Instances();
-    if (step.next >= instances.size()) {
-      route.erase(step.occurrence->Reference());
-      stack.pop_back();
-      continue;
-    }
-    PLMComponent* instance = instances[step.next++];
-    PLMComponent* instanced = instance->Instanced();
-    if (instanced == nullptr) continue;
-    Occurrence* child = NewOccurrence(step.occurrence, instance, instanced,
-                                      step.occurrence->NodeName() + "/" + instance->NodeName());
-    if (!route.insert(instanced).second) continue;  // the reference contains itself: a leaf
-    stack.push_back(Step{child, 0});
-  }
+  ExpandOccurrences(root, top,
+                    [this](Occurrence* parent, PLMComponent* instance,
+                           PLMComponent* instanced) -> std::optional<Occurrence*> {
+                      return NewOccurrence(parent, instance, instanced,
+                                           parent->NodeName() + "/" + instance->NodeName());
+                    });
   return top;
 }
 

@@ -25,9 +25,11 @@
 #ifndef ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
 #define ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/product_structure.h"
@@ -124,6 +126,42 @@ class Occurrence final : public StructureObject<ZYNBaseUnknown>, public Navigato
   ZYNIImmOccurrenceNavigate* navigate_ = nullptr;
   ZYNIImmUITreeNode* uiNode_ = nullptr;
 };
+
+// The one expansion of an occurrence tree, which Open makes and the control
+// side measures: depth first from the root occurrence `top` of `root`, a node
+// before its children, children in the order of their reference's instances.
+// `visit(parent, instance, instanced)` gives the node of each occurrence below
+// `top`, or nullopt to stop the walk (ExpandOccurrences then returns false).
+// An occurrence whose reference already lies on the way up to the root (a
+// structure that contains itself) is a leaf. An explicit stack keeps a deep
+// structure off the host's own stack.
+template <class Node, class Visit>
+bool ExpandOccurrences(PLMComponent* root, Node top, Visit&& visit) {
+  struct Step {
+    Node node;
+    PLMComponent* reference;
+    std::size_t next;
+  };
+  std::vector<Step> stack{{top, root, 0}};
+  std::unordered_set<const PLMComponent*> route{root};
+  while (!stack.empty()) {
+    Step& step = stack.back();
+    const std::vector<PLMComponent*>& instances = step.reference->Instances();
+    if (step.next >= instances.size()) {
+      route.erase(step.reference);
+      stack.pop_back();
+      continue;
+    }
+    PLMComponent* instance = instances[step.next++];
+    PLMComponent* instanced = instance->Instanced();
+    if (instanced == nullptr) continue;
+    std::optional<Node> child = visit(step.node, instance, instanced);
+    if (!child) return false;
+    if (!route.insert(instanced).second) continue;
+    stack.push_back(Step{*child, instanced, 0});
+  }
+  return true;
+}
 
 }  // namespace zynhost
 

@@ -2,8 +2,10 @@
 #include "host/structure_scene.h"
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "host/live_registry.h"
@@ -180,6 +182,18 @@ ZYNBaseUnknown* StructureScene::Component(int id) const {
   return component;
 }
 
+ZYNBaseUnknown* StructureScene::FindComponent(const std::string& name) const {
+  return state_->structure.Find(name);
+}
+
+std::string StructureScene::InstanceName(ZYNBaseUnknown* reference, const std::string& name) const {
+  if (!name.empty()) return name;
+  const std::string& of = AsComponent(reference)->NodeName();
+  const auto counted = state_->instanceCounts.find(of);
+  return of + "." +
+         std::to_string(counted == state_->instanceCounts.end() ? 1 : counted->second + 1);
+}
+
 int StructureScene::Id(const ZYNBaseUnknown* component) const {
   return AsComponent(component)->Id();
 }
@@ -243,6 +257,41 @@ std::vector<ZYNBaseUnknown*> StructureScene::Occurrences(ZYNBaseUnknown* tree,
 
 std::size_t StructureScene::OccurrenceCount(ZYNBaseUnknown* tree) const {
   return AsTree(tree)->Occurrences().size();
+}
+
+std::vector<TreeOccurrence> StructureScene::TreeOccurrences(ZYNBaseUnknown* tree) const {
+  std::vector<TreeOccurrence> listed;
+  std::unordered_map<const zynhost::Occurrence*, int> depths;
+  for (zynhost::Occurrence* occurrence : AsTree(tree)->Occurrences()) {
+    const zynhost::Occurrence* parent = occurrence->Parent();
+    const int depth = parent == nullptr ? 0 : depths[parent] + 1;
+    depths[occurrence] = depth;
+    const PLMComponent* instance = occurrence->Instance();
+    const std::string* isRoot = occurrence->Attribute("IsRoot");
+    listed.push_back(TreeOccurrence{
+        occurrence, occurrence->NodeName(),
+        instance != nullptr ? instance->NodeName() : occurrence->Reference()->NodeName(), depth,
+        occurrence->Reference()->TypeName(), instance != nullptr ? instance->TypeName() : "",
+        isRoot != nullptr && *isRoot == "1"});
+  }
+  return listed;
+}
+
+TreeSize StructureScene::OpeningSize(ZYNBaseUnknown* root, TreeSize limit) const {
+  TreeSize size{1, 1};
+  const auto passed = [&] {
+    return size.occurrences > limit.occurrences || size.pathElements > limit.pathElements;
+  };
+  if (passed()) return size;
+  ExpandOccurrences(AsComponent(root), 0,
+                    [&](int depth, PLMComponent* /*instance*/,
+                        PLMComponent* /*instanced*/) -> std::optional<int> {
+                      ++size.occurrences;
+                      size.pathElements += static_cast<std::size_t>(depth) + 2;
+                      if (passed()) return std::nullopt;
+                      return depth + 1;
+                    });
+  return size;
 }
 
 ZYNBaseUnknown* StructureScene::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {

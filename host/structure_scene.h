@@ -51,6 +51,26 @@ struct TreeOptions {
   bool uiNodes = true;
 };
 
+// How large an occurrence tree is: its occurrences, and its path elements
+// (each occurrence's depth plus one, added up: what the paths of all its
+// occurrences hold, which a long chain makes grow with the square of its
+// length).
+struct TreeSize {
+  std::size_t occurrences = 0;
+  std::size_t pathElements = 0;
+};
+
+// One occurrence of a tree, as the tree names it.
+struct TreeOccurrence {
+  ZYNBaseUnknown* occurrence = nullptr;  // its implementation object, borrowed
+  std::string path;                      // its instance path: "Car/Axle.2/Wheel.1"
+  std::string name;                      // its own part of the path: "Wheel.1"
+  int depth = 0;                         // 0 for a root occurrence
+  std::string type;                      // the PLM type of the reference it shows
+  std::string instanceType;              // its instance's PLM type ("" for a root occurrence)
+  bool plmRoot = false;                  // its navigator attribute "IsRoot" reads "1"
+};
+
 class ZYNHOST_API StructureScene {
  public:
   StructureScene();
@@ -70,6 +90,12 @@ class ZYNHOST_API StructureScene {
   // The component of that name or id; a name or id that names none is misuse.
   ZYNBaseUnknown* Component(const std::string& name) const;
   ZYNBaseUnknown* Component(int id) const;
+  // The component of that name, or null when there is none (never misuse).
+  ZYNBaseUnknown* FindComponent(const std::string& name) const;
+  // The name Instance gives an instance of `reference` asked to be named
+  // `name`: `name` itself, or when it is empty the next "R.k". A caller that
+  // cannot rule out a taken name asks FindComponent before making it.
+  std::string InstanceName(ZYNBaseUnknown* reference, const std::string& name) const;
   int Id(const ZYNBaseUnknown* component) const;
   const std::string& Name(const ZYNBaseUnknown* component) const;
   void SetAttribute(ZYNBaseUnknown* component, const std::string& name, const std::string& value);
@@ -100,6 +126,12 @@ class ZYNHOST_API StructureScene {
   std::vector<ZYNBaseUnknown*> Occurrences(ZYNBaseUnknown* tree, ZYNBaseUnknown* component) const;
   // The number of occurrences `tree` shows.
   std::size_t OccurrenceCount(ZYNBaseUnknown* tree) const;
+  // Every occurrence `tree` shows, in tree order (a node before its children).
+  std::vector<TreeOccurrence> TreeOccurrences(ZYNBaseUnknown* tree) const;
+  // The size of the occurrence tree that opening the reference `root` would
+  // expand, counted by the same walk without making anything; counting
+  // stops as soon as either figure passes its figure in `limit`.
+  TreeSize OpeningSize(ZYNBaseUnknown* root, TreeSize limit) const;
 
   // --- Sets and components -----------------------------------------------------------
   // A set of PLM components (null members allowed), as a 3D window's root.

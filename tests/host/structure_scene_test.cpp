@@ -227,6 +227,44 @@ TEST_F(StructureSceneTest, SelfContainingStructureStopsTheTreeButNotTheChildren)
   EXPECT_EQ((*children)[2].Get(), scene.Component("Loop.1"));  // its own child
 }
 
+// What a tool needs to name a scene as the host does, without ever being
+// misuse: the size an opening would make, measured by the walk Open takes,
+// the names the tree gives, and lookups that answer null for a free name.
+TEST_F(StructureSceneTest, TreesAreMeasuredBeforeOpeningAndListedByTheirNames) {
+  scene::StructureScene scene;
+  ZYNBaseUnknown* car = scene.Build("Car: Axle Axle Loop; Axle*@Part: Wheel; Loop: Loop");
+  EXPECT_EQ(scene.FindComponent("Axle.3"), nullptr);
+  EXPECT_EQ(scene.FindComponent("Axle.2"), scene.Component("Axle.2"));
+  EXPECT_EQ(scene.InstanceName(scene.Component("Axle"), ""), "Axle.3");
+  EXPECT_EQ(scene.InstanceName(scene.Component("Axle"), "Spare"), "Spare");
+
+  // Car, two axles with a wheel each, Loop.1 and its own Loop.2 (a leaf):
+  // 7 occurrences, whose paths hold 1 + 2 + 3 + 2 + 3 + 2 + 3 elements.
+  const scene::TreeSize unbounded{1000, 1000};
+  const scene::TreeSize size = scene.OpeningSize(car, unbounded);
+  EXPECT_EQ(size.occurrences, 7U);
+  EXPECT_EQ(size.pathElements, 16U);
+  EXPECT_EQ(scene.OpeningSize(car, {3, 1000}).occurrences, 4U) << "counting goes on past its limit";
+  EXPECT_EQ(scene.OpeningSize(car, {1000, 5}).pathElements, 6U);
+
+  ZYNBaseUnknown* tree = scene.Tree("T");
+  scene.Open(tree, car);
+  std::vector<std::string> listed;
+  for (const scene::TreeOccurrence& shown : scene.TreeOccurrences(tree)) {
+    EXPECT_EQ(shown.occurrence, scene.Occurrence(tree, shown.path));
+    listed.push_back(std::to_string(shown.depth) + " " + shown.name + " " + shown.path + " " +
+                     shown.type + "/" + shown.instanceType + (shown.plmRoot ? " root" : ""));
+  }
+  EXPECT_THAT(listed,
+              ElementsAre("0 Car Car Product/", "1 Axle.1 Car/Axle.1 Part/ProductInstance root",
+                          "2 Wheel.1 Car/Axle.1/Wheel.1 Product/ProductInstance",
+                          "1 Axle.2 Car/Axle.2 Part/ProductInstance root",
+                          "2 Wheel.1 Car/Axle.2/Wheel.1 Product/ProductInstance",
+                          "1 Loop.1 Car/Loop.1 Product/ProductInstance",
+                          "2 Loop.2 Car/Loop.1/Loop.2 Product/ProductInstance"));
+  EXPECT_EQ(listed.size(), size.occurrences);
+}
+
 TEST_F(StructureSceneTest, OccurrenceHeldPastItsSceneIsAnOrphan) {
   ZYNBaseUnknown_var kept;
   {

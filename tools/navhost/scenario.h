@@ -9,7 +9,9 @@
 // offending member, which the text's positions then place at a line and
 // column. A scenario
 // that checked clean can be run without a fault of its own showing up half
-// way; checking touches neither the host nor any file.
+// way. Checking touches no file: the "structure" section alone is built in a
+// host scene of the check's own, given up before the check returns, so that
+// the names it declares are those the host gives.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SCENARIO_H
 

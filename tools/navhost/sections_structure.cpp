@@ -14,15 +14,17 @@
 //   }
 //
 // A child is an instance of the named reference, made in the order given,
-// references first in the order given; an instance is named "R.k" (the k-th
-// unnamed instance of R) unless it has a "name". "root": true marks a PLM
-// root (the navigator attribute "IsRoot" reads "1"). A tree shows one
-// occurrence per instance path of each reference it opens, named by that
-// path ("/Car/Axle.2/Wheel.1"), qualified by the tree's name ("Tree:/Car/...")
-// when the scenario has more than one tree. A reference that contains itself
-// ends its branch, as in the host's trees.
+// references first in the order given. "root": true marks a PLM root (the
+// navigator attribute "IsRoot" reads "1"). Every name comes from the host's
+// own scene: an instance without a "name" is named as the host names it
+// ("R.k", the k-th unnamed instance of R), and a tree's occurrences are those
+// the host's tree expands, each named by its instance path
+// ("/Car/Axle.2/Wheel.1"), qualified by the tree's name ("Tree:/Car/...")
+// when the scenario has more than one tree. The check builds the structure in
+// a scene of its own, which it gives up again, so that it declares exactly
+// the names a run will bind; it measures each tree before opening it, so that
+// a structure too large to expand is refused without being expanded.
 #include <set>
-#include <unordered_set>
 
 #include "host/structure_scene.h"
 #include "tools/navhost/registry.h"
@@ -32,54 +34,21 @@ namespace navhost {
 
 namespace {
 
-// What a scenario's trees may expand to: occurrences, and path elements (the
-// occurrences' depths added up, which a long chain of references makes grow
-// with the square of its length).
+// What a scenario's trees may expand to: occurrences in one tree, and path
+// elements in all of them (zynhost::scene::TreeSize says why those grow).
 constexpr std::size_t kMaxOccurrences = 100000;
 constexpr std::size_t kMaxPathElements = 2000000;
 
-struct PlannedComponent {
-  std::string name;
-  std::string type;
-  bool root = false;
-  Json attributes = Json::object();
-  std::string parent;  // instances: the parent reference
-  std::string of;      // instances: the reference instantiated
-};
+const ArgSpec kType{"type", ArgType::kString, false, "", {}, {}};
+const ArgSpec kFlag{"flag", ArgType::kBool, false, "", {}, {}};
+const ArgSpec kNames{"names", ArgType::kStringList, false, "", {}, {}};
+const ArgSpec kSetMember{"member", ArgType::kName, false, "", {}, {"reference", "instance"}, true};
 
-struct PlannedOccurrence {
-  std::string name;
-  std::string path;
-  std::string label;
-  int depth = 0;
-};
-
-struct PlannedTree {
-  std::string name;
-  bool uiNodes = true;
-  std::vector<std::string> folders;
-  std::vector<std::string> open;
-  std::vector<PlannedOccurrence> occurrences;
-};
-
-struct Plan {
-  std::vector<PlannedComponent> references;
-  std::vector<PlannedComponent> instances;
-  std::vector<PlannedTree> trees;
-  std::vector<std::pair<std::string, std::vector<std::string>>> sets;
-};
-
-// Reports at `pointer` when diagnostics are given (the check); the build
-// works from a plan that checked clean.
-class Reporter {
- public:
-  explicit Reporter(Diagnostics* diagnostics) : diagnostics_(diagnostics) {}
-  void At(const std::string& pointer, const std::string& message) const {
-    if (diagnostics_ != nullptr) diagnostics_->AtPointer(pointer, message);
-  }
-
- private:
-  Diagnostics* diagnostics_;
+// What the section made in a scene, with the names the scene gave.
+struct Made {
+  std::vector<std::pair<std::string, ZYNBaseUnknown*>> components;  // references, then instances
+  std::vector<DrawnTree> trees;
+  std::vector<std::pair<std::string, ZYNBaseUnknown*>> sets;
 };
 
 bool IsTextMap(const Json& value) {
@@ -90,269 +59,8 @@ bool IsTextMap(const Json& value) {
   return true;
 }
 
-void ReadCommon(const Json& value, const std::string& pointer, PlannedComponent& component,
-                const Reporter& report) {
-  if (value.contains("type")) {
-    if (value["type"].is_string() && !value["type"].get<std::string>().empty()) {
-      component.type = value["type"].get<std::string>();
-    } else {
-      report.At(Member(pointer, "type"), "expected a PLM type's name");
-    }
-  }
-  if (value.contains("root")) {
-    if (value["root"].is_boolean()) {
-      component.root = value["root"].get<bool>();
-    } else {
-      report.At(Member(pointer, "root"), "expected true or false");
-    }
-  }
-  if (value.contains("attributes")) {
-    if (IsTextMap(value["attributes"])) {
-      component.attributes = value["attributes"];
-    } else {
-      report.At(Member(pointer, "attributes"), "expected an object of texts");
-    }
-  }
-}
-
-void AllowOnly(const Json& value, const std::string& pointer,
-               const std::vector<std::string>& allowed, const Reporter& report) {
-  for (const auto& member : value.items()) {
-    if (std::find(allowed.begin(), allowed.end(), member.key()) != allowed.end()) continue;
-    std::string known;
-    for (const std::string& name : allowed) known += (known.empty() ? "" : ", ") + name;
-    report.At(Member(pointer, member.key()),
-              "unknown member \"" + member.key() + "\" (known: " + known + ")");
-  }
-}
-
-void PlanComponents(const Json& references, const std::string& pointer, Plan& plan,
-                    const Reporter& report) {
-  if (!references.is_object()) {
-    report.At(pointer, "expected an object of references, got " + TypeName(references));
-    return;
-  }
-  std::set<std::string> referenceNames;
-  for (const auto& member : references.items()) {
-    const std::string at = Member(pointer, member.key());
-    if (member.key().empty() || member.key().find('/') != std::string::npos ||
-        member.key().find(':') != std::string::npos) {
-      report.At(at, "a reference's name is not empty and holds no '/' or ':'");
-      continue;
-    }
-    PlannedComponent reference;
-    reference.name = member.key();
-    reference.type = "Product";
-    const Json& value = member.value();
-    if (value.is_object()) {
-      AllowOnly(value, at, {"type", "root", "attributes", "children"}, report);
-      ReadCommon(value, at, reference, report);
-    } else if (!value.is_array()) {
-      report.At(at, "expected a reference (an object) or its children (an array), got " +
-                        TypeName(value));
-    }
-    referenceNames.insert(reference.name);
-    plan.references.push_back(reference);
-  }
-  std::map<std::string, int> counts;
-  for (const auto& member : references.items()) {
-    const Json& value = member.value();
-    const Json children = value.is_array()    ? value
-                          : value.is_object() ? value.value("children", Json::array())
-                                              : Json::array();
-    const std::string at = value.is_array() ? Member(pointer, member.key())
-                                            : Member(Member(pointer, member.key()), "children");
-    if (!children.is_array()) {
-      report.At(at, "expected an array of children, got " + TypeName(children));
-      continue;
-    }
-    for (std::size_t i = 0; i < children.size(); ++i) {
-      const Json& child = children[i];
-      const std::string childAt = Element(at, i);
-      PlannedComponent instance;
-      instance.parent = member.key();
-      instance.type = "ProductInstance";
-      if (child.is_string()) {
-        instance.of = child.get<std::string>();
-      } else if (child.is_object()) {
-        AllowOnly(child, childAt, {"of", "name", "type", "root", "attributes"}, report);
-        if (!child.contains("of") || !child["of"].is_string()) {
-          report.At(childAt, "an instance names its reference in \"of\"");
-          continue;
-        }
-        instance.of = child["of"].get<std::string>();
-        if (child.contains("name")) {
-          if (!child["name"].is_string() || child["name"].get<std::string>().empty() ||
-              child["name"].get<std::string>().find_first_of("/:") != std::string::npos) {
-            report.At(Member(childAt, "name"),
-                      "an instance's name is not empty and holds no '/' or ':'");
-            continue;
-          }
-          instance.name = child["name"].get<std::string>();
-        }
-        ReadCommon(child, childAt, instance, report);
-      } else {
-        report.At(childAt,
-                  "expected a reference's name or an instance (an object), got " + TypeName(child));
-        continue;
-      }
-      if (referenceNames.count(instance.of) == 0) {
-        report.At(child.is_string() ? childAt : Member(childAt, "of"),
-                  "unknown reference \"" + instance.of + "\"" +
-                      DidYouMean(instance.of, {referenceNames.begin(), referenceNames.end()}));
-        continue;
-      }
-      if (instance.name.empty())
-        instance.name = instance.of + "." + std::to_string(++counts[instance.of]);
-      plan.instances.push_back(instance);
-    }
-  }
-}
-
-// The occurrences of `root` in tree order, as the host's tree expands them.
-// `elements` counts the path elements of every tree planned so far.
-bool PlanOccurrences(const Plan& plan, const std::string& root, const std::string& prefix,
-                     std::vector<PlannedOccurrence>& occurrences, std::size_t& elements) {
-  struct Step {
-    std::string reference;
-    std::string path;
-    int depth;
-    std::size_t next;
-  };
-  std::map<std::string, std::vector<const PlannedComponent*>> instancesOf;
-  for (const PlannedComponent& instance : plan.instances)
-    instancesOf[instance.parent].push_back(&instance);
-  occurrences.push_back(PlannedOccurrence{prefix + "/" + root, root, root, 0});
-  if (++elements > kMaxPathElements) return false;
-  std::vector<Step> stack{{root, root, 0, 0}};
-  std::unordered_set<std::string> route{root};
-  while (!stack.empty()) {
-    Step& step = stack.back();
-    const std::vector<const PlannedComponent*>& instances = instancesOf[step.reference];
-    if (step.next >= instances.size()) {
-      route.erase(step.reference);
-      stack.pop_back();
-      continue;
-    }
-    const PlannedComponent* instance = instances[step.next++];
-    elements += static_cast<std::size_t>(step.depth) + 2;
-    if (elements > kMaxPathElements) return false;
-    const std::string path = step.path + "/" + instance->name;
-    const int depth = step.depth + 1;
-    occurrences.push_back(PlannedOccurrence{prefix + "/" + path, path, instance->name, depth});
-    if (occurrences.size() > kMaxOccurrences) return false;
-    if (!route.insert(instance->of).second) continue;
-    stack.push_back(Step{instance->of, path, depth, 0});
-  }
-  return true;
-}
-
-void PlanTrees(const Json& trees, const std::string& pointer, Plan& plan, const Reporter& report) {
-  if (!trees.is_object()) {
-    report.At(pointer, "expected an object of trees, got " + TypeName(trees));
-    return;
-  }
-  std::set<std::string> references;
-  for (const PlannedComponent& reference : plan.references) references.insert(reference.name);
-  const bool qualified = trees.size() > 1;
-  std::size_t elements = 0;
-  for (const auto& member : trees.items()) {
-    const std::string at = Member(pointer, member.key());
-    PlannedTree tree;
-    tree.name = member.key();
-    const Json& value = member.value();
-    if (!value.is_object()) {
-      report.At(at, "expected a tree (an object), got " + TypeName(value));
-      continue;
-    }
-    AllowOnly(value, at, {"open", "folders", "uiNodes"}, report);
-    if (value.contains("uiNodes")) {
-      if (value["uiNodes"].is_boolean()) {
-        tree.uiNodes = value["uiNodes"].get<bool>();
-      } else {
-        report.At(Member(at, "uiNodes"), "expected true or false");
-      }
-    }
-    for (const char* list : {"folders", "open"}) {
-      if (!value.contains(list)) continue;
-      const Json& names = value[list];
-      if (!names.is_array()) {
-        report.At(Member(at, list), "expected an array of names, got " + TypeName(names));
-        continue;
-      }
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].is_string() || names[i].get<std::string>().empty()) {
-          report.At(Element(Member(at, list), i), "expected a name");
-          continue;
-        }
-        const std::string name = names[i].get<std::string>();
-        if (list == std::string("folders")) {
-          tree.folders.push_back(name);
-          continue;
-        }
-        if (references.count(name) == 0) {
-          report.At(Element(Member(at, list), i),
-                    "unknown reference \"" + name + "\"" +
-                        DidYouMean(name, {references.begin(), references.end()}));
-          continue;
-        }
-        tree.open.push_back(name);
-      }
-    }
-    for (const std::string& root : tree.open) {
-      if (!PlanOccurrences(plan, root, qualified ? tree.name + ":" : "", tree.occurrences,
-                           elements)) {
-        report.At(Member(at, "open"), "more than " + std::to_string(kMaxOccurrences) +
-                                          " occurrences or " + std::to_string(kMaxPathElements) +
-                                          " path elements: too large to show");
-        break;
-      }
-    }
-    plan.trees.push_back(tree);
-  }
-}
-
-void PlanSets(const Json& sets, const std::string& pointer, Plan& plan, const Reporter& report) {
-  if (!sets.is_object()) {
-    report.At(pointer, "expected an object of component sets, got " + TypeName(sets));
-    return;
-  }
-  for (const auto& member : sets.items()) {
-    const std::string at = Member(pointer, member.key());
-    std::vector<std::string> members;
-    if (!member.value().is_array()) {
-      report.At(at,
-                "expected an array of components (null allowed), got " + TypeName(member.value()));
-      continue;
-    }
-    for (std::size_t i = 0; i < member.value().size(); ++i) {
-      const Json& name = member.value()[i];
-      if (!name.is_string() && !name.is_null()) {
-        report.At(Element(at, i), "expected a component's name or null");
-        continue;
-      }
-      members.push_back(name.is_null() ? std::string() : name.get<std::string>());
-    }
-    plan.sets.emplace_back(member.key(), members);
-  }
-}
-
-Plan MakePlan(const Json& structure, const std::string& pointer, Diagnostics* diagnostics) {
-  const Reporter report(diagnostics);
-  Plan plan;
-  if (!structure.is_object()) {
-    report.At(pointer, "expected an object, got " + TypeName(structure));
-    return plan;
-  }
-  AllowOnly(structure, pointer, {"references", "trees", "sets"}, report);
-  if (structure.contains("references")) {
-    PlanComponents(structure["references"], Member(pointer, "references"), plan, report);
-  }
-  if (structure.contains("trees"))
-    PlanTrees(structure["trees"], Member(pointer, "trees"), plan, report);
-  if (structure.contains("sets"))
-    PlanSets(structure["sets"], Member(pointer, "sets"), plan, report);
-  return plan;
+bool IsComponentName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/:") == std::string::npos;
 }
 
 void Declare(CheckContext& context, const std::string& pointer, const std::string& name,
@@ -362,90 +70,298 @@ void Declare(CheckContext& context, const std::string& pointer, const std::strin
   }
 }
 
-void CheckStructure(const Json& structure, const std::string& pointer, CheckContext& context) {
-  const Plan plan = MakePlan(structure, pointer, &context.diagnostics);
-  const std::string references = Member(pointer, "references");
-  for (const PlannedComponent& reference : plan.references) {
-    Declare(context, Member(references, reference.name), reference.name, "reference");
+// Builds what a "structure" value describes in `scene`, reporting each fault
+// at its pointer and building around it, and declares the names the scene
+// gave. A run builds from a value that checked clean, into a context of its
+// own whose diagnostics stay empty.
+class StructureMaker {
+ public:
+  StructureMaker(zynhost::scene::StructureScene& scene, CheckContext& context)
+      : scene_(scene), context_(context) {}
+
+  Made Make(const Json& structure, const std::string& pointer) {
+    if (!CheckMembers(structure, pointer, {"references", "trees", "sets"}, {}, context_) &&
+        !structure.is_object())
+      return std::move(made_);
+    if (structure.contains("references"))
+      MakeComponents(structure["references"], Member(pointer, "references"));
+    if (structure.contains("trees")) MakeTrees(structure["trees"], Member(pointer, "trees"));
+    if (structure.contains("sets")) MakeSets(structure["sets"], Member(pointer, "sets"));
+    return std::move(made_);
   }
-  for (const PlannedComponent& instance : plan.instances) {
-    Declare(context, Member(references, instance.parent), instance.name, "instance");
-  }
-  for (const PlannedTree& tree : plan.trees) {
-    const std::string at = Member(Member(pointer, "trees"), tree.name);
-    Declare(context, at, tree.name, "tree");
-    for (const std::string& folder : tree.folders)
-      Declare(context, Member(at, "folders"), folder, "folder");
-    for (const PlannedOccurrence& occurrence : tree.occurrences) {
-      Declare(context, Member(at, "open"), occurrence.name, "occurrence");
+
+ private:
+  struct Marks {
+    ZYNBaseUnknown* component;
+    const Json* value;  // the object that may give "attributes" and "root", or null
+    std::string pointer;
+  };
+
+  // The PLM type a reference or instance asks for, or `otherwise`.
+  std::string TypeOf(const Json& value, const std::string& pointer, const std::string& otherwise) {
+    if (!value.is_object() || !value.contains("type")) return otherwise;
+    CheckValue(kType, value["type"], Member(pointer, "type"), context_);
+    if (!value["type"].is_string()) return otherwise;
+    if (value["type"].get<std::string>().empty()) {
+      context_.diagnostics.AtPointer(Member(pointer, "type"), "a PLM type's name is not empty");
+      return otherwise;
     }
+    return value["type"].get<std::string>();
   }
-  for (const auto& [name, members] : plan.sets) {
-    const std::string at = Member(Member(pointer, "sets"), name);
-    Declare(context, at, name, "set");
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const std::string kind = members[i].empty() ? "" : context.names.KindOf(members[i]);
-      if (!members[i].empty() && kind != "reference" && kind != "instance") {
-        context.diagnostics.AtPointer(Element(at, i),
-                                      "\"" + members[i] + "\" is no component of the structure");
+
+  void Mark(const Marks& marks) {
+    if (marks.value == nullptr) return;
+    const Json& value = *marks.value;
+    if (value.contains("attributes")) {
+      if (!IsTextMap(value["attributes"])) {
+        context_.diagnostics.AtPointer(
+            Member(marks.pointer, "attributes"),
+            "expected an object of texts, got " + TypeName(value["attributes"]));
+      } else {
+        for (const auto& attribute : value["attributes"].items())
+          scene_.SetAttribute(marks.component, attribute.key(),
+                              attribute.value().get<std::string>());
       }
     }
+    if (value.contains("root")) {
+      CheckValue(kFlag, value["root"], Member(marks.pointer, "root"), context_);
+      if (value["root"].is_boolean() && value["root"].get<bool>())
+        scene_.MarkPLMRoot(marks.component);
+    }
   }
+
+  void MakeComponents(const Json& references, const std::string& pointer) {
+    if (!references.is_object()) {
+      context_.diagnostics.AtPointer(
+          pointer, "expected an object of references, got " + TypeName(references));
+      return;
+    }
+    std::vector<std::string> referenceNames;
+    std::vector<Marks> marks;
+    for (const auto& member : references.items()) {
+      const std::string at = Member(pointer, member.key());
+      if (!IsComponentName(member.key())) {
+        context_.diagnostics.AtPointer(at,
+                                       "a reference's name is not empty and holds no '/' or ':'");
+        continue;
+      }
+      const Json& value = member.value();
+      if (value.is_object()) {
+        CheckMembers(value, at, {"type", "root", "attributes", "children"}, {}, context_);
+      } else if (!value.is_array()) {
+        context_.diagnostics.AtPointer(
+            at,
+            "expected a reference (an object) or its children (an array), got " + TypeName(value));
+      }
+      ZYNBaseUnknown* reference = scene_.Reference(member.key(), TypeOf(value, at, "Product"));
+      Declare(context_, at, member.key(), "reference");
+      made_.components.emplace_back(member.key(), reference);
+      referenceNames.push_back(member.key());
+      marks.push_back(Marks{reference, value.is_object() ? &value : nullptr, at});
+    }
+    for (const auto& member : references.items()) {
+      if (IsComponentName(member.key()))
+        MakeInstances(member.key(), member.value(), pointer, referenceNames, marks);
+    }
+    for (const Marks& mark : marks) Mark(mark);
+  }
+
+  void MakeInstances(const std::string& parent, const Json& value, const std::string& pointer,
+                     const std::vector<std::string>& referenceNames, std::vector<Marks>& marks) {
+    // The children in place: a mark keeps a pointer to its instance's object.
+    static const Json kNone = Json::array();
+    const Json& children = value.is_array()                                  ? value
+                           : value.is_object() && value.contains("children") ? value["children"]
+                                                                             : kNone;
+    const std::string at =
+        value.is_array() ? Member(pointer, parent) : Member(Member(pointer, parent), "children");
+    if (!children.is_array()) {
+      context_.diagnostics.AtPointer(at,
+                                     "expected an array of children, got " + TypeName(children));
+      return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const Json& child = children[i];
+      const std::string childAt = Element(at, i);
+      std::string of;
+      std::string name;
+      if (child.is_string()) {
+        of = child.get<std::string>();
+      } else if (child.is_object()) {
+        CheckMembers(child, childAt, {"of", "name", "type", "root", "attributes"}, {}, context_);
+        if (!child.contains("of") || !child["of"].is_string()) {
+          context_.diagnostics.AtPointer(childAt, "an instance names its reference in \"of\"");
+          continue;
+        }
+        of = child["of"].get<std::string>();
+        if (child.contains("name")) {
+          if (!child["name"].is_string() || !IsComponentName(child["name"].get<std::string>())) {
+            context_.diagnostics.AtPointer(
+                Member(childAt, "name"), "an instance's name is not empty and holds no '/' or ':'");
+            continue;
+          }
+          name = child["name"].get<std::string>();
+        }
+      } else {
+        context_.diagnostics.AtPointer(
+            childAt,
+            "expected a reference's name or an instance (an object), got " + TypeName(child));
+        continue;
+      }
+      if (std::find(referenceNames.begin(), referenceNames.end(), of) == referenceNames.end()) {
+        context_.diagnostics.AtPointer(
+            child.is_string() ? childAt : Member(childAt, "of"),
+            "unknown reference \"" + of + "\"" + DidYouMean(of, referenceNames));
+        continue;
+      }
+      ZYNBaseUnknown* reference = scene_.Component(of);
+      const std::string given = scene_.InstanceName(reference, name);
+      Declare(context_, Member(pointer, parent), given, "instance");
+      if (scene_.FindComponent(given) != nullptr) continue;  // taken: reported above
+      ZYNBaseUnknown* instance = scene_.Instance(scene_.Component(parent), reference, name,
+                                                 TypeOf(child, childAt, "ProductInstance"));
+      made_.components.emplace_back(given, instance);
+      marks.push_back(Marks{instance, child.is_object() ? &child : nullptr, childAt});
+    }
+  }
+
+  // The names of `list` in `tree` ("folders" or "open"), each checked.
+  std::vector<std::string> NamesIn(const Json& tree, const char* list, const std::string& at) {
+    std::vector<std::string> names;
+    if (!tree.contains(list)) return names;
+    const std::string listAt = Member(at, list);
+    CheckValue(kNames, tree[list], listAt, context_);
+    if (!tree[list].is_array()) return names;
+    for (std::size_t i = 0; i < tree[list].size(); ++i) {
+      const Json& name = tree[list][i];
+      if (!name.is_string()) continue;
+      if (name.get<std::string>().empty()) {
+        context_.diagnostics.AtPointer(Element(listAt, i), "a name cannot be empty");
+        continue;
+      }
+      names.push_back(name.get<std::string>());
+    }
+    return names;
+  }
+
+  void MakeTrees(const Json& trees, const std::string& pointer) {
+    if (!trees.is_object()) {
+      context_.diagnostics.AtPointer(pointer,
+                                     "expected an object of trees, got " + TypeName(trees));
+      return;
+    }
+    const bool qualified = trees.size() > 1;
+    std::size_t elements = 0;
+    for (const auto& member : trees.items()) {
+      const std::string at = Member(pointer, member.key());
+      const Json& value = member.value();
+      if (!CheckMembers(value, at, {"open", "folders", "uiNodes"}, {}, context_) &&
+          !value.is_object())
+        continue;
+      if (value.contains("uiNodes"))
+        CheckValue(kFlag, value["uiNodes"], Member(at, "uiNodes"), context_);
+      DrawnTree drawn;
+      drawn.name = member.key();
+      const bool uiNodes = !value.contains("uiNodes") || !value["uiNodes"].is_boolean() ||
+                           value["uiNodes"].get<bool>();
+      drawn.tree = scene_.Tree(drawn.name, zynhost::scene::TreeOptions{uiNodes});
+      Declare(context_, at, drawn.name, "tree");
+      for (const std::string& folder : NamesIn(value, "folders", at)) {
+        made_.components.emplace_back(folder, scene_.Folder(drawn.tree, folder));
+        Declare(context_, Member(at, "folders"), folder, "folder");
+        drawn.folders.push_back(folder);
+      }
+      const std::vector<std::string> open = NamesIn(value, "open", at);
+      std::size_t occurrences = 0;
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        const std::string& root = open[i];
+        if (context_.names.KindOf(root) != "reference") {
+          context_.diagnostics.AtPointer(
+              Element(Member(at, "open"), i),
+              "unknown reference \"" + root + "\"" +
+                  DidYouMean(root, context_.names.OfKinds({"reference"})));
+          continue;
+        }
+        ZYNBaseUnknown* reference = scene_.Component(root);
+        const zynhost::scene::TreeSize size = scene_.OpeningSize(
+            reference, {kMaxOccurrences - occurrences, kMaxPathElements - elements});
+        if (size.occurrences > kMaxOccurrences - occurrences ||
+            size.pathElements > kMaxPathElements - elements) {
+          context_.diagnostics.AtPointer(Member(at, "open"),
+                                         "more than " + std::to_string(kMaxOccurrences) +
+                                             " occurrences or " + std::to_string(kMaxPathElements) +
+                                             " path elements: too large to show");
+          break;
+        }
+        occurrences += size.occurrences;
+        elements += size.pathElements;
+        scene_.Open(drawn.tree, reference);
+      }
+      const std::string prefix = qualified ? drawn.name + ":" : "";
+      for (const zynhost::scene::TreeOccurrence& shown : scene_.TreeOccurrences(drawn.tree)) {
+        DrawnOccurrence occurrence{prefix + "/" + shown.path, shown.name, shown.depth,
+                                   shown.occurrence};
+        Declare(context_, Member(at, "open"), occurrence.name, "occurrence");
+        drawn.occurrences.push_back(occurrence);
+      }
+      made_.trees.push_back(drawn);
+    }
+  }
+
+  void MakeSets(const Json& sets, const std::string& pointer) {
+    if (!sets.is_object()) {
+      context_.diagnostics.AtPointer(pointer,
+                                     "expected an object of component sets, got " + TypeName(sets));
+      return;
+    }
+    for (const auto& member : sets.items()) {
+      const std::string at = Member(pointer, member.key());
+      if (!member.value().is_array()) {
+        context_.diagnostics.AtPointer(
+            at, "expected an array of components (null allowed), got " + TypeName(member.value()));
+        continue;
+      }
+      std::vector<ZYNBaseUnknown*> components;
+      for (std::size_t i = 0; i < member.value().size(); ++i) {
+        const Json& name = member.value()[i];
+        CheckValue(kSetMember, name, Element(at, i), context_);
+        components.push_back(name.is_string() ? scene_.FindComponent(name.get<std::string>())
+                                              : nullptr);
+      }
+      Declare(context_, at, member.key(), "set");
+      made_.sets.emplace_back(member.key(), scene_.ComponentsSet(components));
+    }
+  }
+
+  zynhost::scene::StructureScene& scene_;
+  CheckContext& context_;
+  Made made_;
+};
+
+void CheckStructure(const Json& structure, const std::string& pointer, CheckContext& context) {
+  zynhost::scene::StructureScene scene;
+  StructureMaker(scene, context).Make(structure, pointer);
 }
 
 void BuildStructure(const Json& structure, RunContext& context) {
-  const Plan plan = MakePlan(structure, "", nullptr);
   StructureState& state = Structure(context);
   zynhost::scene::StructureScene& scene = *state.scene;
-  for (const PlannedComponent& planned : plan.references) {
-    context.Bind(planned.name, scene.Reference(planned.name, planned.type));
-  }
-  for (const PlannedComponent& planned : plan.instances) {
-    context.Bind(planned.name,
-                 scene.Instance(context.Object(planned.parent), context.Object(planned.of),
-                                planned.name, planned.type));
-  }
-  for (const auto* list : {&plan.references, &plan.instances}) {
-    for (const PlannedComponent& planned : *list) {
-      ZYNBaseUnknown* component = context.Object(planned.name);
-      for (const auto& attribute : planned.attributes.items()) {
-        scene.SetAttribute(component, attribute.key(), attribute.value().get<std::string>());
-      }
-      if (planned.root) scene.MarkPLMRoot(component);
-    }
-  }
-  for (const PlannedTree& planned : plan.trees) {
-    DrawnTree drawn;
-    drawn.name = planned.name;
-    drawn.tree = scene.Tree(planned.name, zynhost::scene::TreeOptions{planned.uiNodes});
-    context.Bind(planned.name, drawn.tree);
-    for (const std::string& folder : planned.folders) {
-      context.Bind(folder, scene.Folder(drawn.tree, folder));
-      drawn.folders.push_back(folder);
-    }
-    for (const std::string& root : planned.open) scene.Open(drawn.tree, context.Object(root));
-    for (const PlannedOccurrence& occurrence : planned.occurrences) {
-      ZYNBaseUnknown* made = scene.Occurrence(drawn.tree, occurrence.path);
-      context.Bind(occurrence.name, made);
-      drawn.occurrences.push_back(
-          DrawnOccurrence{occurrence.name, occurrence.label, occurrence.depth, made});
-    }
-    state.trees.push_back(drawn);
-  }
-  for (const auto& [name, members] : plan.sets) {
-    std::vector<ZYNBaseUnknown*> components;
-    for (const std::string& member : members) {
-      components.push_back(member.empty() ? nullptr : context.Object(member));
-    }
-    context.Bind(name, scene.ComponentsSet(components));
-  }
+  Names names;
+  Diagnostics diagnostics;
+  CheckContext built{names, diagnostics};
+  Made made = StructureMaker(scene, built).Make(structure, "");
+  for (const auto& [name, component] : made.components) context.Bind(name, component);
+  for (const auto& [name, set] : made.sets) context.Bind(name, set);
   // The navigator's occurrence pointers (what parent queries and occurrence
   // lists hand out) are named as their occurrences.
   auto navigates = std::make_shared<std::map<const ZYNBaseUnknown*, std::string>>();
-  for (const DrawnTree& tree : state.trees) {
+  for (DrawnTree& tree : made.trees) {
+    context.Bind(tree.name, tree.tree);
     for (const DrawnOccurrence& occurrence : tree.occurrences) {
+      context.Bind(occurrence.name, occurrence.occurrence);
       (*navigates)[scene.OccurrenceNavigate(occurrence.occurrence)] = occurrence.name;
     }
+    state.trees.push_back(std::move(tree));
   }
   context.AddNamer([navigates](const ZYNBaseUnknown* object) {
     const auto found = navigates->find(object);
