@@ -7,15 +7,14 @@
 // elements. Each run ends with a table of both ratios.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/settings_folder.h"
+#include "bench/support/timing.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
 
@@ -62,12 +61,6 @@ std::map<std::size_t, Figures>& Results() {
   return results;
 }
 
-double NsPerElement(std::chrono::steady_clock::duration elapsed, std::size_t rounds,
-                    std::size_t elements) {
-  return std::chrono::duration<double, std::nano>(elapsed).count() /
-         static_cast<double>(rounds * elements);
-}
-
 void BM_ListWriteThenRead(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const std::vector<std::string> elements = Elements(count);
@@ -80,7 +73,7 @@ void BM_ListWriteThenRead(benchmark::State& state) {
   ZYNListValZYNString readBack;
 
   std::size_t rounds = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = zynbench::Clock::now();
   for (auto _ : state) {
     if (settings->SetAttrsList(keys, values) != S_OK ||
         settings->GetAttrsList(keys, readBack) != S_OK ||
@@ -90,42 +83,29 @@ void BM_ListWriteThenRead(benchmark::State& state) {
     }
     ++rounds;
   }
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = zynbench::Clock::now() - start;
   delete settings;
 
   // The plain baseline, in the same run.
   std::size_t plainRounds = 0;
-  const auto plainStart = std::chrono::steady_clock::now();
+  const auto plainStart = zynbench::Clock::now();
   while (plainRounds < rounds * 3 + 3) {
     benchmark::DoNotOptimize(PlainJoinAndSplit(elements));
     ++plainRounds;
   }
-  const auto plainElapsed = std::chrono::steady_clock::now() - plainStart;
+  const auto plainElapsed = zynbench::Clock::now() - plainStart;
 
   if (rounds == 0) return;
   Figures& figures = Results()[count];
-  figures.libraryNsPerElement = NsPerElement(elapsed, rounds, count);
-  figures.plainNsPerElement = NsPerElement(plainElapsed, plainRounds, count);
+  figures.libraryNsPerElement = zynbench::NsPerItem(elapsed, rounds, count);
+  figures.plainNsPerElement = zynbench::NsPerItem(plainElapsed, plainRounds, count);
   state.SetItemsProcessed(static_cast<std::int64_t>(rounds * count));
   state.counters["ns_per_element"] = figures.libraryNsPerElement;
   state.counters["x_plain"] = figures.libraryNsPerElement / figures.plainNsPerElement;
 }
 BENCHMARK(BM_ListWriteThenRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zynbench-lists-" + std::to_string(std::rand()));
-  std::filesystem::create_directories(folder);
-  setenv("ZYNHOST_SETTINGS_DIR", folder.string().c_str(), 1);
-  zynhost::control::Reset();
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
+void PrintTable() {
   const std::map<std::size_t, Figures>& results = Results();
   std::printf("\n%10s %14s %14s %10s\n", "elements", "library ns/el", "plain ns/el", "x plain");
   for (const auto& [count, figures] : results) {
@@ -137,6 +117,15 @@ int main(int argc, char** argv) {
         10.0 * results.at(100000).libraryNsPerElement / results.at(10000).libraryNsPerElement;
     std::printf("100,000 elements cost %.2f times 10,000 (goal: under 12)\n", growth);
   }
-  std::filesystem::remove_all(folder);
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const zynbench::SettingsFolder folder;
+  if (!folder.Ok()) {
+    std::fprintf(stderr, "no temporary settings folder\n");
+    return 1;
+  }
+  return zynbench::RunBenchmarks(argc, argv, PrintTable);
 }

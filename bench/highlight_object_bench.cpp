@@ -13,14 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/timing.h"
 #include "host/frame_scene.h"
 #include "host/structure_scene.h"
 #include "platform/frame.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zynbench::Clock;
 constexpr int kRequested = 1000;  // instances with 10 occurrences each, at depth 10
 constexpr int kChain = 9;         // the references down to the ten parents at depth 9
 constexpr int kFillerBranches = 300;
@@ -154,10 +154,6 @@ std::map<int, Figures>& Results() {
   return results;
 }
 
-double PerPath(Clock::duration elapsed, int paths) {
-  return std::chrono::duration<double, std::nano>(elapsed).count() / paths;
-}
-
 Navigator& TheNavigator() {
   static auto* navigator = new Navigator;  // built once; given up at the end of main
   return *navigator;
@@ -188,8 +184,10 @@ void BM_HighlightObject(benchmark::State& state) {
     const auto platformStart = Clock::now();
     PlatformOnly(navigator, request.request);
     const auto end = Clock::now();
-    figures.library = std::min(figures.library, PerPath(platformStart - libraryStart, paths));
-    figures.platform = std::min(figures.platform, PerPath(end - platformStart, paths));
+    figures.library =
+        std::min(figures.library, zynbench::NsPerItem(platformStart - libraryStart, 1, paths));
+    figures.platform =
+        std::min(figures.platform, zynbench::NsPerItem(end - platformStart, 1, paths));
   }
   if (navigator.editor->GetCSO()->GetSize() != paths) {
     state.SkipWithError("the baseline did not give one path per occurrence");
@@ -202,18 +200,10 @@ void BM_HighlightObject(benchmark::State& state) {
 }
 BENCHMARK(BM_HighlightObject)->Arg(10)->Arg(100)->Arg(kRequested)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  zynhost::control::Reset();  // journal off, no faults
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("navigator tree: %zu occurrences\n", TheNavigator().occurrences);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  std::printf("\n%8s %12s %14s %14s\n", "paths", "ns/path", "platform ns", "library share");
+// The table, then the navigator given up before the leak check.
+void PrintTableAndGiveUpTheNavigator() {
+  std::printf("\nnavigator tree: %zu occurrences\n", TheNavigator().occurrences);
+  std::printf("%8s %12s %14s %14s\n", "paths", "ns/path", "platform ns", "library share");
   for (const auto& [paths, f] : Results()) {
     std::printf("%8d %12.1f %14.1f %13.1f%%\n", paths, f.library, f.platform,
                 100.0 * (f.library - f.platform) / f.library);
@@ -225,7 +215,10 @@ int main(int argc, char** argv) {
   }
   std::printf("goal: flat cost per path, at 10,000 paths at most 1.3 times that at 100\n");
   delete &TheNavigator();
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
-  return leaks.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zynbench::RunBenchmarks(argc, argv, PrintTableAndGiveUpTheNavigator);
 }

@@ -12,21 +12,19 @@
 // side.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
-#include <string>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/structure_trees.h"
+#include "bench/support/timing.h"
 #include "host/structure_scene.h"
-#include "platform/base_unknown.h"
 #include "platform/zyn_collections.h"
 #include "public/qxr_nav_utilities.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
+using zynbench::Clock;
+using zynbench::Seconds;
 
 void BM_MillionNodeChain(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));
@@ -36,20 +34,13 @@ void BM_MillionNodeChain(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     auto scene = std::make_unique<zynhost::scene::StructureScene>();
-    ZYNBaseUnknown* top = scene->Reference("R0");
-    ZYNBaseUnknown* parent = top;
-    ZYNBaseUnknown* last = nullptr;
-    for (int level = 1; level <= depth; ++level) {
-      ZYNBaseUnknown* reference = scene->Reference("R" + std::to_string(level));
-      last = scene->Instance(parent, reference, "I" + std::to_string(level));
-      parent = reference;
-    }
-    scene->MarkPLMRoot(last);
+    const zynbench::BuiltTree chain = zynbench::BuildTree(*scene, depth + 1, 1);
+    scene->MarkPLMRoot(chain.lastInstance);
     const auto built = Clock::now();
     {
       ZYNListValZYNBaseUnknown_var roots;
-      ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(top, roots);
-      if (roots.Size() != 1 || roots[1].Get() != last) {
+      ZYNQXRNavUtilities::GetListOfPLMRootsFromNode(chain.top, roots);
+      if (roots.Size() != 1 || roots[1].Get() != chain.lastInstance) {
         state.SkipWithError("the search did not find the one PLM root at the end");
         return;
       }
@@ -72,14 +63,4 @@ BENCHMARK(BM_MillionNodeChain)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  zynhost::control::Reset();  // journal off, no faults
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
-  return leaks.empty() ? 0 : 1;
-}
+int main(int argc, char** argv) { return zynbench::RunBenchmarks(argc, argv); }

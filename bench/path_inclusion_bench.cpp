@@ -9,21 +9,20 @@
 // with a table of both ratios.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/timing.h"
 #include "host/frame_scene.h"
 #include "platform/path_element.h"
 #include "public/qxr_nav_utilities.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zynbench::Clock;
+using zynbench::NsPerItem;
 
 // Whether `root` is the beginning of `path`, pointer by pointer.
 bool PlainPrefix(const std::vector<ZYNBaseUnknown*>& root,
@@ -56,11 +55,6 @@ std::map<std::size_t, Figures>& Results() {
   return results;
 }
 
-double NsPerElement(Clock::duration elapsed, std::size_t rounds, std::size_t elements) {
-  return std::chrono::duration<double, std::nano>(elapsed).count() /
-         static_cast<double>(rounds * elements);
-}
-
 template <class F>
 double TimeRounds(std::size_t rounds, std::size_t elements, F&& round) {
   const auto start = Clock::now();
@@ -68,7 +62,7 @@ double TimeRounds(std::size_t rounds, std::size_t elements, F&& round) {
     benchmark::ClobberMemory();  // no hoisting of the loop-invariant comparison
     benchmark::DoNotOptimize(round());
   }
-  return NsPerElement(Clock::now() - start, rounds, elements);
+  return NsPerItem(Clock::now() - start, rounds, elements);
 }
 
 void BM_IsPathIncludedIn(benchmark::State& state) {
@@ -97,7 +91,7 @@ void BM_IsPathIncludedIn(benchmark::State& state) {
       ++rounds;
     }
     if (rounds == 0) return;
-    figures.inclusion = NsPerElement(Clock::now() - start, rounds, count);
+    figures.inclusion = NsPerItem(Clock::now() - start, rounds, count);
 
     // The baselines, in the same run and over as many elements.
     figures.plain = TimeRounds(rounds, count, [&] { return PlainPrefix(rootPointers, pointers); });
@@ -113,17 +107,7 @@ void BM_IsPathIncludedIn(benchmark::State& state) {
 }
 BENCHMARK(BM_IsPathIncludedIn)->Arg(10)->Arg(1000)->Arg(100000);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  unsetenv("ZYNHOST_TRACE");  // the trace off: its calls must format nothing
-  zynhost::control::Reset();  // journal off, trace capture off
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
+void PrintTable() {
   std::printf("\n%10s %14s %14s %14s %10s %12s\n", "elements", "inclusion ns", "plain ns",
               "IsEqual ns", "x plain", "x IsEqual");
   for (const auto& [count, f] : Results()) {
@@ -131,7 +115,8 @@ int main(int argc, char** argv) {
                 f.isEqual, f.inclusion / f.plain, f.inclusion / f.isEqual);
   }
   std::printf("goal: flat cost per element, under 4 times the plain loop\n");
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
-  return leaks.empty() ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zynbench::RunBenchmarks(argc, argv, PrintTable); }

@@ -9,14 +9,13 @@
 // query) directly, timed in the same run. Each run ends with a table.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
-#include <string>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/structure_trees.h"
+#include "bench/support/timing.h"
 #include "host/structure_scene.h"
 #include "platform/base_unknown.h"
 #include "platform/navigator_tree.h"
@@ -25,26 +24,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using zynbench::Clock;
 constexpr int kFanOut = 10;
-
-// A tree of `nodes` nodes under a reference: each node's children are the
-// instances of a reference of its own, so no node is reached twice.
-ZYNBaseUnknown* BuildTree(zynhost::scene::StructureScene& scene, std::int64_t nodes) {
-  ZYNBaseUnknown* top = scene.Reference("R0");
-  std::deque<ZYNBaseUnknown*> open{top};
-  std::int64_t made = 1;
-  while (made < nodes) {
-    ZYNBaseUnknown* parent = open.front();
-    open.pop_front();
-    for (int child = 0; child < kFanOut && made < nodes; ++child, ++made) {
-      ZYNBaseUnknown* reference = scene.Reference("R" + std::to_string(made));
-      scene.Instance(parent, reference, "I" + std::to_string(made));
-      open.push_back(reference);
-    }
-  }
-  return top;
-}
 
 // The plain walk: the same two calls per node, the same rule at PLM roots.
 std::int64_t PlainWalk(ZYNBaseUnknown* node, const ZYNString& isRoot) {
@@ -75,17 +56,12 @@ std::map<std::int64_t, Figures>& Results() {
   return results;
 }
 
-double NsPerNode(Clock::duration elapsed, std::size_t rounds, std::int64_t nodes) {
-  return std::chrono::duration<double, std::nano>(elapsed).count() /
-         (static_cast<double>(rounds) * static_cast<double>(nodes));
-}
-
 void BM_GetListOfPLMRootsFromNode(benchmark::State& state) {
   const std::int64_t nodes = state.range(0);
   Figures figures;
   {
     zynhost::scene::StructureScene scene;
-    ZYNBaseUnknown* top = BuildTree(scene, nodes);
+    ZYNBaseUnknown* top = zynbench::BuildTree(scene, nodes, kFanOut).top;
     std::size_t rounds = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
@@ -98,7 +74,7 @@ void BM_GetListOfPLMRootsFromNode(benchmark::State& state) {
       ++rounds;
     }
     if (rounds == 0) return;
-    figures.search = NsPerNode(Clock::now() - start, rounds, nodes);
+    figures.search = zynbench::NsPerItem(Clock::now() - start, rounds, nodes);
 
     const ZYNString isRoot("IsRoot");
     const auto plainStart = Clock::now();
@@ -108,7 +84,7 @@ void BM_GetListOfPLMRootsFromNode(benchmark::State& state) {
         return;
       }
     }
-    figures.plain = NsPerNode(Clock::now() - plainStart, rounds, nodes);
+    figures.plain = zynbench::NsPerItem(Clock::now() - plainStart, rounds, nodes);
   }
   Results()[nodes] = figures;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * nodes);
@@ -121,23 +97,15 @@ BENCHMARK(BM_GetListOfPLMRootsFromNode)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  zynhost::control::Reset();  // journal off, no faults
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
+void PrintTable() {
   std::printf("\n%10s %14s %14s %10s\n", "nodes", "search ns", "plain ns", "x plain");
   for (const auto& [nodes, f] : Results()) {
     std::printf("%10lld %14.1f %14.1f %10.2f\n", static_cast<long long>(nodes), f.search, f.plain,
                 f.search / f.plain);
   }
   std::printf("goal: flat cost per visited node, under 1.5 times the plain walk\n");
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
-  return leaks.empty() ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zynbench::RunBenchmarks(argc, argv, PrintTable); }

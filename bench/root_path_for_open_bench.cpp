@@ -8,13 +8,11 @@
 // in the selection). Each run ends with a table of the cost per selected path.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <string>
 
-#include "host/control.h"
+#include "bench/support/bench_main.h"
+#include "bench/support/timing.h"
 #include "host/frame_scene.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"
@@ -46,7 +44,7 @@ void BM_GetQXRNavRootPathForOpen(benchmark::State& state) {
     ZYNPathElement rootPath(nullptr);
 
     std::size_t rounds = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = zynbench::Clock::now();
     for (auto _ : state) {
       if (ZYNQXRNavUtilities::GetQXRNavRootPathForOpen(rootPath, editor) != S_OK ||
           rootPath.GetSize() != static_cast<int>(kRootDepth)) {
@@ -56,9 +54,7 @@ void BM_GetQXRNavRootPathForOpen(benchmark::State& state) {
       ++rounds;
     }
     if (rounds == 0) return;
-    nsPerSelected =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(rounds * selected);
+    nsPerSelected = zynbench::NsPerItem(zynbench::Clock::now() - start, rounds, selected);
   }
   Results()[selected] = nsPerSelected;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -71,24 +67,15 @@ BENCHMARK(BM_GetQXRNavRootPathForOpen)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  unsetenv("ZYNHOST_TRACE");
-  zynhost::control::Reset();  // journal off, trace capture off
-
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
+void PrintTable() {
   std::printf("\n%10s %18s\n", "selected", "ns per selected");
   for (const auto& [selected, ns] : Results()) std::printf("%10zu %18.1f\n", selected, ns);
   if (Results().count(100) != 0 && Results().count(10000) != 0) {
     std::printf("10,000 selected cost %.2f times 100 per selected path (linear: about 1)\n",
                 Results().at(10000) / Results().at(100));
   }
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty()) std::fprintf(stderr, "leaked:\n%s", leaks.c_str());
-  return leaks.empty() ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return zynbench::RunBenchmarks(argc, argv, PrintTable); }
