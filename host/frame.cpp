@@ -9,6 +9,7 @@
 
 #include "host/faults.h"
 #include "host/frame_access.h"
+#include "host/held.h"
 #include "host/journal.h"
 
 namespace zynhost {
@@ -81,16 +82,17 @@ void FrameAccess::SetCSO(ZYNFrmEditor& editor, ZYNCSO* cso) {
 
 void FrameAccess::AddWindow(ZYNFrmLayout& layout, ZYNFrmWindow* window) {
   if (window == nullptr) return;
-  window->AddRef();
+  layout.heldWindows_.emplace_back(window);
   layout.windows_.Append(static_cast<void*>(window));
 }
 
+// The layout holds its windows through its own handles, not through the list
+// it hands the navigator, so that what the navigator does to that list
+// cannot make the layout release a window twice or never.
 void FrameAccess::ClearWindows(ZYNFrmLayout& layout) {
-  ZYNListPtrZYNFrmWindow windows;
-  windows = layout.windows_;
   layout.windows_.RemoveAll();
   layout.currentWindow_ = static_cast<ZYNBaseUnknown*>(nullptr);
-  for (int i = 1; i <= windows.Size(); ++i) static_cast<ZYNFrmWindow*>(windows[i])->Release();
+  ReleaseInOrder(layout.heldWindows_);
 }
 
 void FrameAccess::SetCurrentWindow(ZYNFrmLayout& layout, ZYNFrmWindow* window) {

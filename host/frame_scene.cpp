@@ -5,11 +5,14 @@
 // exception: the callbacks it sets off are journalled as usual.
 #include "host/frame_scene.h"
 
+#include <cstddef>
 #include <stdexcept>
+#include <vector>
 
 #include "host/control.h"
 #include "host/frame_access.h"
 #include "host/frame_objects.h"
+#include "host/held.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/resets.h"
@@ -44,21 +47,26 @@ ZYNCSO& SelectionSet(ZYNFrmEditor* editor) {
 
 }  // namespace
 
-FrameScene::FrameScene() { ResetFrame(); }
+struct FrameScene::Owned {
+  std::vector<Held<ZYNBaseUnknown>> objects;
+};
+
+FrameScene::FrameScene() : owned_(std::make_unique<Owned>()) { ResetFrame(); }
 
 FrameScene::~FrameScene() {
   const Quiet quiet;
-  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) Dismantle(*it);
-  std::vector<ZYNBaseUnknown*> owned;
-  owned.swap(owned_);
-  for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
+  // Last made first, for the dismantling as for the releases: what was made
+  // later may hold on what came before it.
+  const std::vector<Held<ZYNBaseUnknown>>& objects = owned_->objects;
+  for (std::size_t left = objects.size(); left > 0; --left) Dismantle(objects[left - 1].Get());
+  ReleaseLastFirst(owned_->objects);
   ResetFrame();
 }
 
 template <class T>
 T* FrameScene::Own(T* object) {
   if (object == nullptr) throw std::runtime_error("FrameScene: no memory for a scene object");
-  owned_.push_back(object);
+  owned_->objects.push_back(Adopt<ZYNBaseUnknown>(object));
   return object;
 }
 

@@ -16,6 +16,7 @@
 #ifndef ZYNIMMQXRBASESERVICES_HOST_FRAME_SCENE_H
 #define ZYNIMMQXRBASESERVICES_HOST_FRAME_SCENE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,9 @@ class ZYNHOST_API FrameScene {
   T* Own(T* object);
   void Dismantle(ZYNBaseUnknown* object);
 
-  std::vector<ZYNBaseUnknown*> owned_;  // one reference each, given up in reverse order
+  // What the scene made, one reference each, given up last made first.
+  struct Owned;
+  std::unique_ptr<Owned> owned_;
 };
 
 // --- Smart-zoom command ------------------------------------------------------------

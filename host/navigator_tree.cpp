@@ -290,9 +290,10 @@ Occurrence::Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* in
       parent_(parent),
       instance_(instance),
       reference_(reference),
-      name_(std::move(name)) {
-  navigate_ = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
-  if (tree->ShowsUINodes()) uiNode_ = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
+      name_(std::move(name)),
+      navigate_(BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this)),
+      uiNode_(tree->ShowsUINodes() ? BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this)
+                                   : nullptr) {
   BindNavigatorNode(this, *this);
 }
 
@@ -319,9 +320,10 @@ void Occurrence::Cut() {
 // --- NavigatorTree ----------------------------------------------------------------------
 
 NavigatorTree::NavigatorTree(std::string name, bool showUINodes)
-    : name_(std::move(name)), showUINodes_(showUINodes) {
+    : name_(std::move(name)),
+      showUINodes_(showUINodes),
+      uiNode_(BindNew<TreeUINode, ZYNIImmUITreeNode>(this, *this)) {
   control::ExposeInterface(this, IID_ZYNIQXRNavTOS, static_cast<ZYNIQXRNavTOS*>(this));
-  uiNode_ = BindNew<TreeUINode, ZYNIImmUITreeNode>(this, *this);
   BindNavigatorNode(this, *this);
 }
 
@@ -335,7 +337,7 @@ Occurrence* NavigatorTree::NewOccurrence(Occurrence* parent, PLMComponent* insta
                                          PLMComponent* reference, std::string name) {
   auto* occurrence = new Occurrence(this, parent, instance, reference, std::move(name));
   if (occurrence == nullptr) Misuse("navigator tree " + name_ + ": no memory for an occurrence");
-  occurrences_.push_back(occurrence);
+  occurrences_.push_back(Adopt(occurrence));
   if (instance != nullptr) byInstance_[instance].push_back(occurrence);
   byReference_[reference].push_back(occurrence);
   byPath_.emplace(occurrence->NodeName(), occurrence);
@@ -364,13 +366,13 @@ Occurrence* NavigatorTree::Open(PLMComponent* root) {
 ZYNBaseUnknown* NavigatorTree::AddFolder(const std::string& name) {
   auto* folder = new UIFolder(name, RootParentNode());
   if (folder == nullptr) Misuse("navigator tree " + name_ + ": no memory for a folder");
-  folders_.push_back(folder);
+  folders_.push_back(Adopt<ZYNBaseUnknown>(folder));
   return folder;
 }
 
 ZYNIImmUITreeNode* NavigatorTree::RootParentNode() const {
   if (folders_.empty()) return uiNode_;
-  return static_cast<UIFolder*>(folders_.back());
+  return static_cast<UIFolder*>(folders_.back().Get());
 }
 
 HRESULT NavigatorTree::GetNavigateObject(ZYNBaseUnknown* object, ZYNBaseUnknown*& navigate) {
@@ -417,16 +419,13 @@ void NavigatorTree::Close() {
   byReference_.clear();
   byPath_.clear();
   rootOccurrences_.clear();
-  for (Occurrence* occurrence : occurrences_) occurrence->Cut();
-  std::vector<Occurrence*> occurrences;
-  occurrences.swap(occurrences_);
-  for (auto occurrence = occurrences.rbegin(); occurrence != occurrences.rend(); ++occurrence) {
-    (*occurrence)->Release();
-  }
-  std::vector<ZYNBaseUnknown*> folders;
-  folders.swap(folders_);
-  for (ZYNBaseUnknown* folder : folders) static_cast<UIFolder*>(folder)->Cut();
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) (*folder)->Release();
+  // Links are cut before any reference goes; then the occurrences and the
+  // folders go last made first, children before their parents and inner
+  // folders before the outer ones they hang below.
+  for (const Held<Occurrence>& occurrence : occurrences_) occurrence->Cut();
+  ReleaseLastFirst(occurrences_);
+  for (const Held<ZYNBaseUnknown>& folder : folders_) static_cast<UIFolder*>(folder.Get())->Cut();
+  ReleaseLastFirst(folders_);
   std::vector<ZYNBaseUnknown_var> roots;
   roots.swap(roots_);
   for (const ZYNBaseUnknown_var& root : roots)

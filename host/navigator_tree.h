@@ -32,6 +32,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "host/held.h"
 #include "host/product_structure.h"
 #include "host/structure_object.h"
 #include "platform/base_unknown_var.h"
@@ -65,7 +66,7 @@ class NavigatorTree final : public StructureObject<ZYNIQXRNavTOS>, public Naviga
   // reference (whose reference it is), in tree order.
   const std::vector<Occurrence*>& OccurrencesOf(const PLMComponent* component) const;
   // Every occurrence, in tree order.
-  const std::vector<Occurrence*>& Occurrences() const { return occurrences_; }
+  const std::vector<Held<Occurrence>>& Occurrences() const { return occurrences_; }
   // The occurrence of that path ("Root/Inst.1/Inst.2"), or null.
   Occurrence* FindOccurrence(std::string_view path) const;
 
@@ -86,8 +87,8 @@ class NavigatorTree final : public StructureObject<ZYNIQXRNavTOS>, public Naviga
   ZYNIImmUITreeNode* uiNode_ = nullptr;  // the tree's own node, an extension
   std::vector<ZYNBaseUnknown_var> roots_;
   std::vector<Occurrence*> rootOccurrences_;
-  std::vector<Occurrence*> occurrences_;  // one reference each, tree order
-  std::vector<ZYNBaseUnknown*> folders_;  // one reference each, outermost first
+  std::vector<Held<Occurrence>> occurrences_;  // tree order
+  std::vector<Held<ZYNBaseUnknown>> folders_;  // UI folders, outermost first
   std::unordered_map<const PLMComponent*, std::vector<Occurrence*>> byInstance_;
   std::unordered_map<const PLMComponent*, std::vector<Occurrence*>> byReference_;
   std::unordered_map<std::string_view, Occurrence*> byPath_;

@@ -8,12 +8,13 @@
 // work.
 #include "platform/path_element.h"
 
-#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "host/faults.h"
+#include "host/held.h"
 #include "host/journal.h"
 
 namespace {
@@ -70,7 +71,8 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
   Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
-  Hold({Mutable(object)});
+  elements_.emplace_back(Mutable(object));
+  RestartWalks();
 }
 
 // The base named although it is the default: g++ asks for it in a copy constructor.
@@ -88,10 +90,10 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
-  std::vector<ZYNBaseUnknown*> old;
+  std::vector<ZYNBaseUnknown_var> old;
   old.swap(elements_);
   Hold(other.elements_);
-  for (ZYNBaseUnknown* element : old) element->Release();
+  zynhost::ReleaseInOrder(old);
   context_ = other.context_;
   searchOffset_ = other.searchOffset_;
   return *this;
@@ -99,16 +101,13 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
 
 ZYNPathElement::~ZYNPathElement() { ReleaseAll(); }
 
-void ZYNPathElement::Hold(std::vector<ZYNBaseUnknown*> elements) {
-  for (ZYNBaseUnknown* element : elements) element->AddRef();
+void ZYNPathElement::Hold(std::vector<ZYNBaseUnknown_var> elements) {
   elements_ = std::move(elements);
   RestartWalks();
 }
 
 void ZYNPathElement::ReleaseAll() {
-  std::vector<ZYNBaseUnknown*> old;
-  old.swap(elements_);
-  for (ZYNBaseUnknown* element : old) element->Release();
+  zynhost::ReleaseInOrder(elements_);
   RestartWalks();
 }
 
@@ -139,7 +138,7 @@ int ZYNPathElement::operator==(const ZYNPathElement& other) const {
     return injected->result;
   if (elements_.size() != other.elements_.size()) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (elements_[i]->IsEqual(other.elements_[i]) == 0) return 0;
+    if (elements_[i].Get()->IsEqual(other.elements_[i].Get()) == 0) return 0;
   }
   return 1;
 }
@@ -154,9 +153,7 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   if (const auto injected = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
-  Mutable(object)->AddRef();
-  elements_.push_back(Mutable(object));
-  std::rotate(elements_.begin(), elements_.end() - 1, elements_.end());
+  elements_.emplace(elements_.begin(), Mutable(object));
   RestartWalks();
   return S_OK;
 }
@@ -166,8 +163,7 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
   if (const auto injected = Enter("ZYNPathElement::AddChildElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
-  Mutable(object)->AddRef();
-  elements_.push_back(Mutable(object));
+  elements_.emplace_back(Mutable(object));
   RestartWalks();
   return S_OK;
 }
@@ -177,15 +173,12 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
   if (const auto injected = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object)))
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
-  Mutable(object)->AddRef();
   if (elements_.empty()) {
-    elements_.push_back(Mutable(object));
+    elements_.emplace_back(Mutable(object));
     RestartWalks();
     return S_OK;
   }
-  ZYNBaseUnknown* leaf = elements_.back();
-  elements_.back() = Mutable(object);
-  leaf->Release();
+  elements_.back() = Mutable(object);  // the new reference is taken before the leaf's goes
   RestartWalks();
   return S_OK;
 }
@@ -195,13 +188,15 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
     return injected->result;
   if (object == nullptr) return E_INVALIDARG;
   std::size_t at = 0;
-  while (at < elements_.size() && elements_[at]->IsEqual(object) == 0) ++at;
+  while (at < elements_.size() && elements_[at].Get()->IsEqual(object) == 0) ++at;
   if (at == elements_.size()) return S_FALSE;
-  std::vector<ZYNBaseUnknown*> removed(elements_.begin() + static_cast<std::ptrdiff_t>(at),
-                                       elements_.end());
+  // The path is cut before the removed elements go, top to leaf.
+  std::vector<ZYNBaseUnknown_var> removed(
+      std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(at)),
+      std::make_move_iterator(elements_.end()));
   elements_.resize(at);
   RestartWalks();
-  for (ZYNBaseUnknown* element : removed) element->Release();
+  zynhost::ReleaseInOrder(removed);
   return S_OK;
 }
 
@@ -214,7 +209,8 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
   if (from < 1 || to < from || to > size) return nullptr;
   auto* sub = new ZYNPathElement;
   if (sub == nullptr) return nullptr;
-  sub->Hold(std::vector<ZYNBaseUnknown*>(elements_.begin() + (from - 1), elements_.begin() + to));
+  sub->Hold(
+      std::vector<ZYNBaseUnknown_var>(elements_.begin() + (from - 1), elements_.begin() + to));
   return sub;
 }
 
@@ -223,7 +219,7 @@ int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
     return injected->result;
   if (object == nullptr) return 0;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (elements_[i]->IsEqual(object) != 0) return static_cast<int>(i) + 1;
+    if (elements_[i].Get()->IsEqual(object) != 0) return static_cast<int>(i) + 1;
   }
   return 0;
 }
@@ -234,7 +230,7 @@ ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
     return injected->object;
   if (className == nullptr) return nullptr;
   for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
-    if (elements_[i]->IsAKindOf(className) != 0) return elements_[i];
+    if (elements_[i].Get()->IsAKindOf(className) != 0) return elements_[i].Get();
   }
   return nullptr;
 }
@@ -268,7 +264,8 @@ ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions(
 
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
   if (const auto injected = Enter("ZYNPathElement::FindObject", this)) return injected->object;
-  for (ZYNBaseUnknown* element : elements_) {
+  for (const ZYNBaseUnknown_var& held : elements_) {
+    ZYNBaseUnknown* element = held.Get();
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
     static_cast<ZYNBaseUnknown*>(itf)->Release();  // only the answer was wanted
@@ -281,10 +278,10 @@ HRESULT ZYNPathElement::RemoveChildElement() {
   if (const auto injected = Enter("ZYNPathElement::RemoveChildElement", this))
     return injected->result;
   if (elements_.empty()) return S_FALSE;
-  ZYNBaseUnknown* leaf = elements_.back();
+  ZYNBaseUnknown_var leaf = std::move(elements_.back());
   elements_.pop_back();
   RestartWalks();
-  leaf->Release();
+  leaf = ZYNBaseUnknown_var();  // the leaf goes once the path no longer holds it
   return S_OK;
 }
 
@@ -302,7 +299,7 @@ ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
   if (const auto injected = Enter("ZYNPathElement::NextChildElement", this))
     return injected->object;
   if (nextChild_ >= elements_.size()) return nullptr;
-  return elements_[nextChild_++];
+  return elements_[nextChild_++].Get();
 }
 
 void ZYNPathElement::InitToLeafElement() {
@@ -314,7 +311,7 @@ ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {
   if (const auto injected = Enter("ZYNPathElement::NextFatherElement", this))
     return injected->object;
   if (fatherLeft_ == 0) return nullptr;
-  return elements_[--fatherLeft_];
+  return elements_[--fatherLeft_].Get();
 }
 
 void* ZYNPathElement::operator new(std::size_t size) noexcept {

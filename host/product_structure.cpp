@@ -88,11 +88,9 @@ ProductStructure::~ProductStructure() {
     const std::lock_guard<std::mutex> lock(live.mutex);
     std::erase(live.structures, this);
   }
-  for (PLMComponent* component : components_) component->Unlink();
+  for (const Held<PLMComponent>& component : components_) component->Unlink();
   // Last created first, as a scene gives up what it made.
-  for (auto component = components_.rbegin(); component != components_.rend(); ++component) {
-    (*component)->Release();
-  }
+  ReleaseLastFirst(components_);
 }
 
 PLMComponent* ProductStructure::NewReference(const std::string& name, const std::string& type) {
@@ -121,7 +119,7 @@ PLMComponent* ProductStructure::Add(ComponentKind kind, const std::string& name,
   if (!added) Misuse("product structure: the component name '" + name + "' is empty or taken");
   auto* component = new PLMComponent(static_cast<int>(components_.size()) + 1, kind, name, type);
   if (component == nullptr) Misuse("product structure: no memory for a component");
-  components_.push_back(component);
+  components_.push_back(Adopt(component));
   entry->second = component;
   DeclareType(type);
   return component;
@@ -129,7 +127,7 @@ PLMComponent* ProductStructure::Add(ComponentKind kind, const std::string& name,
 
 PLMComponent* ProductStructure::Find(int id) const {
   if (id < 1 || static_cast<std::size_t>(id) > components_.size()) return nullptr;
-  return components_[static_cast<std::size_t>(id) - 1];
+  return components_[static_cast<std::size_t>(id) - 1].Get();
 }
 
 PLMComponent* ProductStructure::Find(std::string_view name) const {

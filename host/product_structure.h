@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "host/control.h"
+#include "host/held.h"
 #include "host/structure_object.h"
 #include "platform/plm_component.h"
 #include "platform/plm_type.h"
@@ -101,7 +102,7 @@ class ProductStructure {
   PLMComponent* Find(int id) const;
   PLMComponent* Find(std::string_view name) const;
   // Every component, in the order of creation (ids 1, 2, ...).
-  const std::vector<PLMComponent*>& Components() const { return components_; }
+  const std::vector<Held<PLMComponent>>& Components() const { return components_; }
 
   // Registers `factory` as the applicative object `name` of `type`.
   void AddApplicative(const std::string& type, const std::string& name,
@@ -116,7 +117,7 @@ class ProductStructure {
   PLMComponent* Add(ComponentKind kind, const std::string& name, const std::string& type);
   void DeclareType(const std::string& type);
 
-  std::vector<PLMComponent*> components_;  // one reference each
+  std::vector<Held<PLMComponent>> components_;
   std::unordered_map<std::string, PLMComponent*> byName_;
   std::map<std::string, std::map<std::string, control::ComponentFactory, std::less<>>, std::less<>>
       types_;

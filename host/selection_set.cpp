@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/faults.h"
+#include "host/held.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
 
@@ -22,18 +23,14 @@ const ZYNMetaClass* SelectionSetMeta() {
 
 ZYNCSO::ZYNCSO() = default;
 
-ZYNCSO::~ZYNCSO() {
-  for (ZYNBaseUnknown* element : elements_) element->Release();
-}
+ZYNCSO::~ZYNCSO() { zynhost::ReleaseInOrder(elements_); }
 
 void ZYNCSO::Empty(int notify) {
   if (zynhost::JournalOn()) {
     zynhost::JournalAdd("ZYNCSO::Empty", {zynhost::JournalPointer(this), std::to_string(notify)});
   }
   zynhost::RaiseIfInjected("ZYNCSO::Empty");
-  std::vector<ZYNBaseUnknown*> old;
-  old.swap(elements_);
-  for (ZYNBaseUnknown* element : old) element->Release();
+  zynhost::ReleaseInOrder(elements_);
 }
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
@@ -44,8 +41,7 @@ void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
   }
   zynhost::RaiseIfInjected("ZYNCSO::AddElement");
   if (element == nullptr) return;
-  element->AddRef();
-  elements_.push_back(element);
+  elements_.emplace_back(element);
 }
 
 int ZYNCSO::GetSize() const {
@@ -66,7 +62,7 @@ ZYNPathElement* ZYNCSO::GetElement(int position) const {
     zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) + " outside 1.." +
                     std::to_string(elements_.size()));
   }
-  return dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)]);
+  return dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)].Get());
 }
 
 const ZYNMetaClass* ZYNCSO::MetaObject() { return SelectionSetMeta(); }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/control.h"
+#include "host/held.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
 #include "host/plm_session_access.h"
@@ -102,7 +103,7 @@ Serving& TheServing() {
 }  // namespace
 
 struct SessionScene::State : Served {
-  std::vector<ZYNBaseUnknown*> owned;  // identificators and filters, one reference each
+  std::vector<Held<ZYNBaseUnknown>> owned;  // identificators and filters
 };
 
 SessionScene::SessionScene(StructureScene& structures) : state_(std::make_unique<State>()) {
@@ -121,9 +122,8 @@ SessionScene::~SessionScene() {
     serving.state = nullptr;
   }
   state_->roots.clear();
-  for (auto object = state_->owned.rbegin(); object != state_->owned.rend(); ++object) {
-    (*object)->Release();
-  }
+  // Last made first, as every scene gives up what it made.
+  ReleaseLastFirst(state_->owned);
 }
 
 ZYNPLMID SessionScene::Id(const ZYNBaseUnknown* component) {
@@ -139,14 +139,14 @@ std::string SessionScene::IdText(const ZYNPLMID& id) {
 ZYNIAdpPLMIdentificator* SessionScene::Identificator(const ZYNBaseUnknown* component) {
   auto* identificator =
       NewSceneObject<zynhost::Identificator>("an identificator", Id(component), S_OK);
-  state_->owned.push_back(identificator);
+  state_->owned.push_back(Adopt<ZYNBaseUnknown>(identificator));
   return identificator;
 }
 
 ZYNIAdpPLMIdentificator* SessionScene::NullIdentificator() {
   auto* identificator =
       NewSceneObject<zynhost::Identificator>("an identificator", ZYNPLMID_Null, S_OK);
-  state_->owned.push_back(identificator);
+  state_->owned.push_back(Adopt<ZYNBaseUnknown>(identificator));
   return identificator;
 }
 
@@ -154,13 +154,13 @@ ZYNIAdpPLMIdentificator* SessionScene::FailingIdentificator(HRESULT status) {
   if (SUCCEEDED(status)) Misuse("session scene: a failing identificator needs a failure status");
   auto* identificator =
       NewSceneObject<zynhost::Identificator>("an identificator", ZYNPLMID_Null, status);
-  state_->owned.push_back(identificator);
+  state_->owned.push_back(Adopt<ZYNBaseUnknown>(identificator));
   return identificator;
 }
 
 ZYNIPLMQueryFilter* SessionScene::Filter(const FilterSpec& wanted) {
   auto* filter = NewSceneObject<zynhost::QueryFilter>("a query filter", wanted);
-  state_->owned.push_back(filter);
+  state_->owned.push_back(Adopt<ZYNBaseUnknown>(filter));
   return filter;
 }
 
@@ -196,8 +196,8 @@ PLMComponent* Resolve(const ZYNPLMID& id) {
   scene::Serving& serving = scene::TheServing();
   const std::lock_guard<std::mutex> lock(serving.mutex);
   if (serving.state == nullptr) return nullptr;
-  for (PLMComponent* component : serving.state->structure->Components()) {
-    if (ObjectAccess::Record(*component)->serial == key) return component;
+  for (const Held<PLMComponent>& component : serving.state->structure->Components()) {
+    if (ObjectAccess::Record(*component.Get())->serial == key) return component.Get();
   }
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/held.h"
 #include "host/live_registry.h"
 #include "host/navigator_tree.h"
 #include "host/product_structure.h"
@@ -101,8 +102,8 @@ NavigatorTree* AsTree(const ZYNBaseUnknown* object) {
 
 struct StructureScene::State {
   ProductStructure structure;
-  std::vector<NavigatorTree*> trees;          // one reference each
-  std::vector<zynhost::ComponentsSet*> sets;  // one reference each
+  std::vector<Held<NavigatorTree>> trees;
+  std::vector<Held<zynhost::ComponentsSet>> sets;
   std::map<std::string, int> instanceCounts;
   std::vector<std::pair<const ZYNBaseUnknown*, IID>> nullAnswers;
 };
@@ -113,10 +114,11 @@ StructureScene::~StructureScene() {
   for (const auto& [implementation, iid] : state_->nullAnswers) {
     SetNullAnswer(implementation, iid, false);
   }
-  for (zynhost::ComponentsSet* set : state_->sets) set->Clear();
-  for (NavigatorTree* tree : state_->trees) tree->Close();
-  for (auto set = state_->sets.rbegin(); set != state_->sets.rend(); ++set) (*set)->Release();
-  for (auto tree = state_->trees.rbegin(); tree != state_->trees.rend(); ++tree) (*tree)->Release();
+  for (const Held<zynhost::ComponentsSet>& set : state_->sets) set->Clear();
+  for (const Held<NavigatorTree>& tree : state_->trees) tree->Close();
+  // Last made first, as every scene gives up what it made.
+  ReleaseLastFirst(state_->sets);
+  ReleaseLastFirst(state_->trees);
   // The structure goes with the state: links cut, then its references given up.
 }
 
@@ -221,7 +223,7 @@ ProductStructure& StructureScene::Structure() { return state_->structure; }
 ZYNBaseUnknown* StructureScene::Tree(const std::string& name, TreeOptions options) {
   auto* tree = new NavigatorTree(name, options.uiNodes);
   if (tree == nullptr) throw std::runtime_error("structure scene: no memory for a navigator tree");
-  state_->trees.push_back(tree);
+  state_->trees.push_back(Adopt(tree));
   return tree;
 }
 
@@ -262,7 +264,8 @@ std::size_t StructureScene::OccurrenceCount(ZYNBaseUnknown* tree) const {
 std::vector<TreeOccurrence> StructureScene::TreeOccurrences(ZYNBaseUnknown* tree) const {
   std::vector<TreeOccurrence> listed;
   std::unordered_map<const zynhost::Occurrence*, int> depths;
-  for (zynhost::Occurrence* occurrence : AsTree(tree)->Occurrences()) {
+  for (const Held<zynhost::Occurrence>& held : AsTree(tree)->Occurrences()) {
+    zynhost::Occurrence* occurrence = held.Get();
     const zynhost::Occurrence* parent = occurrence->Parent();
     const int depth = parent == nullptr ? 0 : depths[parent] + 1;
     depths[occurrence] = depth;
@@ -297,7 +300,7 @@ TreeSize StructureScene::OpeningSize(ZYNBaseUnknown* root, TreeSize limit) const
 ZYNBaseUnknown* StructureScene::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
   auto* set = new zynhost::ComponentsSet(members);
   if (set == nullptr) throw std::runtime_error("structure scene: no memory for a component set");
-  state_->sets.push_back(set);
+  state_->sets.push_back(Adopt(set));
   return set;
 }
 

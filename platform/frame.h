@@ -51,7 +51,7 @@ class ZYNHOST_API ZYNCSO : public ZYNBaseUnknown {
   ~ZYNCSO() override;
 
  private:
-  std::vector<ZYNBaseUnknown*> elements_;  // one reference each
+  std::vector<ZYNBaseUnknown_var> elements_;
 };
 
 // An editor of a document: its current (active) path and its selection set.
@@ -119,7 +119,8 @@ class ZYNHOST_API ZYNFrmLayout : public ZYNBaseUnknown {
  private:
   friend struct zynhost::FrameAccess;
 
-  ZYNListPtrZYNFrmWindow windows_;  // one reference held on each
+  ZYNListPtrZYNFrmWindow windows_;               // the windows, as the navigator reads them
+  std::vector<ZYNBaseUnknown_var> heldWindows_;  // the same windows, one handle each
   ZYNBaseUnknown_var currentWindow_;
 };
 

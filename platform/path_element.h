@@ -112,11 +112,11 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   static void operator delete(void* memory) noexcept;
 
  private:
-  void Hold(std::vector<ZYNBaseUnknown*> elements);
+  void Hold(std::vector<ZYNBaseUnknown_var> elements);
   void ReleaseAll();
   void RestartWalks();
 
-  std::vector<ZYNBaseUnknown*> elements_;  // top first; one reference each
+  std::vector<ZYNBaseUnknown_var> elements_;  // top first
   ZYNBaseUnknown_var context_;
   std::size_t nextChild_ = 0;   // index the top-down walk gives next
   std::size_t fatherLeft_ = 0;  // elements the leaf-up walk has still to give

@@ -107,6 +107,24 @@ TEST_F(FrameTest, LayoutListsItsWindowsAndOnlyThe3DWindowIsOfThatKind) {
   EXPECT_EQ(control::ReferenceCount(root), 1);
 }
 
+// The list a layout hands out is the navigator's to change; the layout's own
+// references on its windows must not depend on it.
+TEST_F(FrameTest, LayoutReleasesItsWindowsWhateverBecameOfTheListItHandedOut) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNFrmLayout* layout = frame.Layout();
+  ZYNFrmWindow* kept = frame.Window(layout, editor);
+  ZYNFrmWindow* stranger = frame.Window(nullptr, editor);
+  EXPECT_EQ(control::ReferenceCount(kept), 2);  // the scene's and the layout's
+
+  ZYNListPtrZYNFrmWindow& list = layout->GetWindowList(0, 0);
+  list.RemoveAll();
+  list.Append(static_cast<void*>(stranger));  // a window the layout holds nothing on
+  list.Append(static_cast<void*>(stranger));
+  EXPECT_EQ(control::ReferenceCount(kept), 2);
+  EXPECT_EQ(control::ReferenceCount(stranger), 1);
+}  // the leak check fails on a window left behind or released once too often
+
 TEST_F(FrameTest, ComponentsAnswerTheFrameInterfacesTheSceneGaveThem) {
   FrameScene frame;
   ZYNFrmEditor* editor = frame.Editor();

@@ -1,0 +1,92 @@
+// host/held.h - the host's own owner of one reference on a base object, and the two ways it
+// gives up a list of them.
+//
+// A Held<T> holds at most one object together with one reference on it, and
+// gives that reference back with Release when it is reset, reassigned or
+// destroyed. It is made in one of two visible ways: Adopt takes over a
+// reference the caller already has (a new object's first one), Share adds a
+// reference of its own. It moves and never copies, so that every added
+// reference shows as a Share. Releasing a list of holders in a stated order
+// is left to ReleaseInOrder and ReleaseLastFirst: the order of destruction of
+// a std::vector's elements is not given by the language, and the host's
+// teardowns (and the journal and epitaphs that report them) depend on it.
+// Host-private; the library has an owner of its own.
+#ifndef ZYNIMMQXRBASESERVICES_HOST_HELD_H
+#define ZYNIMMQXRBASESERVICES_HOST_HELD_H
+
+#include <utility>
+#include <vector>
+
+namespace zynhost {
+
+template <class T>
+class Held {
+ public:
+  Held() noexcept = default;
+  ~Held() { Reset(); }
+
+  Held(Held&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  // Holds what `other` held; the reference held before is given back after.
+  Held& operator=(Held&& other) noexcept {
+    Reset(std::exchange(other.object_, nullptr));
+    return *this;
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  // The object held, or null; borrowed.
+  T* Get() const noexcept { return object_; }
+  T* operator->() const noexcept { return object_; }
+  explicit operator bool() const noexcept { return object_ != nullptr; }
+
+  // Gives back the reference held, once the new pointer is stored.
+  void Reset(T* adopted = nullptr) noexcept {
+    T* previous = std::exchange(object_, adopted);
+    if (previous != nullptr) previous->Release();
+  }
+
+  template <class U>
+  friend Held<U> Adopt(U* object) noexcept;
+
+ private:
+  explicit Held(T* adopted) noexcept : object_(adopted) {}
+
+  T* object_ = nullptr;
+};
+
+// A holder taking over the reference the caller has on `object` (null: empty).
+template <class T>
+Held<T> Adopt(T* object) noexcept {
+  return Held<T>(object);
+}
+
+// A holder with a reference of its own on `object` (null: empty).
+template <class T>
+Held<T> Share(T* object) {
+  if (object != nullptr) object->AddRef();
+  return Adopt(object);
+}
+
+// Empties `handles`, releasing them first to last. The list is emptied
+// before the first release, so that whatever a dying object reaches sees its
+// owner's list already empty. Works on any handle that a default-made handle
+// of its type empties by move assignment.
+template <class Handle>
+void ReleaseInOrder(std::vector<Handle>& handles) {
+  std::vector<Handle> taken;
+  taken.swap(handles);
+  for (Handle& handle : taken) handle = Handle();
+}
+
+// Empties `handles` as ReleaseInOrder does, but releasing them last to first:
+// what was made last, and may hold on what came before it, goes first.
+template <class Handle>
+void ReleaseLastFirst(std::vector<Handle>& handles) {
+  std::vector<Handle> taken;
+  taken.swap(handles);
+  while (!taken.empty()) taken.pop_back();
+}
+
+}  // namespace zynhost
+
+#endif  // ZYNIMMQXRBASESERVICES_HOST_HELD_H
