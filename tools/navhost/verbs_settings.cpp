@@ -117,16 +117,26 @@ Json ListJson(const ZYNListValZYNUnicodeString& list) {
   return json;
 }
 
+// The three key parts of the four-string forms, from the step's "parts"
+// (checked to be three strings).
+struct KeyParts {
+  explicit KeyParts(const Json& parts)
+      : first(parts[0].get<std::string>().c_str()),
+        second(parts[1].get<std::string>().c_str()),
+        third(parts[2].get<std::string>().c_str()) {}
+  ZYNString first;
+  ZYNString second;
+  ZYNString third;
+};
+
 StepResult SetList(const Json& step, RunContext& context) {
   ZYNPLMSettings* settings = Obtain(step, context);
   if (step.contains("keys")) {
     return WithStatus(settings->SetAttrsList(NarrowList(step["keys"]), NarrowList(step["values"])));
   }
-  const Json& parts = step["parts"];
-  const ZYNString first(parts[0].get<std::string>().c_str());
-  const ZYNString second(parts[1].get<std::string>().c_str());
-  const ZYNString third(parts[2].get<std::string>().c_str());
-  return WithStatus(settings->SetAttrsList(first, second, third, UnicodeList(step["values"])));
+  const KeyParts parts(step["parts"]);
+  return WithStatus(
+      settings->SetAttrsList(parts.first, parts.second, parts.third, UnicodeList(step["values"])));
 }
 
 StepResult GetList(const Json& step, RunContext& context) {
@@ -138,16 +148,14 @@ StepResult GetList(const Json& step, RunContext& context) {
     result.results["values"] = ListJson(values);
     return result;
   }
-  const Json& parts = step["parts"];
-  const ZYNString first(parts[0].get<std::string>().c_str());
-  const ZYNString second(parts[1].get<std::string>().c_str());
-  const ZYNString third(parts[2].get<std::string>().c_str());
+  const KeyParts parts(step["parts"]);
   ZYNListValZYNUnicodeString values;
   if (step.contains("from")) {
     const ZYNString repository(step["from"].get<std::string>().c_str());
-    result = WithStatus(settings->GetAttrsList(repository, first, second, third, values));
+    result = WithStatus(
+        settings->GetAttrsList(repository, parts.first, parts.second, parts.third, values));
   } else {
-    result = WithStatus(settings->GetAttrsList(first, second, third, values));
+    result = WithStatus(settings->GetAttrsList(parts.first, parts.second, parts.third, values));
   }
   result.results["values"] = ListJson(values);
   return result;
