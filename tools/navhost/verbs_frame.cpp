@@ -41,10 +41,6 @@ ZYNFrmEditor* EditorArg(const Json& step, RunContext& context) {
   return Frame(context).editors[step["editor"].get<std::string>()];
 }
 
-std::string ObjectName(const ZYNBaseUnknown* object, const RunContext& context) {
-  return object == nullptr ? std::string("null") : context.NameOf(object);
-}
-
 StepResult PathIncluded(const Json& step, RunContext& context) {
   ZYNPathElement root = MakePath(step["root"], context);
   ZYNPathElement path = MakePath(step["path"], context);
@@ -151,7 +147,7 @@ Json Notifications(std::size_t skip, const RunContext& context) {
     const auto& notification = all[i];
     Json objects = Json::array();
     for (const void* object : notification.objects) {
-      objects.push_back(ObjectName(static_cast<const ZYNBaseUnknown*>(object), context));
+      objects.push_back(context.NameOf(static_cast<const ZYNBaseUnknown*>(object)));
     }
     notifications.push_back(Json{{"call", notification.call}, {"objects", objects}});
   }
