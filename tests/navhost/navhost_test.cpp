@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,116 @@ TEST_F(NavhostTest, TheHighlightPictureDrawsOnlyTheTreeTheAdapterSearched) {
   EXPECT_THAT(outcome.out, Not(HasSubstr("tree Tree")));
 }
 
+// Every string of `value` that names an occurrence: "/Car/..." or "Tree:/Car/...".
+void CollectOccurrenceNames(const nlohmann::json& value, std::set<std::string>& names) {
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    const std::size_t slash = text.find(":/");
+    if (text.rfind('/', 0) == 0 ||
+        (slash != std::string::npos && slash > 0 && text.find_first_of("(, ") == std::string::npos))
+      names.insert(text);
+    return;
+  }
+  if (!value.is_structured()) return;
+  for (const nlohmann::json& element : value) CollectOccurrenceNames(element, names);
+}
+
+std::set<std::string> ShownOccurrences(const nlohmann::json& shown) {
+  std::set<std::string> names;
+  for (const nlohmann::json& tree : shown.at("trees")) {
+    for (const nlohmann::json& occurrence : tree.at("occurrences"))
+      names.insert(occurrence.at("name").get<std::string>());
+  }
+  return names;
+}
+
+// "show" builds the scene as a run does and names each occurrence as expect
+// and the journal do: every occurrence an example's steps name (and which
+// its run, an example test of its own, finds) is listed, and a check accepts
+// each name listed, in a scenario that names them all.
+TEST_F(NavhostTest, ShowListsEveryOccurrenceByTheNameExpectTakes) {
+  std::size_t named = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(NAVHOST_EXAMPLES)) {
+    if (entry.path().extension() != ".json") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const Outcome outcome = Navhost({"show", entry.path().string(), "--json"});
+    ASSERT_EQ(outcome.exit, 0) << outcome.err;
+    const nlohmann::json shown = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(shown.at("format"), 1);
+    EXPECT_FALSE(shown.contains("steps"));
+    const std::set<std::string> listed = ShownOccurrences(shown);
+    nlohmann::json example = nlohmann::json::parse(ReadBytes(entry.path()));
+    std::set<std::string> used;
+    CollectOccurrenceNames(example.value("steps", nlohmann::json::array()), used);
+    CollectOccurrenceNames(example.value("frame", nlohmann::json::object()), used);
+    for (const std::string& name : used) EXPECT_EQ(listed.count(name), 1U) << name;
+    named += used.size();
+    example["steps"] = nlohmann::json::array();
+    for (const std::string& name : listed)
+      example["steps"].push_back({{"verb", "plm-roots"}, {"node", name}});
+    const Outcome checked = Navhost({"check", Scenario(example.dump())});
+    EXPECT_EQ(checked.exit, 0) << checked.err;
+  }
+  EXPECT_GT(named, 0U) << "no example names an occurrence in its steps";
+}
+
+TEST_F(NavhostTest, ShowListsTreesMarksFrameAndRepositoriesAndRunsNoStep) {
+  // Two trees qualify the names; a step that would fail never runs.
+  const std::string file = Scenario(R"({
+    "settings": {"QXRNavigator": {"BackgroundColor": [30, 60, 90]}, "TNBNavigator": null},
+    "preferences": {"Views": {"Last": "Top"}},
+    "structure": {"references": {"Car": ["Axle", {"of": "Axle", "name": "Spare"}],
+                                 "Axle": {"root": true, "children": [{"of": "Wheel", "type": "Mount"}]},
+                                 "Wheel": {"type": "Part"}},
+                  "trees": {"T": {"open": ["Car"], "folders": ["Garage"]}, "U": {"open": ["Axle"]}},
+                  "sets": {"Shown": ["Car", null]}},
+    "frame": {"objects": ["S"],
+              "editors": {"E": {"path": ["S", "T:/Car"], "selection": [["T:/Car", "T:/Car/Spare"], "S"]},
+                          "F": {"selectionSet": false}},
+              "windows": {"W": {"editor": "E"}, "N": {"editor": "E", "navigator": true, "root": "Shown"}},
+              "adapters": {"H": {"editor": "F", "in": "U"}},
+              "current": {"editor": "E", "window": "W", "navigator": "N"}},
+    "steps": [{"verb": "commit", "repo": "QXRNavigator", "expect": {"status": "E_FAIL"}}]})");
+  const Outcome outcome = Navhost({"show", file});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "navhost: " + file + R"(
+tree T
+  [Garage]
+    - Car  T:/Car  (Product)
+      - Axle.1  T:/Car/Axle.1  (Product, PLM root)
+        - Wheel.1  T:/Car/Axle.1/Wheel.1  (Part, instance Mount)
+      - Spare  T:/Car/Spare  (Product, PLM root)
+        - Wheel.1  T:/Car/Spare/Wheel.1  (Part, instance Mount)
+tree U
+  - Axle  U:/Axle  (Product, PLM root)
+    - Wheel.1  U:/Axle/Wheel.1  (Part, instance Mount)
+set Shown: Car, (none)
+editor E (current)
+  path       S > T:/Car
+  selection  T:/Car > T:/Car/Spare
+             (an object, not a path)
+editor F
+  path       (empty)
+  selection  (no selection set)
+window N (3D navigator): editor E, root Shown, current 3D navigator
+window W: editor E, current window
+adapter H: editor F, in U
+settings/QXRNavigator
+  BackgroundColor = [30,60,90]
+preferences/Views
+  Last = "Top"
+settings/TNBNavigator: missing
+)");
+  const nlohmann::json shown = nlohmann::json::parse(Navhost({"show", file, "--json"}).out);
+  EXPECT_EQ(shown.at("ok"), true);
+  EXPECT_EQ(shown.at("trees")[0].at("occurrences")[3],
+            nlohmann::json::parse(R"({"name": "T:/Car/Spare", "label": "Spare", "depth": 1,
+              "type": "Product", "instanceType": "ProductInstance", "plmRoot": true})"));
+  EXPECT_EQ(shown.at("editors")[0].at("selection"),
+            nlohmann::json::parse(R"([["T:/Car", "T:/Car/Spare"], null])"));
+  EXPECT_EQ(shown.at("leaks").at("objects").size(), 0U);
+}
+
 // The scenarios whose journals the tests hold to: the default one and every
 // example of one file, as navhost's arguments.
 std::vector<std::vector<std::string>> JournalledRuns() {
@@ -247,6 +358,7 @@ TEST_P(NavhostBadScenarioTest, ExitsTwoWithOneMessageAndRunsNothing) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_FALSE(std::filesystem::exists(folder)) << "a bad scenario touched the settings folder";
   EXPECT_EQ(Navhost({"check", file}).exit, 2);
+  EXPECT_EQ(Navhost({"show", file}).exit, 2);
 }
 
 // Each scenario would write and commit a repository before its fault, if it
@@ -433,6 +545,9 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"settings", "lst"}, 2, "unknown command \"lst\" (did you mean \"list\"?)"},
       {{"help", "set-list"}, 0, "  set-list: "},
       {{"help", "settings"}, 0, "usage: navhost settings"},
+      {{"help", "show"}, 0, "usage: navhost show FILE [--json]"},
+      {{"--help"}, 0, "navhost show FILE [--json]"},
+      {{"show", "<SCENARIO>", "--journal"}, 2, "show runs no step"},
       {{"settings", "--help"}, 0, "usage: navhost settings"},
       {{"check", "--", "<SCENARIO>"}, 0, ": ok (1 step)"},
   };

@@ -34,17 +34,19 @@ constexpr const char* kUsage =
     "       navhost run FILE [--json] [--journal[=PATTERN]] [--settings-dir DIR]  run a scenario "
     "(- for stdin)\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
+    "       navhost show FILE [--json]                               the scene it builds, before "
+    "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
     "       navhost schema                                           the scenario format as a JSON "
     "Schema\n"
-    "       navhost help [VERB | settings]                           one verb's arguments and "
+    "       navhost help [VERB | show | settings]                    one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
     "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
 
 struct CommandLine {
-  std::string command;  // "", "run", "check", "settings", "help", "version"
+  std::string command;  // "", "run", "check", "show", "settings", "help", "version"
   std::vector<std::string> positional;
   bool json = false;
   bool journal = false;
@@ -53,7 +55,7 @@ struct CommandLine {
   bool picture = true;
 };
 
-const std::vector<std::string> kCommands = {"run", "check", "settings", "help", "schema"};
+const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
 const std::vector<std::string> kOptions = {"--json",       "--journal", "--settings-dir",
                                            "--no-picture", "--help",    "--version"};
 
@@ -143,18 +145,22 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     }
     line.positional.push_back(argument);
   }
-  if (line.command == "run" || line.command == "check") {
+  if (line.command == "run" || line.command == "check" || line.command == "show") {
     if (line.positional.size() != 1) {
       problem = line.command + " takes one scenario file";
       return false;
     }
   }
   if (line.command == "help" && line.positional.size() > 1) {
-    problem = "help takes one verb, or \"settings\"";
+    problem = R"(help takes one verb, "show" or "settings")";
     return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
     problem = "check runs nothing: --journal and --settings-dir do not apply";
+    return false;
+  }
+  if (line.command == "show" && (line.journal || !line.settingsDir.empty() || !line.picture)) {
+    problem = "show runs no step: --journal, --settings-dir and --no-picture do not apply";
     return false;
   }
   return true;
@@ -207,10 +213,24 @@ void PrintHelp(std::ostream& out) {
   }
 }
 
-// "navhost help WHAT": one verb, or the settings command.
+constexpr const char* kShowUsage =
+    "usage: navhost show FILE [--json]\n"
+    "  builds the scene of the scenario FILE (- for stdin) in the host, as a run does, and lists\n"
+    "  it before any step, running none: each navigator tree with its occurrences named as\n"
+    "  \"expect\" and the journal name them (/Car/Axle.1, or Tree:/Car/Axle.1 with several "
+    "trees),\n"
+    "  their PLM types and PLM-root marks; component sets; editors with their active paths and\n"
+    "  selections; windows, their editors and 3D roots; adapters; the repositories as stored.\n"
+    "  A bad scenario exits 2 as check does; a leak or a refused repository file exits 1.\n";
+
+// "navhost help WHAT": one verb, the show command or the settings command.
 int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   if (what == "settings") {
     out << SettingsUsage();
+    return kExitOk;
+  }
+  if (what == "show") {
+    out << kShowUsage;
     return kExitOk;
   }
   const Registry& registry = Registry::Get();
@@ -315,7 +335,7 @@ int Main(int argc, char** argv) {
 
   std::string source = "<default scenario>";
   std::string text = DefaultScenario();
-  if (line.command == "run" || line.command == "check") {
+  if (line.command == "run" || line.command == "check" || line.command == "show") {
     source = line.positional[0] == "-" ? "<stdin>" : line.positional[0];
     if (!ReadScenario(line.positional[0], text, problem)) {
       std::cerr << source << ": error: " << problem << "\n";
@@ -364,6 +384,7 @@ int Main(int argc, char** argv) {
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
+  options.sceneOnly = line.command == "show";
   options.removeOnSignal = true;
   return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
 }

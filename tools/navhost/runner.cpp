@@ -13,6 +13,7 @@
 #include "tools/navhost/fault_watch.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
+#include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
 
 namespace navhost {
@@ -140,6 +141,36 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   return report;
 }
 
+// Lists the built scene in place of the steps, tears it down and checks for
+// leaks: 0, or 1 when something leaked or the host refused a repository file.
+int ShowScene(const Json& scenario, const std::string& source, const RunOptions& options,
+              const SettingsFolder& folder, RunContext& context, std::ostream& out,
+              std::ostream& err) {
+  zynhost::control::SetJournalOn(false);
+  bool clean = true;
+  const Json listing = SceneListing(scenario, context, folder.Path(), clean);
+  context.Teardown();
+  const std::string leaks = zynhost::control::LeakReport();
+  const bool ok = clean && leaks.empty();
+  if (options.json) {
+    Json report = Document();
+    report["source"] = source;
+    if (scenario.contains("description")) report["description"] = scenario["description"];
+    for (const auto& member : listing.items()) report[member.key()] = member.value();
+    report["leaks"] = LeaksJson();
+    report["ok"] = ok;
+    out << report.dump(2) << "\n";
+  } else {
+    out << "navhost: " << source;
+    if (scenario.contains("description")) out << ": " << scenario["description"].get<std::string>();
+    out << "\n";
+    PrintSceneText(out, listing);
+    if (!leaks.empty()) err << "navhost: leak check failed: still alive at exit:\n" << leaks;
+  }
+  zynhost::control::Reset();
+  return ok ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 void SetVariable(const std::string& name, const char* value) {
@@ -200,6 +231,7 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       }
     }
 
+    if (options.sceneOnly) return ShowScene(scenario, source, options, *folder, context, out, err);
     if (!options.json) {
       out << "navhost: " << source;
       if (scenario.contains("description"))

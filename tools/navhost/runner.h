@@ -22,6 +22,9 @@ struct RunOptions {
   std::string journalPattern;  // with `journal`: only the calls it matches are shown
   std::string settingsDir;     // empty: a temporary folder for the run
   bool picture = true;         // a verb's drawing (the highlight picture) is shown
+  // "navhost show": the sections are built as for a run, and the scene is
+  // listed in place of the steps, none of which runs.
+  bool sceneOnly = false;
   // A temporary folder is removed on SIGINT, SIGTERM and SIGABRT too (the
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).

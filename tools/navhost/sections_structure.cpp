@@ -299,8 +299,9 @@ class StructureMaker {
       }
       const std::string prefix = qualified ? drawn.name + ":" : "";
       for (const zynhost::scene::TreeOccurrence& shown : scene_.TreeOccurrences(drawn.tree)) {
-        DrawnOccurrence occurrence{prefix + "/" + shown.path, shown.name, shown.depth,
-                                   shown.occurrence};
+        DrawnOccurrence occurrence{
+            prefix + "/" + shown.path, shown.name,   shown.depth, shown.occurrence, shown.type,
+            shown.instanceType,        shown.plmRoot};
         Declare(context_, Member(at, "open"), occurrence.name, "occurrence");
         drawn.occurrences.push_back(occurrence);
       }

@@ -27,23 +27,13 @@ Json StoredValue(const std::variant<std::string, std::vector<std::uint32_t>>& va
   return std::get<std::vector<std::uint32_t>>(value);
 }
 
-int List(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+Json StoredRepositories(const std::filesystem::path& folder, bool& clean) {
+  Json repositories = Json::array();
   std::error_code error;
-  if (!std::filesystem::is_directory(zynhost::os::PathFromUtf8(folder), error)) {
-    const std::string problem = "no settings folder " + OneLine(folder);
-    err << "navhost settings list: " << problem << "\n";
-    if (json) {
-      out << ErrorDocument(problem).dump(2) << "\n";
-    }
-    return kExitBadInput;
-  }
-  Json listing = Document();
-  listing["folder"] = folder;
-  listing["repositories"] = Json::array();
-  bool clean = true;
-  if (!json) out << "settings folder: " << OneLine(folder) << "\n";
   for (const char* kind : {"settings", "preferences"}) {
-    const std::filesystem::path dir = zynhost::os::PathFromUtf8(folder) / kind;
+    const std::filesystem::path dir = folder / kind;
     if (!std::filesystem::is_directory(dir, error)) continue;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
@@ -56,23 +46,46 @@ int List(const std::string& folder, bool json, std::ostream& out, std::ostream& 
     for (const std::filesystem::path& file : files) {
       const zynhost::control::StoredRepository stored =
           zynhost::control::ReadRepositoryFile(zynhost::os::PathToUtf8(file));
-      const std::string name = zynhost::os::PathToUtf8(file.stem());
-      Json repository = {{"kind", kind}, {"name", name}};
+      Json repository = {{"kind", kind}, {"name", zynhost::os::PathToUtf8(file.stem())}};
       if (!stored.refused.empty()) {
         clean = false;
         repository["error"] = stored.refused;
-        listing["repositories"].push_back(repository);
-        continue;  // the host has said why, on standard error
+      } else {
+        Json attributes = Json::object();
+        for (const auto& [attribute, value] : stored.attributes)
+          attributes[attribute] = StoredValue(value);
+        repository["attributes"] = attributes;
       }
-      Json attributes = Json::object();
-      for (const auto& [attribute, value] : stored.attributes)
-        attributes[attribute] = StoredValue(value);
-      repository["attributes"] = attributes;
-      listing["repositories"].push_back(repository);
-      if (json) continue;
-      out << kind << "/" << OneLine(name) << "\n";
-      for (const auto& [attribute, value] : stored.attributes) {
-        out << "  " << OneLine(attribute) << " = " << StoredValue(value).dump() << "\n";
+      repositories.push_back(repository);
+    }
+  }
+  return repositories;
+}
+
+namespace {
+
+int List(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(zynhost::os::PathFromUtf8(folder), error)) {
+    const std::string problem = "no settings folder " + OneLine(folder);
+    err << "navhost settings list: " << problem << "\n";
+    if (json) {
+      out << ErrorDocument(problem).dump(2) << "\n";
+    }
+    return kExitBadInput;
+  }
+  Json listing = Document();
+  listing["folder"] = folder;
+  bool clean = true;
+  listing["repositories"] = StoredRepositories(zynhost::os::PathFromUtf8(folder), clean);
+  if (!json) {
+    out << "settings folder: " << OneLine(folder) << "\n";
+    for (const Json& repository : listing["repositories"]) {
+      if (repository.contains("error")) continue;  // the host has said why, on standard error
+      out << repository["kind"].get<std::string>() << "/"
+          << OneLine(repository["name"].get<std::string>()) << "\n";
+      for (const auto& attribute : repository["attributes"].items()) {
+        out << "  " << OneLine(attribute.key()) << " = " << attribute.value().dump() << "\n";
       }
     }
   }

@@ -9,15 +9,24 @@
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SETTINGS_COMMAND_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SETTINGS_COMMAND_H
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tools/navhost/registry.h"
 
 namespace navhost {
 
 // `arguments` follow the word "settings"; returns the exit status.
 int SettingsCommand(const std::vector<std::string>& arguments, const std::string& settingsDir,
                     bool json, std::ostream& out, std::ostream& err);
+
+// The repositories stored in the settings folder `folder`, settings first,
+// each by name: {"kind", "name", "attributes"} as the host's own loader reads
+// the file, or {"kind", "name", "error"} with the reason it refuses it (the
+// host also says so on standard error), which clears `clean`.
+Json StoredRepositories(const std::filesystem::path& folder, bool& clean);
 
 // The usage lines of the command.
 const char* SettingsUsage();

@@ -22,6 +22,9 @@ struct DrawnOccurrence {
   std::string label;                     // the last part of its path
   int depth = 0;                         // 0 for a root occurrence
   ZYNBaseUnknown* occurrence = nullptr;  // its implementation object
+  std::string type;                      // the PLM type of its reference
+  std::string instanceType;              // its instance's ("" for a root occurrence)
+  bool plmRoot = false;                  // marked a PLM root, on its instance or reference
 };
 
 struct DrawnTree {
