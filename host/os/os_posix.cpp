@@ -209,6 +209,9 @@ std::error_code OutputFile::CreateNew(const std::filesystem::path& path) {
   return {};
 }
 
+// Writing, flushing and changing the permissions change the file the object
+// stands for, though none of its members: they stay non-const.
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the file
 std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model) {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
   struct stat status {};
@@ -220,6 +223,7 @@ std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model
   return {};
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the file
 std::error_code OutputFile::Write(std::string_view bytes) {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
   while (!bytes.empty()) {
@@ -233,6 +237,7 @@ std::error_code OutputFile::Write(std::string_view bytes) {
   return {};
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the file
 std::error_code OutputFile::Flush() {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
   // A fault point, so that a test can tell that a save flushes what it wrote:
@@ -352,7 +357,7 @@ namespace {
 // The file actions that point the child's standard streams at `streams`.
 class SpawnFileActions {
  public:
-  SpawnFileActions() { error_ = ::posix_spawn_file_actions_init(&actions_); }
+  SpawnFileActions() : error_(::posix_spawn_file_actions_init(&actions_)) {}
   SpawnFileActions(const SpawnFileActions&) = delete;
   SpawnFileActions& operator=(const SpawnFileActions&) = delete;
   ~SpawnFileActions() {
@@ -375,7 +380,7 @@ class SpawnFileActions {
   }
 
   posix_spawn_file_actions_t actions_{};
-  int error_ = 0;
+  int error_;  // after actions_, which the initialisation fills
 };
 
 }  // namespace
