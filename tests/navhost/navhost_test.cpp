@@ -136,6 +136,51 @@ TEST_F(NavhostTest, TheHighlightPictureDrawsOnlyTheTreeTheAdapterSearched) {
   EXPECT_THAT(outcome.out, Not(HasSubstr("tree Tree")));
 }
 
+// A structure of 2,501 occurrences (a car, 50 axles of its own kind, 49
+// wheels on each) prints a few lines per highlight, not one per occurrence.
+TEST_F(NavhostTest, TheHighlightPictureOfALargeStructureFoldsWhatDidNotLightUp) {
+  nlohmann::json references = {{"Car", nlohmann::json::array()}, {"Wheel", {{"type", "Part"}}}};
+  for (int axle = 0; axle < 50; ++axle) {
+    // Zero-padded, so that the references' order is the order they are named in.
+    const std::string name = (axle < 10 ? "Axle0" : "Axle") + std::to_string(axle);
+    references["Car"].push_back(name);
+    references[name] = std::vector<std::string>(49, "Wheel");
+  }
+  const nlohmann::json scenario = {
+      {"structure", {{"references", references}, {"trees", {{"Tree", {{"open", {"Car"}}}}}}}},
+      {"frame",
+       {{"objects", {"Session"}},
+        {"editors", {{"Main", {{"path", {"Session", "/Car"}}}}}},
+        {"adapters", {{"H", {{"editor", "Main"}, {"in", "Tree"}}}}}}},
+      {"steps",
+       {{{"verb", "highlight"},
+         {"adapter", "H"},
+         {"objects", {"Wheel.100"}},
+         {"expect",
+          {{"selection",
+            {{"Session", "Tree", "/Car", "/Car/Axle02.1", "/Car/Axle02.1/Wheel.100"}}}}}},
+        {{"verb", "highlight"}, {"adapter", "H"}, {"objects", {"Axle07.1"}}}}}};
+  const std::string file = Scenario(scenario.dump());
+  const Outcome shown = Navhost({"show", file, "--json"});
+  ASSERT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_EQ(nlohmann::json::parse(shown.out).at("trees")[0].at("occurrences").size(), 2501U);
+
+  const Outcome outcome = Navhost({"run", file}, {{"LC_ALL", "C"}});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("    tree Tree (* highlighted)\n"
+                                     "    `- Car\n"
+                                     "       |- Axle02.1\n"
+                                     "       |  |- * Wheel.100  /Car/Axle02.1/Wheel.100\n"
+                                     "       |  `- (48 occurrences folded)\n"
+                                     "       `- (2450 occurrences folded)\n"
+                                     "  expect     ok\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("    `- Car\n"
+                                     "       |- * Axle07.1  /Car/Axle07.1\n"
+                                     "       |  `- (49 occurrences folded)\n"
+                                     "       `- (2450 occurrences folded)\n"));
+  EXPECT_LT(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 25);
+}
+
 // Every string of `value` that names an occurrence: "/Car/..." or "Tree:/Car/...".
 void CollectOccurrenceNames(const nlohmann::json& value, std::set<std::string>& names) {
   if (value.is_string()) {
