@@ -76,7 +76,7 @@ class RecordingCallback : public ZYNPLMQueryEngineCB {
 // The name of the component an identifier stands for, or the identifier's text.
 std::string IdentifierName(const ZYNPLMID& id, const RunContext& context,
                            const std::vector<std::string>& components) {
-  const std::string text = zynhost::scene::SessionScene::IdText(id);
+  std::string text = zynhost::scene::SessionScene::IdText(id);
   for (const std::string& name : components) {
     const ZYNBaseUnknown* component = context.Object(name);
     if (component != nullptr &&
@@ -260,7 +260,7 @@ void RegisterFilteredOpenVerbs(Registry& registry) {
        ArgSpec{"filter",
                ArgType::kAny,
                false,
-               "{\"types\": [...], \"depth\": n} (default: keeps everything); null: no filter",
+               R"({"types": [...], "depth": n} (default: keeps everything); null: no filter)",
                {},
                {}},
        ArgSpec{"callback",

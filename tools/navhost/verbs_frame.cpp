@@ -196,7 +196,7 @@ ArgSpec PathArg(const std::string& name, bool required, const std::string& help)
 void RegisterFrameVerbs(Registry& registry) {
   registry.AddVerb(VerbSpec{"path-included",
                             "frame",
-                            "IsPathIncludedIn: whether \"path\" begins with \"root\"",
+                            R"(IsPathIncludedIn: whether "path" begins with "root")",
                             {PathArg("root", true, "the root path, names top first"),
                              PathArg("path", true, "the path to check")},
                             true,

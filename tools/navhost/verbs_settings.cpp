@@ -58,7 +58,7 @@ ArgSpec KindArg() {
   return ArgSpec{"kind",
                  ArgType::kChoice,
                  false,
-                 "\"settings\" (the default) or \"preference\"",
+                 R"("settings" (the default) or "preference")",
                  {"settings", "preference"},
                  {}};
 }
@@ -67,7 +67,7 @@ void CheckKindNeedsRepo(const Json& step, const std::string& pointer, CheckConte
   if (step.contains("kind") && !step.contains("repo")) {
     context.diagnostics.AtPointer(
         Member(pointer, "kind"),
-        "\"kind\" chooses the repository kind of \"repo\", which is missing");
+        R"("kind" chooses the repository kind of "repo", which is missing)");
   }
 }
 
@@ -89,7 +89,7 @@ void CheckKeysOrParts(const Json& step, const std::string& pointer, CheckContext
   }
   if (step.contains("from") && !parts) {
     context.diagnostics.AtPointer(Member(pointer, "from"),
-                                  "\"from\" reads three \"parts\" from a named repository");
+                                  R"("from" reads three "parts" from a named repository)");
   }
 }
 
@@ -186,7 +186,7 @@ void RegisterSettingsVerbs(Registry& registry) {
   registry.AddVerb(
       VerbSpec{"set-list",
                "settings",
-               "SetAttrsList: store \"values\" under \"keys\" or \"parts\"",
+               R"(SetAttrsList: store "values" under "keys" or "parts")",
                {RepoArg(), KindArg(), keys, parts,
                 ArgSpec{"values", ArgType::kStringList, true, "the list to store", {}, {}}},
                true,
