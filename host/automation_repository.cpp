@@ -80,19 +80,20 @@ class AutomationRepository final : public ZYNIASettingRepository {
 HRESULT AutomationRepository::SetAttrVariant(BSTR& name, VARIANT& value) {
   constexpr const char* kCall = "ZYNIASettingRepository::SetAttrVariant";
   const std::string attribute = Utf8Of(name);
+  JournalCall entry;
   if (JournalOn())
-    JournalAdd(kCall, {name_, name == nullptr ? "null" : attribute, JournalValue(value)});
+    entry = JournalAdd(kCall, {name_, name == nullptr ? "null" : attribute, JournalValue(value)});
   RaiseIfInjected(kCall);
   std::string text;
-  if (name == nullptr || !TextOf(value, &text)) return E_INVALIDARG;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
+  if (name == nullptr || !TextOf(value, &text)) return entry.Status(E_INVALIDARG);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
   Repository* repository = FindRepository(RepositoryKind::kSetting, name_.c_str());
-  if (repository == nullptr) return E_FAIL;
+  if (repository == nullptr) return entry.Status(E_FAIL);
   // Decoded text is valid UTF-8: it is stored as it stands.
   if (repository->WriteText(attribute.c_str(), std::move(text)) != kAttributeWritten) {
-    return E_INVALIDARG;
+    return entry.Status(E_INVALIDARG);
   }
-  return S_OK;
+  return entry.Status(S_OK);
 }
 
 }  // namespace
@@ -101,14 +102,18 @@ HRESULT AutomationRepository::SetAttrVariant(BSTR& name, VARIANT& value) {
 
 HRESULT ZYNSysInstantiateSettingRepository(const char* name, ZYNIASettingRepository** repository) {
   constexpr const char* kCall = "ZYNSysInstantiateSettingRepository";
-  if (zynhost::JournalOn()) zynhost::JournalAdd(kCall, {zynhost::JournalText(name)});
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall, {zynhost::JournalText(name)});
   zynhost::RaiseIfInjected(kCall);
-  if (repository == nullptr || !zynhost::IsRepositoryName(name)) return E_INVALIDARG;
-  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) return *injected;
+  if (repository == nullptr || !zynhost::IsRepositoryName(name)) return entry.Status(E_INVALIDARG);
+  if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) {
+    return entry.Status(*injected);
+  }
   auto* created = new zynhost::AutomationRepository(name);
-  if (created == nullptr) return E_OUTOFMEMORY;  // the class allocator gives null, never throws
+  // The class allocator gives null, never throws.
+  if (created == nullptr) return entry.Status(E_OUTOFMEMORY);
   zynhost::control::ExposeInterface(created, IID_ZYNIASettingRepository,
                                     static_cast<ZYNIASettingRepository*>(created));
   *repository = created;
-  return S_OK;
+  return entry.Status(S_OK, *repository);
 }

@@ -151,24 +151,25 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
   ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
-                        {zynhost::JournalPointer(this), zynhost::InterfaceName(iid)});
+    entry = zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
+                                {zynhost::JournalPointer(this), zynhost::InterfaceName(iid)});
   }
   const std::optional<zynhost::control::Answer> injected =
       zynhost::Injected("ZYNBaseUnknown::QueryInterface");
-  if (!injected) return zynhost::AnswerQuery(*implementation, iid, object);
+  if (!injected) return entry.Status(zynhost::AnswerQuery(*implementation, iid, object));
   if (zynhost::ReplacesWork(injected)) {
     *object = injected->object;
     if (injected->object != nullptr && SUCCEEDED(injected->result)) injected->object->AddRef();
-    return injected->result;
+    return entry.Status(injected->result);
   }
   zynhost::AnswerQuery(*implementation, iid, object);
   // A failure hands back no reference: what the work found stays, borrowed.
   if (FAILED(injected->result) && *object != nullptr) {
     static_cast<ZYNBaseUnknown*>(*object)->Release();
   }
-  return injected->result;
+  return entry.Status(injected->result);
 }
 
 namespace zynhost {

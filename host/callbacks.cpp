@@ -62,14 +62,15 @@ ZYNNotification::~ZYNNotification() = default;
 
 int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
                       const char* notification, ZYNCallbackMethod method, void* data) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(
+    entry = zynhost::JournalAdd(
         "AddCallback", {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
                         zynhost::JournalText(notification), zynhost::JournalPointer(data, "data")});
   }
   const std::optional<zynhost::control::Answer> injected = zynhost::Injected("AddCallback");
-  if (zynhost::ReplacesWork(injected)) return injected->result;
-  if (publisher == nullptr || notification == nullptr || !method) return 0;
+  if (zynhost::ReplacesWork(injected)) return entry.Value(injected->result);
+  if (publisher == nullptr || notification == nullptr || !method) return entry.Value(0);
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
   const std::lock_guard<std::mutex> lock(callbacks.mutex);
   const int id = ++callbacks.lastId;
@@ -78,14 +79,15 @@ int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
   const int given = zynhost::AnswerAfterWork(injected, id);
   callbacks.registrations.push_back(
       zynhost::Registration{given, publisher, subscriber, notification, std::move(method), data});
-  return given;
+  return entry.Value(given);
 }
 
 void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, int callbackId) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("RemoveCallback",
-                        {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
-                         std::to_string(callbackId)});
+    entry = zynhost::JournalAdd(
+        "RemoveCallback", {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
+                           std::to_string(callbackId)});
   }
   zynhost::RaiseIfInjected("RemoveCallback");
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();

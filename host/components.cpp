@@ -68,17 +68,18 @@ void UnregisterComponentClass(const std::string& className) {
 }  // namespace zynhost::control
 
 HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** object) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNInstantiateComponent",
-                        {zynhost::JournalText(className), zynhost::InterfaceName(iid)});
+    entry = zynhost::JournalAdd("ZYNInstantiateComponent",
+                                {zynhost::JournalText(className), zynhost::InterfaceName(iid)});
   }
-  if (className == nullptr || object == nullptr) return E_INVALIDARG;
+  if (className == nullptr || object == nullptr) return entry.Status(E_INVALIDARG);
   if (const auto injected = zynhost::Injected("ZYNInstantiateComponent")) {
     if (injected->object != nullptr) {
       injected->object->AddRef();
       *object = injected->object;
     }
-    return injected->result;
+    return entry.Status(injected->result);
   }
   zynhost::control::ComponentFactory factory = nullptr;
   {
@@ -87,6 +88,6 @@ HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** ob
     const auto found = classes.factories.find(std::string_view(className));
     if (found != classes.factories.end()) factory = found->second;
   }
-  if (factory == nullptr) return REGDB_E_CLASSNOTREG;
-  return factory(iid, object);
+  if (factory == nullptr) return entry.Status(REGDB_E_CLASSNOTREG);
+  return zynhost::HandedBack(entry, factory(iid, object), object);
 }

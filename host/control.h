@@ -61,6 +61,9 @@ ZYNHOST_API void Reset();
 struct JournalEntry {
   std::string call;
   std::vector<std::string> arguments;
+  // What the call gave back ("S_OK", "/Car/Axle.1", "3", "raised"); empty for
+  // a call that gives nothing back.
+  std::string result;
 };
 
 ZYNHOST_API void SetJournalOn(bool on);

@@ -6,12 +6,13 @@
 #include "host/os/os.h"
 
 char* ZYNGetEnv(const char* name) {
-  if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNGetEnv", {zynhost::JournalText(name)});
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn()) entry = zynhost::JournalAdd("ZYNGetEnv", {zynhost::JournalText(name)});
   if (const auto injected = zynhost::Injected("ZYNGetEnv")) {
     // An injected result: defined (as "1") when non-zero, else undefined.
-    return injected->result != 0 ? const_cast<char*>("1") : nullptr;
+    return entry.Text(injected->result != 0 ? const_cast<char*>("1") : nullptr);
   }
-  if (name == nullptr) return nullptr;
+  if (name == nullptr) return entry.Text(static_cast<char*>(nullptr));
   // The platform's signature hands out char*; callers only test it for null.
-  return const_cast<char*>(zynhost::os::EnvironmentValue(name));
+  return entry.Text(const_cast<char*>(zynhost::os::EnvironmentValue(name)));
 }

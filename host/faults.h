@@ -14,6 +14,7 @@
 
 #include "host/control.h"
 #include "host/fault_points.h"
+#include "host/journal.h"
 #include "platform/zyn_unicode_string.h"
 
 namespace zynhost {
@@ -68,6 +69,16 @@ void HandOver(const control::Answer& answer, T*& out) {
   T* object = AnsweredPointer<T>(answer);
   if (object != nullptr) object->AddRef();
   out = object;
+}
+
+// HandOver, and the answer's status as the call's result in the journal, with
+// the object handed over when the answer has one (else the out-parameter is
+// untouched and what it holds is the caller's).
+template <class T>
+HRESULT HandOverAnswer(const control::Answer& answer, T*& out, JournalCall& entry) {
+  HandOver(answer, out);
+  if (answer.object == nullptr) return entry.Status(answer.result);
+  return entry.Status(answer.result, out);
 }
 
 // True when the control side has asked for this allocation to fail; counts

@@ -10,10 +10,11 @@
 
 unsigned char ZYNUNIFinderServices::IsCloudEnvironment() {
   constexpr const char* kCall = "ZYNUNIFinderServices::IsCloudEnvironment";
-  if (zynhost::JournalOn()) zynhost::JournalAdd(kCall);
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall);
   if (const auto injected = zynhost::Injected(kCall)) {
-    return static_cast<unsigned char>(injected->result);
+    return entry.Value(static_cast<unsigned char>(injected->result));
   }
   const char* text = zynhost::os::EnvironmentValue("ZYNHOST_CLOUD");
-  return text != nullptr && std::strcmp(text, "1") == 0 ? 1 : 0;
+  return entry.Value(text != nullptr && std::strcmp(text, "1") == 0 ? 1 : 0);
 }

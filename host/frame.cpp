@@ -27,21 +27,30 @@ Frame& TheFrame() {
   return frame;
 }
 
-// Journals the call and asks for what was injected for it.
-std::optional<control::Answer> Enter(const char* call) {
-  if (JournalOn()) JournalAdd(call);
-  return Injected(call);
+// A call journalled, and what was injected for it.
+struct Entered {
+  JournalCall entry;
+  std::optional<control::Answer> injected;
+};
+
+Entered Enter(const char* call) {
+  Entered entered;
+  if (JournalOn()) entered.entry = JournalAdd(call);
+  entered.injected = Injected(call);
+  return entered;
 }
 
-std::optional<control::Answer> Enter(const char* call, const ZYNBaseUnknown* object) {
-  if (JournalOn()) JournalAdd(call, {JournalPointer(object)});
-  return Injected(call);
+Entered Enter(const char* call, const ZYNBaseUnknown* object) {
+  Entered entered;
+  if (JournalOn()) entered.entry = JournalAdd(call, {JournalPointer(object)});
+  entered.injected = Injected(call);
+  return entered;
 }
 
-// `real`, or what the injected answer hands back instead.
+// `real`, or what the injected answer hands back instead, as the call's result.
 template <class T>
-T* Give(const std::optional<control::Answer>& injected, T* real) {
-  return injected ? AnsweredPointer<T>(*injected) : real;
+T* Give(Entered entered, T* real) {
+  return entered.entry.Object(entered.injected ? AnsweredPointer<T>(*entered.injected) : real);
 }
 
 const ZYNMetaClass* EditorMeta() {
@@ -121,8 +130,10 @@ ZYNFrmEditor* ZYNFrmEditor::GetCurrentEditor() {
 }
 
 const char* ZYNFrmEditor::EDITOR_CLOSE_ENDED() {
-  if (zynhost::Enter("ZYNFrmEditor::EDITOR_CLOSE_ENDED")) return nullptr;
-  return zynhost::kEditorCloseEnded;
+  zynhost::Entered entered = zynhost::Enter("ZYNFrmEditor::EDITOR_CLOSE_ENDED");
+  const char* name = entered.injected ? nullptr : zynhost::kEditorCloseEnded;
+  entered.entry.Result(zynhost::JournalText(name));
+  return name;
 }
 
 ZYNCSO* ZYNFrmEditor::GetCSO() const {
@@ -130,8 +141,7 @@ ZYNCSO* ZYNFrmEditor::GetCSO() const {
 }
 
 ZYNPathElement& ZYNFrmEditor::GetActivePath() {
-  zynhost::Enter("ZYNFrmEditor::GetActivePath", this);
-  return activePath_;
+  return *zynhost::Enter("ZYNFrmEditor::GetActivePath", this).entry.Object(&activePath_);
 }
 
 const ZYNMetaClass* ZYNFrmEditor::MetaObject() { return zynhost::EditorMeta(); }
@@ -166,12 +176,14 @@ ZYNFrmWindow* ZYNFrmLayout::GetCurrentWindow() const {
 }
 
 ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(
+    entry = zynhost::JournalAdd(
         "ZYNFrmLayout::GetWindowList",
         {zynhost::JournalPointer(this), std::to_string(kind), std::to_string(filter)});
   }
   zynhost::RaiseIfInjected("ZYNFrmLayout::GetWindowList");
+  entry.List(windows_.Size(), [&](int i) { return static_cast<const ZYNFrmWindow*>(windows_[i]); });
   return windows_;
 }
 
@@ -208,14 +220,17 @@ ZYN3DNFrmWindow* ZYN3DNFrmWindow::GetCurrentWindow() {
 }
 
 ZYNBaseUnknown_var ZYN3DNFrmWindow::GetRoot() const {
-  if (const auto injected = zynhost::Enter("ZYN3DNFrmWindow::GetRoot", this)) {
-    return ZYNBaseUnknown_var(injected->object);
-  }
-  return root_;
+  zynhost::Entered entered = zynhost::Enter("ZYN3DNFrmWindow::GetRoot", this);
+  ZYNBaseUnknown_var root = entered.injected ? ZYNBaseUnknown_var(entered.injected->object) : root_;
+  entered.entry.Object(root.Get());
+  return root;
 }
 
 const ZYNMetaClass* ZYN3DNFrmWindow::MetaObject() {
-  if (zynhost::JournalOn()) zynhost::JournalAdd("ZYN3DNFrmWindow::MetaObject");
-  return zynhost::Nav3DWindowMeta();
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn()) entry = zynhost::JournalAdd("ZYN3DNFrmWindow::MetaObject");
+  const ZYNMetaClass* meta = zynhost::Nav3DWindowMeta();
+  entry.Result(meta->GetName());
+  return meta;
 }
 const ZYNMetaClass* ZYN3DNFrmWindow::GetMetaObject() const { return zynhost::Nav3DWindowMeta(); }

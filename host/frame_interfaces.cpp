@@ -22,27 +22,33 @@ FrameDocument::FrameDocument(std::string name) : name_(std::move(name)) {
 }
 
 ZYNPathElement FrameDocument::GetDocumentPath() {
-  if (JournalOn()) JournalAdd("ZYNIDocumentEdit::GetDocumentPath", {JournalPointer(this), name_});
+  JournalCall entry;
+  if (JournalOn()) {
+    entry = JournalAdd("ZYNIDocumentEdit::GetDocumentPath", {JournalPointer(this), name_});
+  }
   RaiseIfInjected("ZYNIDocumentEdit::GetDocumentPath");
+  if (JournalOn()) entry.Result("copy of " + JournalPointer(&documentPath_));
   return documentPath_;
 }
 
 ZYNFrmEditor* EditorSide::GetFrmEditor() {
-  if (JournalOn()) JournalAdd("ZYNIEditor::GetFrmEditor", {JournalPointer(this)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd("ZYNIEditor::GetFrmEditor", {JournalPointer(this)});
   if (const auto injected = Injected("ZYNIEditor::GetFrmEditor")) {
-    return AnsweredPointer<ZYNFrmEditor>(*injected);
+    return entry.Object(AnsweredPointer<ZYNFrmEditor>(*injected));
   }
-  return static_cast<ZYNFrmEditor*>(editor_.Get());
+  return entry.Object(static_cast<ZYNFrmEditor*>(editor_.Get()));
 }
 
 int WindowOptions::IsRootPathAccepted() {
+  JournalCall entry;
   if (JournalOn()) {
-    JournalAdd("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", {JournalPointer(this)});
+    entry = JournalAdd("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", {JournalPointer(this)});
   }
   if (const auto injected = Injected("ZYNIImmNav3DWindowOptions::IsRootPathAccepted")) {
-    return injected->result;
+    return entry.Value(injected->result);
   }
-  return accepted_;
+  return entry.Value(accepted_);
 }
 
 }  // namespace zynhost

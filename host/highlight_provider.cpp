@@ -73,23 +73,24 @@ class HiliteProvider final : public StructureObject<ZYNIXHiliteProvider> {
   ~HiliteProvider() override = default;
 
   HRESULT Change(const char* call, const ZYNBaseUnknown* document, bool enter) {
+    JournalCall entry;
     if (JournalOn()) {
-      JournalAdd(call, {JournalPointer(this), JournalPointer(document)});
+      entry = JournalAdd(call, {JournalPointer(this), JournalPointer(document)});
     }
-    if (const auto injected = Injected(call)) return injected->result;
-    if (document == nullptr) return E_INVALIDARG;
+    if (const auto injected = Injected(call)) return entry.Status(injected->result);
+    if (document == nullptr) return entry.Status(E_INVALIDARG);
     Registrations& registrations = TheRegistrations();
     const std::lock_guard<std::mutex> lock(registrations.mutex);
     std::vector<const ZYNBaseUnknown*>& documents = registrations.documents;
     const auto found = std::find(documents.begin(), documents.end(), document);
     if (enter) {
-      if (found != documents.end()) return S_FALSE;
+      if (found != documents.end()) return entry.Status(S_FALSE);
       documents.push_back(document);
-      return S_OK;
+      return entry.Status(S_OK);
     }
-    if (found == documents.end()) return S_FALSE;
+    if (found == documents.end()) return entry.Status(S_FALSE);
     documents.erase(found);
-    return S_OK;
+    return entry.Status(S_OK);
   }
 };
 

@@ -23,9 +23,10 @@ namespace {
 struct Journal {
   std::mutex mutex;
   std::vector<control::JournalEntry> entries;
-  std::size_t recorded = 0;  // entries added since the last reset, cleared or not
-  std::size_t limit = 0;     // 0: none
-  bool full = false;         // an entry was refused for the limit
+  std::size_t recorded = 0;    // entries added since the last reset, cleared or not
+  std::size_t generation = 0;  // resets so far: an entry's call may outlive its journal
+  std::size_t limit = 0;       // 0: none
+  bool full = false;           // an entry was refused for the limit
   // Names by address: those the control side gave and those made on first
   // sight. An object's death keeps its name, so that a pointer the library
   // holds past it is named without being read; a new object at the address
@@ -49,17 +50,16 @@ std::atomic<bool> namedObjectDied{false};
 std::atomic<bool> memoryNamed{false};
 }  // namespace journal_detail
 
-void JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
-  if (!JournalOn()) return;
+JournalCall JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
+  if (!JournalOn()) return {};
   Journal& journal = TheJournal();
-  control::JournalEntry entry{std::string(call), std::vector<std::string>(arguments)};
+  control::JournalEntry entry{std::string(call), std::vector<std::string>(arguments), {}};
   std::size_t limit = 0;
   {
     const std::lock_guard<std::mutex> lock(journal.mutex);
     if (journal.limit == 0 || journal.recorded < journal.limit) {
-      ++journal.recorded;
       journal.entries.push_back(std::move(entry));
-      return;
+      return {journal.generation, journal.recorded++, std::uncaught_exceptions()};
     }
     limit = journal.limit;
     journal.full = true;
@@ -67,6 +67,56 @@ void JournalAdd(std::string_view call, std::initializer_list<std::string> argume
   // Past the limit the call is stopped, as a platform operation that fails by
   // exception; never while another exception unwinds.
   if (std::uncaught_exceptions() == 0) throw control::JournalFull(limit);
+  return {};
+}
+
+JournalCall::JournalCall(JournalCall&& other) noexcept
+    : generation_(other.generation_), sequence_(other.sequence_), unwinding_(other.unwinding_) {
+  other.sequence_ = kNone;
+}
+
+JournalCall& JournalCall::operator=(JournalCall&& other) noexcept {
+  if (this == &other) return *this;
+  if (sequence_ != kNone) Close();
+  generation_ = other.generation_;
+  sequence_ = other.sequence_;
+  unwinding_ = other.unwinding_;
+  other.sequence_ = kNone;
+  return *this;
+}
+
+std::string JournalCall::StatusText(HRESULT status) { return control::StatusName(status); }
+
+std::string JournalCall::StatusText(HRESULT status, const ZYNBaseUnknown* handedBack) {
+  // A failed call leaves what it hands back undefined: only the status counts.
+  if (FAILED(status)) return control::StatusName(status);
+  return control::StatusName(status) + ", " + JournalPointer(handedBack);
+}
+
+std::string JournalCall::TextOf(const char* text) {
+  if (text == nullptr) return "null";
+  return *text == '\0' ? "\"\"" : std::string(text);
+}
+
+std::string JournalCall::ObjectText(const ZYNBaseUnknown* object) { return JournalPointer(object); }
+
+void JournalCall::Attach(std::string result) {
+  Journal& journal = TheJournal();
+  const std::size_t sequence = sequence_;
+  sequence_ = kNone;
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  // Entries cleared since the call began are gone, and so is its own.
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (generation_ != journal.generation || sequence < cleared) return;
+  journal.entries[sequence - cleared].result = std::move(result);
+}
+
+void JournalCall::Close() {
+  if (std::uncaught_exceptions() > unwinding_) {
+    Attach("raised");
+    return;
+  }
+  sequence_ = kNone;
 }
 
 std::string JournalText(const char* text) { return text == nullptr ? "null" : std::string(text); }
@@ -173,6 +223,7 @@ void JournalReset() {
   const std::lock_guard<std::mutex> lock(journal.mutex);
   journal.entries.clear();
   journal.recorded = 0;
+  ++journal.generation;
   journal.limit = 0;
   journal.full = false;
   journal.names.clear();

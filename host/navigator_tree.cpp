@@ -48,6 +48,12 @@ ZYNIImmUITreeNode_var HoldNode(ZYNIImmUITreeNode* node) {
   return handle;
 }
 
+// `node`, journalled as the result of the call of `entry`.
+ZYNIImmUITreeNode_var Returned(JournalCall& entry, ZYNIImmUITreeNode_var node) {
+  entry.Object(static_cast<const ZYNBaseUnknown_var&>(node).Get());
+  return node;
+}
+
 // The navigator's name for an object: a node's name, or its address.
 std::string NameOf(const ZYNBaseUnknown* object) {
   if (object == nullptr) return "null";
@@ -64,21 +70,22 @@ class OccurrenceNavigate final : public StructureObject<ZYNIImmOccurrenceNavigat
   explicit OccurrenceNavigate(const Occurrence& occurrence) : occurrence_(occurrence) {}
 
   HRESULT GetParentOccurrence(ZYNIImmOccurrenceNavigate*& parent) override {
+    JournalCall entry;
     if (JournalOn()) {
-      JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence", {JournalNodeName(occurrence_)});
+      entry = JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence",
+                         {JournalNodeName(occurrence_)});
     }
     if (const auto injected = Injected("ZYNIImmOccurrenceNavigate::GetParentOccurrence")) {
-      HandOver(*injected, parent);
-      return injected->result;
+      return HandOverAnswer(*injected, parent, entry);
     }
     const Occurrence* above = occurrence_.Parent();
     if (above == nullptr) {
       parent = nullptr;
-      return S_FALSE;
+      return entry.Status(S_FALSE, parent);
     }
     above->Navigate()->AddRef();
     parent = above->Navigate();
-    return S_OK;
+    return entry.Status(S_OK, parent);
   }
 
  private:
@@ -92,7 +99,17 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit OccurrenceUINode(const Occurrence& occurrence) : occurrence_(occurrence) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(occurrence_)});
+    JournalCall entry;
+    if (JournalOn()) {
+      entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(occurrence_)});
+    }
+    return Returned(entry, ParentNode());
+  }
+
+ private:
+  ~OccurrenceUINode() override = default;
+
+  ZYNIImmUITreeNode_var ParentNode() const {
     if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
       return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
     }
@@ -101,9 +118,6 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
     if (tree == nullptr) return {};
     return HoldNode(tree->RootParentNode());
   }
-
- private:
-  ~OccurrenceUINode() override = default;
 
   const Occurrence& occurrence_;
 };
@@ -115,11 +129,14 @@ class TreeUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit TreeUINode(const NavigatorTree& tree) : tree_(tree) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(tree_)});
-    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
-      return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+    JournalCall entry;
+    if (JournalOn()) {
+      entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(tree_)});
     }
-    return {};
+    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
+      return Returned(entry, HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected)));
+    }
+    return Returned(entry, {});
   }
 
  private:
@@ -135,11 +152,12 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
   }
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    if (JournalOn()) JournalAdd("ZYNIImmUITreeNode::GetParentNode", {name_});
+    JournalCall entry;
+    if (JournalOn()) entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {name_});
     if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
-      return HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+      return Returned(entry, HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected)));
     }
-    return HoldNode(parent_);
+    return Returned(entry, HoldNode(parent_));
   }
 
   void Cut() { parent_ = nullptr; }
@@ -164,7 +182,10 @@ class ComponentNavigate final : public StructureObject<Itf> {
   HRESULT GetOccurrences(ZYNListPtrZYNIImmOccurrenceNavigate& occurrences) override {
     const auto* tree = static_cast<const NavigatorTree*>(tree_.Get());
     const auto* component = static_cast<const PLMComponent*>(component_.Get());
-    if (JournalOn()) JournalAdd(call_, {JournalNodeName(*tree), JournalNodeName(*component)});
+    JournalCall entry;
+    if (JournalOn()) {
+      entry = JournalAdd(call_, {JournalNodeName(*tree), JournalNodeName(*component)});
+    }
     const std::optional<control::Answer> injected = Injected(call_);
     if (!ReplacesWork(injected)) {
       for (const Occurrence* occurrence : tree->OccurrencesOf(component)) {
@@ -173,7 +194,9 @@ class ComponentNavigate final : public StructureObject<Itf> {
       }
     }
     if (injected && injected->nullEntry) occurrences.Append(nullptr);
-    return AnswerAfterWork(injected, S_OK);
+    return entry.StatusAndList(AnswerAfterWork(injected, S_OK), occurrences.Size(), [&](int i) {
+      return static_cast<const ZYNIImmOccurrenceNavigate*>(occurrences[i]);
+    });
   }
 
  private:
@@ -198,21 +221,23 @@ class NavigateFactory final : public StructureObject<ZYNIImmNavigateFactory> {
 
   HRESULT CreateNavigateObject(ZYNIQXRNavTOS* tree, ZYNBaseUnknown* object,
                                ZYNBaseUnknown*& navigate) override {
+    JournalCall entry;
     if (JournalOn()) {
-      JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject",
-                 {type_, NameOf(tree), NameOf(object)});
+      entry = JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject",
+                         {type_, NameOf(tree), NameOf(object)});
     }
     if (const auto injected = Injected("ZYNIImmNavigateFactory::CreateNavigateObject")) {
-      HandOver(*injected, navigate);
-      return injected->result;
+      return HandOverAnswer(*injected, navigate, entry);
     }
-    if (tree == nullptr || object == nullptr) return E_INVALIDARG;
+    if (tree == nullptr || object == nullptr) return entry.Status(E_INVALIDARG);
     auto* navigatorTree = dynamic_cast<NavigatorTree*>(tree->GetImpl());
     auto* component = dynamic_cast<PLMComponent*>(object->GetImpl());
     if (navigatorTree == nullptr || component == nullptr || component->TypeName() != type_) {
-      return E_INVALIDARG;
+      return entry.Status(E_INVALIDARG);
     }
-    return navigatorTree->MakeNavigate(component, navigate);
+    const HRESULT status = navigatorTree->MakeNavigate(component, navigate);
+    if (FAILED(status)) return entry.Status(status);
+    return entry.Status(status, navigate);
   }
 
  private:
@@ -226,20 +251,21 @@ class ContainedObject final : public StructureObject<ZYNIImmContainedObject> {
   explicit ContainedObject(const PLMComponent& component) : component_(component) {}
 
   HRESULT GetContainer(ZYNBaseUnknown*& container) override {
-    if (JournalOn())
-      JournalAdd("ZYNIImmContainedObject::GetContainer", {JournalNodeName(component_)});
+    JournalCall entry;
+    if (JournalOn()) {
+      entry = JournalAdd("ZYNIImmContainedObject::GetContainer", {JournalNodeName(component_)});
+    }
     if (const auto injected = Injected("ZYNIImmContainedObject::GetContainer")) {
-      HandOver(*injected, container);
-      return injected->result;
+      return HandOverAnswer(*injected, container, entry);
     }
     NavigatorTree* tree = component_.FirstContainer();
     if (tree == nullptr) {
       container = nullptr;
-      return S_FALSE;
+      return entry.Status(S_FALSE, container);
     }
     tree->AddRef();
     container = tree;
-    return S_OK;
+    return entry.Status(S_OK, container);
   }
 
  private:
@@ -376,18 +402,16 @@ ZYNIImmUITreeNode* NavigatorTree::RootParentNode() const {
 }
 
 HRESULT NavigatorTree::GetNavigateObject(ZYNBaseUnknown* object, ZYNBaseUnknown*& navigate) {
-  if (JournalOn()) JournalAdd("ZYNIQXRNavTOS::GetNavigateObject", {name_, NameOf(object)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd("ZYNIQXRNavTOS::GetNavigateObject", {name_, NameOf(object)});
   const std::optional<control::Answer> injected = Injected("ZYNIQXRNavTOS::GetNavigateObject");
-  if (ReplacesWork(injected)) {
-    HandOver(*injected, navigate);
-    return injected->result;
-  }
-  if (object == nullptr) return E_INVALIDARG;
+  if (ReplacesWork(injected)) return HandOverAnswer(*injected, navigate, entry);
+  if (object == nullptr) return entry.Status(E_INVALIDARG);
   auto* component = dynamic_cast<PLMComponent*>(object->GetImpl());
-  if (component == nullptr) return E_FAIL;
+  if (component == nullptr) return entry.Status(E_FAIL);
   const HRESULT status = MakeNavigate(component, navigate);
-  if (FAILED(status)) return status;
-  return AnswerAfterWork(injected, status);
+  if (FAILED(status)) return entry.Status(status);
+  return entry.Status(AnswerAfterWork(injected, status), navigate);
 }
 
 HRESULT NavigatorTree::MakeNavigate(PLMComponent* component, ZYNBaseUnknown*& navigate) {

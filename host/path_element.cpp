@@ -1,11 +1,11 @@
 // host/path_element.cpp - the platform's path: a chain of held objects with two walks.
 //
 // Every operation the navigator may call journals itself as
-// "ZYNPathElement::<Operation>" with the path's address first, so that a test
-// can tell which path was walked and how far, and honours the faults injected
-// under that name (construction and assignment excepted). With the journal
-// off and no fault injected an operation costs two flag tests more than its
-// work.
+// "ZYNPathElement::<Operation>" with the path first and then what it gave back,
+// so that a test can tell which path was walked and how far, and honours the
+// faults injected under that name (construction and assignment excepted).
+// With the journal off and no fault injected an operation costs three tests
+// more than its work (two flags and the entry's own).
 #include "platform/path_element.h"
 
 #include <iterator>
@@ -21,33 +21,41 @@ namespace {
 
 // The entry itself, apart from the flag test, so that the test stays inline
 // in each operation and the walk pays nothing more with the journal off.
-void AddEntry(const char* call, const ZYNPathElement* path) {
-  zynhost::JournalAdd(call, {zynhost::JournalPointer(path)});
+zynhost::JournalCall AddEntry(const char* call, const ZYNPathElement* path) {
+  return zynhost::JournalAdd(call, {zynhost::JournalPointer(path)});
 }
 
-inline void Journal(const char* call, const ZYNPathElement* path) {
-  if (zynhost::JournalOn()) AddEntry(call, path);
+inline zynhost::JournalCall Journal(const char* call, const ZYNPathElement* path) {
+  if (zynhost::JournalOn()) return AddEntry(call, path);
+  return {};
 }
 
 // The entry's second text comes from `argument`, which runs only with the
 // journal on: with it off, no text is built.
 template <class Argument>
-void Journal(const char* call, const ZYNPathElement* path, const Argument& argument) {
-  if (!zynhost::JournalOn()) return;
-  zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument()});
+zynhost::JournalCall Journal(const char* call, const ZYNPathElement* path,
+                             const Argument& argument) {
+  if (!zynhost::JournalOn()) return {};
+  return zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument()});
 }
 
-// Journals an operation and asks for what was injected for it.
-inline std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathElement* path) {
-  Journal(call, path);
-  return zynhost::Injected(call);
+// An operation journalled (its entry, for the result), and what was injected for it.
+struct Entered {
+  zynhost::JournalCall entry;
+  std::optional<zynhost::control::Answer> injected;
+};
+
+inline Entered Enter(const char* call, const ZYNPathElement* path) {
+  Entered entered{Journal(call, path), {}};
+  entered.injected = zynhost::Injected(call);
+  return entered;
 }
 
 template <class Argument>
-std::optional<zynhost::control::Answer> Enter(const char* call, const ZYNPathElement* path,
-                                              const Argument& argument) {
-  Journal(call, path, argument);
-  return zynhost::Injected(call);
+Entered Enter(const char* call, const ZYNPathElement* path, const Argument& argument) {
+  Entered entered{Journal(call, path, argument), {}};
+  entered.injected = zynhost::Injected(call);
+  return entered;
 }
 
 // The journal's text of a pointer argument, built when the entry is written.
@@ -134,62 +142,63 @@ int ZYNPathElement::IsAKindOf(const char* className) const {
 }
 
 int ZYNPathElement::operator==(const ZYNPathElement& other) const {
-  if (const auto injected = Enter("ZYNPathElement::operator==", this, PointerText(&other)))
-    return injected->result;
-  if (elements_.size() != other.elements_.size()) return 0;
+  Entered call = Enter("ZYNPathElement::operator==", this, PointerText(&other));
+  if (call.injected) return call.entry.Value(call.injected->result);
+  if (elements_.size() != other.elements_.size()) return call.entry.Value(0);
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (elements_[i].Get()->IsEqual(other.elements_[i].Get()) == 0) return 0;
+    if (elements_[i].Get()->IsEqual(other.elements_[i].Get()) == 0) return call.entry.Value(0);
   }
-  return 1;
+  return call.entry.Value(1);
 }
 
 ZYNPathElement* ZYNPathElement::Clone() const {
-  if (const auto injected = Enter("ZYNPathElement::Clone", this)) return NewPathFrom(*injected);
-  return new ZYNPathElement(*this);
+  Entered call = Enter("ZYNPathElement::Clone", this);
+  if (call.injected) return call.entry.Object(NewPathFrom(*call.injected));
+  return call.entry.Object(new ZYNPathElement(*this));
 }
 
 HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
                                          const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object)))
-    return injected->result;
-  if (object == nullptr) return E_INVALIDARG;
+  Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
+  if (call.injected) return call.entry.Status(call.injected->result);
+  if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   elements_.emplace(elements_.begin(), Mutable(object));
   RestartWalks();
-  return S_OK;
+  return call.entry.Status(S_OK);
 }
 
 HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
                                         const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected = Enter("ZYNPathElement::AddChildElement", this, PointerText(object)))
-    return injected->result;
-  if (object == nullptr) return E_INVALIDARG;
+  Entered call = Enter("ZYNPathElement::AddChildElement", this, PointerText(object));
+  if (call.injected) return call.entry.Status(call.injected->result);
+  if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   elements_.emplace_back(Mutable(object));
   RestartWalks();
-  return S_OK;
+  return call.entry.Status(S_OK);
 }
 
 HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
                                           const ZYNBaseUnknown* /*context*/) {
-  if (const auto injected = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object)))
-    return injected->result;
-  if (object == nullptr) return E_INVALIDARG;
+  Entered call = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object));
+  if (call.injected) return call.entry.Status(call.injected->result);
+  if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   if (elements_.empty()) {
     elements_.emplace_back(Mutable(object));
     RestartWalks();
-    return S_OK;
+    return call.entry.Status(S_OK);
   }
   elements_.back() = Mutable(object);  // the new reference is taken before the leaf's goes
   RestartWalks();
-  return S_OK;
+  return call.entry.Status(S_OK);
 }
 
 HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
-  if (const auto injected = Enter("ZYNPathElement::RemoveElement", this, PointerText(object)))
-    return injected->result;
-  if (object == nullptr) return E_INVALIDARG;
+  Entered call = Enter("ZYNPathElement::RemoveElement", this, PointerText(object));
+  if (call.injected) return call.entry.Status(call.injected->result);
+  if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   std::size_t at = 0;
   while (at < elements_.size() && elements_[at].Get()->IsEqual(object) == 0) ++at;
-  if (at == elements_.size()) return S_FALSE;
+  if (at == elements_.size()) return call.entry.Status(S_FALSE);
   // The path is cut before the removed elements go, top to leaf.
   std::vector<ZYNBaseUnknown_var> removed(
       std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(at)),
@@ -197,42 +206,41 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
   elements_.resize(at);
   RestartWalks();
   zynhost::ReleaseInOrder(removed);
-  return S_OK;
+  return call.entry.Status(S_OK);
 }
 
 ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
-  if (const auto injected = Enter("ZYNPathElement::GetSubPath", this, [from, to] {
-        return std::to_string(from) + ", " + std::to_string(to);
-      }))
-    return NewPathFrom(*injected);
+  Entered call = Enter("ZYNPathElement::GetSubPath", this,
+                       [from, to] { return std::to_string(from) + ", " + std::to_string(to); });
+  if (call.injected) return call.entry.Object(NewPathFrom(*call.injected));
   const int size = static_cast<int>(elements_.size());
-  if (from < 1 || to < from || to > size) return nullptr;
+  if (from < 1 || to < from || to > size) return call.entry.Object(nullptr);
   auto* sub = new ZYNPathElement;
-  if (sub == nullptr) return nullptr;
+  if (sub == nullptr) return call.entry.Object(nullptr);
   sub->Hold(
       std::vector<ZYNBaseUnknown_var>(elements_.begin() + (from - 1), elements_.begin() + to));
-  return sub;
+  return call.entry.Object(sub);
 }
 
 int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
-  if (const auto injected = Enter("ZYNPathElement::FindElement", this, PointerText(object)))
-    return injected->result;
-  if (object == nullptr) return 0;
+  Entered call = Enter("ZYNPathElement::FindElement", this, PointerText(object));
+  if (call.injected) return call.entry.Value(call.injected->result);
+  if (object == nullptr) return call.entry.Value(0);
   for (std::size_t i = 0; i < elements_.size(); ++i) {
-    if (elements_[i].Get()->IsEqual(object) != 0) return static_cast<int>(i) + 1;
+    if (elements_[i].Get()->IsEqual(object) != 0) return call.entry.Value(static_cast<int>(i) + 1);
   }
-  return 0;
+  return call.entry.Value(0);
 }
 
 ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
-  if (const auto injected = Enter("ZYNPathElement::Search", this,
-                                  [className] { return zynhost::JournalText(className); }))
-    return injected->object;
-  if (className == nullptr) return nullptr;
+  Entered call = Enter("ZYNPathElement::Search", this,
+                       [className] { return zynhost::JournalText(className); });
+  if (call.injected) return call.entry.Object(call.injected->object);
+  if (className == nullptr) return call.entry.Object(nullptr);
   for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
-    if (elements_[i].Get()->IsAKindOf(className) != 0) return elements_[i].Get();
+    if (elements_[i].Get()->IsAKindOf(className) != 0) return call.entry.Object(elements_[i].Get());
   }
-  return nullptr;
+  return call.entry.Object(nullptr);
 }
 
 void ZYNPathElement::SetOffsetForSearch(int position) {
@@ -247,47 +255,51 @@ void ZYNPathElement::SetInteractiveContext(ZYNBaseUnknown* context) {
 }
 
 ZYNBaseUnknown* ZYNPathElement::GetInteractiveContext() const {
-  if (const auto injected = Enter("ZYNPathElement::GetInteractiveContext", this))
-    return injected->object;
-  return context_.Get();
+  Entered call = Enter("ZYNPathElement::GetInteractiveContext", this);
+  if (call.injected) return call.entry.Object(call.injected->object);
+  return call.entry.Object(context_.Get());
 }
 
+// A path with positions is no ZYNBaseUnknown of the journal's: its null is
+// given as text.
 const ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() const {
-  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this).entry.Result("null");
   return nullptr;
 }
 
 ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions() {
-  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this);
+  Enter("ZYNPathElement::SafeCastToPathElementWithPositions", this).entry.Result("null");
   return nullptr;
 }
 
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
-  if (const auto injected = Enter("ZYNPathElement::FindObject", this)) return injected->object;
+  Entered call = Enter("ZYNPathElement::FindObject", this);
+  if (call.injected) return call.entry.Object(call.injected->object);
   for (const ZYNBaseUnknown_var& held : elements_) {
     ZYNBaseUnknown* element = held.Get();
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
     static_cast<ZYNBaseUnknown*>(itf)->Release();  // only the answer was wanted
-    return element;
+    return call.entry.Object(element);
   }
-  return nullptr;
+  return call.entry.Object(nullptr);
 }
 
 HRESULT ZYNPathElement::RemoveChildElement() {
-  if (const auto injected = Enter("ZYNPathElement::RemoveChildElement", this))
-    return injected->result;
-  if (elements_.empty()) return S_FALSE;
+  Entered call = Enter("ZYNPathElement::RemoveChildElement", this);
+  if (call.injected) return call.entry.Status(call.injected->result);
+  if (elements_.empty()) return call.entry.Status(S_FALSE);
   ZYNBaseUnknown_var leaf = std::move(elements_.back());
   elements_.pop_back();
   RestartWalks();
   leaf = ZYNBaseUnknown_var();  // the leaf goes once the path no longer holds it
-  return S_OK;
+  return call.entry.Status(S_OK);
 }
 
 int ZYNPathElement::GetSize() const {
-  if (const auto injected = Enter("ZYNPathElement::GetSize", this)) return injected->result;
-  return static_cast<int>(elements_.size());
+  Entered call = Enter("ZYNPathElement::GetSize", this);
+  if (call.injected) return call.entry.Value(call.injected->result);
+  return call.entry.Value(static_cast<int>(elements_.size()));
 }
 
 void ZYNPathElement::InitToTopElement() {
@@ -296,10 +308,10 @@ void ZYNPathElement::InitToTopElement() {
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
-  if (const auto injected = Enter("ZYNPathElement::NextChildElement", this))
-    return injected->object;
-  if (nextChild_ >= elements_.size()) return nullptr;
-  return elements_[nextChild_++].Get();
+  Entered call = Enter("ZYNPathElement::NextChildElement", this);
+  if (call.injected) return call.entry.Object(call.injected->object);
+  if (nextChild_ >= elements_.size()) return call.entry.Object(nullptr);
+  return call.entry.Object(elements_[nextChild_++].Get());
 }
 
 void ZYNPathElement::InitToLeafElement() {
@@ -308,10 +320,10 @@ void ZYNPathElement::InitToLeafElement() {
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {
-  if (const auto injected = Enter("ZYNPathElement::NextFatherElement", this))
-    return injected->object;
-  if (fatherLeft_ == 0) return nullptr;
-  return elements_[--fatherLeft_].Get();
+  Entered call = Enter("ZYNPathElement::NextFatherElement", this);
+  if (call.injected) return call.entry.Object(call.injected->object);
+  if (fatherLeft_ == 0) return call.entry.Object(nullptr);
+  return call.entry.Object(elements_[--fatherLeft_].Get());
 }
 
 void* ZYNPathElement::operator new(std::size_t size) noexcept {

@@ -19,11 +19,13 @@ ZYNHOST_DEFINE_IID(IID_ZYNIAdpPLMIdentificator, 0x5a1e0601U, 0x5e06U, 0x4f0bU, 0
 ZYNHOST_API extern const ZYNPLMID ZYNPLMID_Null{};
 
 int ZYNPLMID::operator==(const ZYNPLMID& other) const {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNPLMID::operator==", {zynhost::scene::SessionScene::IdText(*this),
-                                                 zynhost::scene::SessionScene::IdText(other)});
+    entry = zynhost::JournalAdd(
+        "ZYNPLMID::operator==",
+        {zynhost::scene::SessionScene::IdText(*this), zynhost::scene::SessionScene::IdText(other)});
   }
-  return key_ == other.key_ ? 1 : 0;
+  return entry.Value(key_ == other.key_ ? 1 : 0);
 }
 
 int ZYNPLMID::operator!=(const ZYNPLMID& other) const { return key_ != other.key_ ? 1 : 0; }
@@ -31,14 +33,16 @@ int ZYNPLMID::operator!=(const ZYNPLMID& other) const { return key_ != other.key
 HRESULT ZYNPLMID::GetPLMIDFromAdpIdentificator(ZYNIAdpPLMIdentificator* identificator,
                                                ZYNPLMID& id) {
   constexpr const char* kCall = "ZYNPLMID::GetPLMIDFromAdpIdentificator";
-  if (zynhost::JournalOn()) zynhost::JournalAdd(kCall, {zynhost::JournalPointer(identificator)});
-  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
-  if (identificator == nullptr) return E_INVALIDARG;
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn())
+    entry = zynhost::JournalAdd(kCall, {zynhost::JournalPointer(identificator)});
+  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
+  if (identificator == nullptr) return entry.Status(E_INVALIDARG);
   ZYNPLMID found;
   const HRESULT status = identificator->GetPLMID(found);
-  if (FAILED(status)) return status;
+  if (FAILED(status)) return entry.Status(status);
   id = found;
-  return S_OK;
+  return entry.Status(S_OK);
 }
 
 // --- ZYNListValZYNPLMID --------------------------------------------------------

@@ -192,24 +192,26 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
                                           ZYNPLMQEState state, ZYNListValZYNPLMID& ids,
                                           int densityLevel, int applyFilterOnExplore) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::PrepareLoad";
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(
+    entry = zynhost::JournalAdd(
         kCall, {zynhost::JournalPointer(&bag, "ZYNPLMBag"), zynhost::JournalPointer(filter),
                 std::to_string(static_cast<int>(state)), zynhost::IdsText(ids),
                 std::to_string(densityLevel), std::to_string(applyFilterOnExplore)});
   }
-  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
-  if (ids.Size() == 0 || !zynhost::ValidState(state) || densityLevel < 0) return E_INVALIDARG;
-  if (applyFilterOnExplore != 0 && applyFilterOnExplore != 1) return E_INVALIDARG;
+  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
+  if (ids.Size() == 0 || !zynhost::ValidState(state) || densityLevel < 0)
+    return entry.Status(E_INVALIDARG);
+  if (applyFilterOnExplore != 0 && applyFilterOnExplore != 1) return entry.Status(E_INVALIDARG);
 
   zynhost::PreparedLoad load;
   const HRESULT filterStatus = zynhost::ReadFilter(filter, load);
-  if (FAILED(filterStatus)) return filterStatus;
+  if (FAILED(filterStatus)) return entry.Status(filterStatus);
   for (int i = 1; i <= ids.Size(); ++i) {
-    if (zynhost::PLMIDAccess::Key(ids[i]) == 0) return E_INVALIDARG;
+    if (zynhost::PLMIDAccess::Key(ids[i]) == 0) return entry.Status(E_INVALIDARG);
   }
   for (int i = 1; i <= ids.Size(); ++i) {
-    if (zynhost::session::Resolve(ids[i]) == nullptr) return E_FAIL;
+    if (zynhost::session::Resolve(ids[i]) == nullptr) return entry.Status(E_FAIL);
     load.ids.push_back(ids[i]);
   }
 
@@ -222,31 +224,33 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
   record.applyFilterOnExplore = applyFilterOnExplore;
   load.ticket = zynhost::session::RecordPrepared(std::move(record));
   state_->prepared = std::move(load);
-  return S_OK;
+  return entry.Status(S_OK);
 }
 
 HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpErrorMonitor* monitor) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::Commit";
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(kCall, {zynhost::JournalPointer(callback, "ZYNPLMQueryEngineCB"),
-                                zynhost::JournalPointer(monitor)});
+    entry = zynhost::JournalAdd(kCall, {zynhost::JournalPointer(callback, "ZYNPLMQueryEngineCB"),
+                                        zynhost::JournalPointer(monitor)});
   }
-  if (const auto injected = zynhost::Injected(kCall)) return injected->result;
+  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
   if (!state_->prepared.has_value()) {
-    return zynhost::FailCommit(callback, monitor, "no load is prepared");
+    return entry.Status(zynhost::FailCommit(callback, monitor, "no load is prepared"));
   }
   const zynhost::PreparedLoad load = std::move(*state_->prepared);
   state_->prepared.reset();
 
   const std::shared_ptr<zynhost::BagContents> bag = load.bag.lock();
-  if (bag == nullptr) return zynhost::FailCommit(callback, monitor, "the load's bag is gone");
+  if (bag == nullptr)
+    return entry.Status(zynhost::FailCommit(callback, monitor, "the load's bag is gone"));
   std::vector<zynhost::PLMComponent*> roots;
   for (const ZYNPLMID& id : load.ids) {
     zynhost::PLMComponent* root = zynhost::session::Resolve(id);
     if (root == nullptr) {
-      return zynhost::FailCommit(
+      return entry.Status(zynhost::FailCommit(
           callback, monitor,
-          zynhost::scene::SessionScene::IdText(id) + " names no object any more");
+          zynhost::scene::SessionScene::IdText(id) + " names no object any more"));
     }
     roots.push_back(root);
   }
@@ -267,20 +271,24 @@ HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpError
   state_->roots.swap(handles);
   zynhost::session::RecordCommitted(load.ticket, std::move(loadedNames), std::move(rootNames));
   if (callback != nullptr) callback->OnLoadEnd(S_OK);
-  return S_OK;
+  return entry.Status(S_OK);
 }
 
 HRESULT ZYNPLMSessionHelpers::GetRoots(ZYNListValZYNBaseUnknown_var& roots) const {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::GetRoots";
-  if (zynhost::JournalOn()) zynhost::JournalAdd(kCall);
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall);
+  const auto root = [&](int i) { return roots[i].Get(); };
   const std::optional<zynhost::control::Answer> injected = zynhost::Injected(kCall);
   if (!zynhost::ReplacesWork(injected)) {
     HRESULT status = S_OK;
-    if (zynhost::session::SteeredRoots(status, roots)) return status;
-    for (const ZYNBaseUnknown_var& root : state_->roots) roots.Append(root);
+    if (zynhost::session::SteeredRoots(status, roots)) {
+      return entry.StatusAndList(status, roots.Size(), root);
+    }
+    for (const ZYNBaseUnknown_var& held : state_->roots) roots.Append(held);
   }
   if (injected && injected->nullEntry) roots.Append(ZYNBaseUnknown_var());
-  return zynhost::AnswerAfterWork(injected, S_OK);
+  return entry.StatusAndList(zynhost::AnswerAfterWork(injected, S_OK), roots.Size(), root);
 }
 
 // --- ZYNPLMQueryEngineCB ------------------------------------------------------------

@@ -50,28 +50,29 @@ ZYNUnicodeString ZYNPLMSettingsBis::Separator(zynhost::SeparatorFromEnvironment(
 ZYNString ZYNPLMSettingsBis::SeparatorAsStr(zynhost::SeparatorFromEnvironment().c_str());
 
 HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnicodeString& value) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNPLMSettingsBis::WriteAttrInHash",
-                        {std::string(static_cast<const char*>(name)),
-                         std::string(static_cast<const char*>(value))});
+    entry = zynhost::JournalAdd("ZYNPLMSettingsBis::WriteAttrInHash",
+                                {std::string(static_cast<const char*>(name)),
+                                 std::string(static_cast<const char*>(value))});
   }
   if (const auto injected = zynhost::Injected("ZYNPLMSettingsBis::WriteAttrInHash")) {
-    return injected->result;
+    return entry.Status(injected->result);
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();
   const std::lock_guard<std::mutex> lock(hash.mutex);
   hash.values.insert_or_assign(std::string(zynhost::StringAccess::Bytes(name)),
                                std::string(zynhost::StringAccess::Utf8(value)));
-  return S_OK;
+  return entry.Status(S_OK);
 }
 
 unsigned char ZYNQXRNavMetadataServices::IsUnicornActivated() {
-  zynhost::JournalAdd("ZYNQXRNavMetadataServices::IsUnicornActivated");
+  zynhost::JournalCall entry = zynhost::JournalAdd("ZYNQXRNavMetadataServices::IsUnicornActivated");
   if (const auto injected = zynhost::Injected("ZYNQXRNavMetadataServices::IsUnicornActivated")) {
-    return static_cast<unsigned char>(injected->result);
+    return entry.Value(static_cast<unsigned char>(injected->result));
   }
   const char* text = zynhost::os::EnvironmentValue("ZYNHOST_UNICORN");
-  return text != nullptr && std::string(text) == "1" ? 1 : 0;
+  return entry.Value(text != nullptr && std::string(text) == "1" ? 1 : 0);
 }
 
 namespace zynhost::control {

@@ -29,10 +29,12 @@ class AdpType final : public StructureObject<ZYNIAdpType> {
   }
 
   HRESULT GetPLMTypeId(ZYNPLMTypeId& type) override {
-    if (JournalOn()) JournalAdd("ZYNIAdpType::GetPLMTypeId", {type_});
-    if (const auto injected = Injected("ZYNIAdpType::GetPLMTypeId")) return injected->result;
+    JournalCall entry;
+    if (JournalOn()) entry = JournalAdd("ZYNIAdpType::GetPLMTypeId", {type_});
+    if (const auto injected = Injected("ZYNIAdpType::GetPLMTypeId"))
+      return entry.Status(injected->result);
     type = ZYNPLMTypeId(type_.c_str());
-    return S_OK;
+    return entry.Status(S_OK);
   }
 
   const std::string& Name() const { return type_; }
@@ -53,46 +55,47 @@ const char* ZYNPLMTypeId::GetName() const { return name_; }
 int ZYNPLMTypeId::operator==(const ZYNPLMTypeId& other) const { return name_ == other.name_; }
 
 HRESULT ZYNPLMType::GetAdpTypeFromPLMTypeId(const ZYNPLMTypeId& type, ZYNIAdpType*& adpType) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNPLMType::GetAdpTypeFromPLMTypeId", {type.GetName()});
+    entry = zynhost::JournalAdd("ZYNPLMType::GetAdpTypeFromPLMTypeId", {type.GetName()});
   }
   if (const auto injected = zynhost::Injected("ZYNPLMType::GetAdpTypeFromPLMTypeId")) {
-    zynhost::HandOver(*injected, adpType);
-    return injected->result;
+    return zynhost::HandOverAnswer(*injected, adpType, entry);
   }
-  if (!zynhost::ProductStructure::TypeKnown(type.GetName())) return E_FAIL;
+  if (!zynhost::ProductStructure::TypeKnown(type.GetName())) return entry.Status(E_FAIL);
   auto* made = new zynhost::AdpType(type.GetName());
-  if (made == nullptr) return E_OUTOFMEMORY;
+  if (made == nullptr) return entry.Status(E_OUTOFMEMORY);
   adpType = made;
-  return S_OK;
+  return entry.Status(S_OK, adpType);
 }
 
 HRESULT ZYNImmModelServices::GetApplicativeItf(ZYNIAdpType* adpType, const ZYNString& name,
                                                const IID& iid, void** itf, const char* reserved) {
   const auto* type =
       adpType == nullptr ? nullptr : dynamic_cast<const zynhost::AdpType*>(adpType->GetImpl());
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNImmModelServices::GetApplicativeItf",
-                        {type == nullptr ? zynhost::JournalPointer(adpType) : type->Name(),
-                         static_cast<const char*>(name), zynhost::InterfaceName(iid),
-                         zynhost::JournalText(reserved)});
+    entry = zynhost::JournalAdd("ZYNImmModelServices::GetApplicativeItf",
+                                {type == nullptr ? zynhost::JournalPointer(adpType) : type->Name(),
+                                 static_cast<const char*>(name), zynhost::InterfaceName(iid),
+                                 zynhost::JournalText(reserved)});
   }
   if (const auto injected = zynhost::Injected("ZYNImmModelServices::GetApplicativeItf")) {
     if (itf != nullptr && injected->object != nullptr) {
       injected->object->AddRef();
       *itf = injected->object;
     }
-    return injected->result;
+    return entry.Status(injected->result);
   }
-  if (type == nullptr || itf == nullptr) return E_INVALIDARG;
+  if (type == nullptr || itf == nullptr) return entry.Status(E_INVALIDARG);
   const std::string_view applicative = static_cast<const char*>(name);
   if (zynhost::control::ComponentFactory factory =
           zynhost::ProductStructure::FindApplicative(type->Name(), applicative)) {
-    return factory(iid, itf);
+    return zynhost::HandedBack(entry, factory(iid, itf), itf);
   }
   if (applicative == zynhost::kNavigateFactory &&
       zynhost::ProductStructure::TypeKnown(type->Name())) {
-    return zynhost::NewNavigateFactory(type->Name(), iid, itf);
+    return zynhost::HandedBack(entry, zynhost::NewNavigateFactory(type->Name(), iid, itf), itf);
   }
-  return E_FAIL;
+  return entry.Status(E_FAIL);
 }

@@ -65,13 +65,16 @@ void PLMComponent::Unlink() {
 }
 
 HRESULT PLMComponent::GetComponentAdpType(ZYNIAdpType** type) {
-  if (JournalOn()) JournalAdd("ZYNIPLMComponent::GetComponentAdpType", {name_});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd("ZYNIPLMComponent::GetComponentAdpType", {name_});
   if (const auto injected = Injected("ZYNIPLMComponent::GetComponentAdpType")) {
     if (type != nullptr) HandOver(*injected, *type);
-    return injected->result;
+    return entry.Status(injected->result);
   }
-  if (type == nullptr) return E_INVALIDARG;
-  return ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId(type_.c_str()), *type);
+  if (type == nullptr) return entry.Status(E_INVALIDARG);
+  const HRESULT status = ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId(type_.c_str()), *type);
+  if (FAILED(status)) return entry.Status(status);
+  return entry.Status(status, *type);
 }
 
 // --- ProductStructure ----------------------------------------------------------
@@ -178,9 +181,10 @@ ComponentsSet::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
 }
 
 HRESULT ComponentsSet::GetComponents(ZYNListPtrZYNIPLMComponent& components) {
+  JournalCall entry;
   if (JournalOn()) {
-    JournalAdd("ZYNIPLMComponentsSet::GetComponents",
-               {JournalPointer(this), std::to_string(members_.size())});
+    entry = JournalAdd("ZYNIPLMComponentsSet::GetComponents",
+                       {JournalPointer(this), std::to_string(members_.size())});
   }
   const std::optional<control::Answer> injected = Injected("ZYNIPLMComponentsSet::GetComponents");
   if (!ReplacesWork(injected)) {
@@ -191,7 +195,9 @@ HRESULT ComponentsSet::GetComponents(ZYNListPtrZYNIPLMComponent& components) {
     }
   }
   if (injected && injected->nullEntry) components.Append(nullptr);
-  return AnswerAfterWork(injected, S_OK);
+  return entry.StatusAndList(AnswerAfterWork(injected, S_OK), components.Size(), [&](int i) {
+    return static_cast<const ZYNIPLMComponent*>(components[i]);
+  });
 }
 
 }  // namespace zynhost

@@ -116,38 +116,41 @@ void ResetRecord() {
 }  // namespace zynhost
 
 ZYNRecord* ZYNRecord::GetMain() {
-  zynhost::JournalAdd("ZYNRecord::GetMain");
+  zynhost::JournalCall entry = zynhost::JournalAdd("ZYNRecord::GetMain");
   const std::optional<zynhost::control::Answer> injected = zynhost::Injected("ZYNRecord::GetMain");
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
   zynhost::Configure(state);
   // An injected non-zero result gives the record whatever ZYNHOST_RECORD says
   // (steer IsCapture and IsReplay to choose what it answers).
-  if (injected) return injected->result != 0 ? &state.record : nullptr;
-  if (state.mode == zynhost::RecordMode::kNone) return nullptr;
-  return &state.record;
+  if (injected) return entry.Named(injected->result != 0 ? &state.record : nullptr, "ZYNRecord");
+  if (state.mode == zynhost::RecordMode::kNone) return entry.Object(nullptr);
+  return entry.Named(&state.record, "ZYNRecord");
 }
 
 int ZYNRecord::IsCapture() const {
-  zynhost::JournalAdd("ZYNRecord::IsCapture");
-  if (const auto injected = zynhost::Injected("ZYNRecord::IsCapture")) return injected->result;
+  zynhost::JournalCall entry = zynhost::JournalAdd("ZYNRecord::IsCapture");
+  if (const auto injected = zynhost::Injected("ZYNRecord::IsCapture"))
+    return entry.Value(injected->result);
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
-  return state.mode == zynhost::RecordMode::kCapture ? 1 : 0;
+  return entry.Value(state.mode == zynhost::RecordMode::kCapture ? 1 : 0);
 }
 
 int ZYNRecord::IsReplay() const {
-  zynhost::JournalAdd("ZYNRecord::IsReplay");
-  if (const auto injected = zynhost::Injected("ZYNRecord::IsReplay")) return injected->result;
+  zynhost::JournalCall entry = zynhost::JournalAdd("ZYNRecord::IsReplay");
+  if (const auto injected = zynhost::Injected("ZYNRecord::IsReplay"))
+    return entry.Value(injected->result);
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
-  return state.mode == zynhost::RecordMode::kReplay ? 1 : 0;
+  return entry.Value(state.mode == zynhost::RecordMode::kReplay ? 1 : 0);
 }
 
 void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNRecord::SetSoftwareRecordLevel",
-                        {zynhost::JournalText(name), std::to_string(level)});
+    entry = zynhost::JournalAdd("ZYNRecord::SetSoftwareRecordLevel",
+                                {zynhost::JournalText(name), std::to_string(level)});
   }
   zynhost::RaiseIfInjected("ZYNRecord::SetSoftwareRecordLevel");
   if (name == nullptr) return;
@@ -159,17 +162,18 @@ void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
 }
 
 int ZYNRecord::GetSoftwareRecordLevel(char* name, int* level) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNRecord::GetSoftwareRecordLevel", {zynhost::JournalText(name)});
+    entry = zynhost::JournalAdd("ZYNRecord::GetSoftwareRecordLevel", {zynhost::JournalText(name)});
   }
   if (const auto injected = zynhost::Injected("ZYNRecord::GetSoftwareRecordLevel")) {
-    return injected->result;
+    return entry.Value(injected->result);
   }
-  if (name == nullptr || level == nullptr) return -1;
+  if (name == nullptr || level == nullptr) return entry.Value(-1);
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
   const auto found = state.levels.find(name);
-  if (found == state.levels.end()) return -1;
+  if (found == state.levels.end()) return entry.Value(-1);
   *level = found->second;
-  return 0;
+  return entry.Value(0);
 }

@@ -26,16 +26,19 @@ ZYNCSO::ZYNCSO() = default;
 ZYNCSO::~ZYNCSO() { zynhost::ReleaseInOrder(elements_); }
 
 void ZYNCSO::Empty(int notify) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNCSO::Empty", {zynhost::JournalPointer(this), std::to_string(notify)});
+    entry = zynhost::JournalAdd("ZYNCSO::Empty",
+                                {zynhost::JournalPointer(this), std::to_string(notify)});
   }
   zynhost::RaiseIfInjected("ZYNCSO::Empty");
   zynhost::ReleaseInOrder(elements_);
 }
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd(
+    entry = zynhost::JournalAdd(
         "ZYNCSO::AddElement",
         {zynhost::JournalPointer(this), zynhost::JournalPointer(element), std::to_string(notify)});
   }
@@ -45,24 +48,29 @@ void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
 }
 
 int ZYNCSO::GetSize() const {
-  if (zynhost::JournalOn()) zynhost::JournalAdd("ZYNCSO::GetSize", {zynhost::JournalPointer(this)});
-  if (const auto injected = zynhost::Injected("ZYNCSO::GetSize")) return injected->result;
-  return static_cast<int>(elements_.size());
+  zynhost::JournalCall entry;
+  if (zynhost::JournalOn())
+    entry = zynhost::JournalAdd("ZYNCSO::GetSize", {zynhost::JournalPointer(this)});
+  if (const auto injected = zynhost::Injected("ZYNCSO::GetSize"))
+    return entry.Value(injected->result);
+  return entry.Value(static_cast<int>(elements_.size()));
 }
 
 ZYNPathElement* ZYNCSO::GetElement(int position) const {
+  zynhost::JournalCall entry;
   if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNCSO::GetElement",
-                        {zynhost::JournalPointer(this), std::to_string(position)});
+    entry = zynhost::JournalAdd("ZYNCSO::GetElement",
+                                {zynhost::JournalPointer(this), std::to_string(position)});
   }
   if (const auto injected = zynhost::Injected("ZYNCSO::GetElement")) {
-    return zynhost::AnsweredPointer<ZYNPathElement>(*injected);
+    return entry.Object(zynhost::AnsweredPointer<ZYNPathElement>(*injected));
   }
   if (position < 1 || position > static_cast<int>(elements_.size())) {
     zynhost::Misuse("ZYNCSO::GetElement: position " + std::to_string(position) + " outside 1.." +
                     std::to_string(elements_.size()));
   }
-  return dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)].Get());
+  return entry.Object(
+      dynamic_cast<ZYNPathElement*>(elements_[static_cast<std::size_t>(position - 1)].Get()));
 }
 
 const ZYNMetaClass* ZYNCSO::MetaObject() { return SelectionSetMeta(); }

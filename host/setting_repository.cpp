@@ -36,6 +36,7 @@ std::string NumbersText(const unsigned int* values, int count) {
 
 using zynhost::InjectedResult;
 using zynhost::JournalAdd;
+using zynhost::JournalCall;
 using zynhost::JournalOn;
 using zynhost::JournalText;
 using zynhost::RaiseIfInjected;
@@ -44,101 +45,117 @@ using zynhost::RaiseIfInjected;
 
 ZYNSysSettingRepository* ZYNSysSettingRepository::GetRepository(const char* name, int flag) {
   constexpr const char* kCall = "ZYNSysSettingRepository::GetRepository";
-  if (JournalOn()) JournalAdd(kCall, {JournalText(name), std::to_string(flag)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {JournalText(name), std::to_string(flag)});
   RaiseIfInjected(kCall);
-  if (InjectedResult(kCall).has_value()) return nullptr;  // any injected result: no repository
+  if (InjectedResult(kCall).has_value())
+    return entry.Object(nullptr);  // any injected result: no repository
   zynhost::Repository* repository =
       zynhost::FindRepository(zynhost::RepositoryKind::kSetting, name);
-  return repository == nullptr ? nullptr : repository->Setting();
+  if (repository == nullptr) return entry.Object(nullptr);
+  return entry.Named(repository->Setting(), repository->Name());
 }
 
 int ZYNSysSettingRepository::ReadAttr(const char* name, ZYNUnicodeString* value) {
   constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
-  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  return zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
-                                 [&] { return repository_.ReadText(name, value); });
+  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
+  return entry.Value(zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
+                                             [&] { return repository_.ReadText(name, value); }));
 }
 
 int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, int count) {
   constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
+  JournalCall entry;
   if (JournalOn())
-    JournalAdd(kCall, {repository_.Name(), JournalText(name), std::to_string(count)});
+    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), std::to_string(count)});
   RaiseIfInjected(kCall);
-  if (name == nullptr || values == nullptr || count <= 0) return zynhost::kAttributeBadArgument;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.ReadUnsigned(name, values, count);
+  if (name == nullptr || values == nullptr || count <= 0)
+    return entry.Value(zynhost::kAttributeBadArgument);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
+  return entry.Value(repository_.ReadUnsigned(name, values, count));
 }
 
 int ZYNSysSettingRepository::WriteAttr(const char* name, ZYNUnicodeString* value) {
   constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
+  JournalCall entry;
   if (JournalOn()) {
-    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
+    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
   }
   RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.WriteText(name, value);
+  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
+  return entry.Value(repository_.WriteText(name, value));
 }
 
 int ZYNSysSettingRepository::WriteAttr(const char* name, const unsigned int* values, int count) {
   constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
+  JournalCall entry;
   if (JournalOn()) {
-    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::NumbersText(values, count)});
+    entry = JournalAdd(
+        kCall, {repository_.Name(), JournalText(name), zynhost::NumbersText(values, count)});
   }
   RaiseIfInjected(kCall);
   if (name == nullptr || count < 0 || (values == nullptr && count > 0)) {
-    return zynhost::kAttributeBadArgument;
+    return entry.Value(zynhost::kAttributeBadArgument);
   }
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.WriteUnsigned(name, values, count);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
+  return entry.Value(repository_.WriteUnsigned(name, values, count));
 }
 
 HRESULT ZYNSysSettingRepository::SaveRepository(const char* name) {
   constexpr const char* kCall = "ZYNSysSettingRepository::SaveRepository";
-  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.Save();
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
+  return entry.Status(repository_.Save());
 }
 
 // --- Preference repositories --------------------------------------------------
 
 ZYNSysPreferenceRepository* ZYNSysPreferenceRepository::GetPreferenceRepository(const char* name) {
   constexpr const char* kCall = "ZYNSysPreferenceRepository::GetPreferenceRepository";
-  if (JournalOn()) JournalAdd(kCall, {JournalText(name)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {JournalText(name)});
   RaiseIfInjected(kCall);
-  if (InjectedResult(kCall).has_value()) return nullptr;  // any injected result: no repository
+  if (InjectedResult(kCall).has_value())
+    return entry.Object(nullptr);  // any injected result: no repository
   zynhost::Repository* repository =
       zynhost::FindRepository(zynhost::RepositoryKind::kPreference, name);
-  return repository == nullptr ? nullptr : repository->Preference();
+  if (repository == nullptr) return entry.Object(nullptr);
+  return entry.Named(repository->Preference(), repository->Name());
 }
 
 int ZYNSysPreferenceRepository::ReadPreference(const char* name, ZYNUnicodeString* value) {
   constexpr const char* kCall = "ZYNSysPreferenceRepository::ReadPreference";
-  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  return zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
-                                 [&] { return repository_.ReadText(name, value); });
+  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
+  return entry.Value(zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
+                                             [&] { return repository_.ReadText(name, value); }));
 }
 
 int ZYNSysPreferenceRepository::WritePreference(const char* name, ZYNUnicodeString* value) {
   constexpr const char* kCall = "ZYNSysPreferenceRepository::WritePreference";
+  JournalCall entry;
   if (JournalOn()) {
-    JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
+    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
   }
   RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return zynhost::kAttributeBadArgument;
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.WriteText(name, value);
+  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
+  return entry.Value(repository_.WriteText(name, value));
 }
 
 HRESULT ZYNSysPreferenceRepository::SaveRepository(const char* name) {
   constexpr const char* kCall = "ZYNSysPreferenceRepository::SaveRepository";
-  if (JournalOn()) JournalAdd(kCall, {repository_.Name(), JournalText(name)});
+  JournalCall entry;
+  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
   RaiseIfInjected(kCall);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return *injected;
-  return repository_.Save();
+  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
+  return entry.Status(repository_.Save());
 }

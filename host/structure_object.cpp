@@ -39,14 +39,15 @@ class NodeAttrRead final : public StructureObject<ZYNIQXRNavObjAttrRead> {
 
   HRESULT GetAttrValue(const ZYNString& name, ZYNUnicodeString& value) override {
     const char* text = name;
+    JournalCall entry;
     if (JournalOn())
-      JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {JournalNodeName(node_), text});
-    return WithTextAnswer(Injected("ZYNIQXRNavObjAttrRead::GetAttrValue"), value, [&] {
+      entry = JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {JournalNodeName(node_), text});
+    return entry.Status(WithTextAnswer(Injected("ZYNIQXRNavObjAttrRead::GetAttrValue"), value, [&] {
       const std::string* found = node_.Attribute(text);
       if (found == nullptr) return E_FAIL;
       value = found->c_str();
       return S_OK;
-    });
+    }));
   }
 
  private:
@@ -61,14 +62,18 @@ class NodeChildren final : public StructureObject<ZYNINavigateObject> {
   explicit NodeChildren(const NavigatorNode& node) : node_(node) {}
 
   ZYNListValZYNBaseUnknown_var* GetChildNodes() override {
-    if (JournalOn()) JournalAdd("ZYNINavigateObject::GetChildNodes", {JournalNodeName(node_)});
+    JournalCall entry;
+    if (JournalOn()) {
+      entry = JournalAdd("ZYNINavigateObject::GetChildNodes", {JournalNodeName(node_)});
+    }
     // An injected answer gives no list, unless it asks for a null entry (after
     // the children when the work is done too).
     const std::optional<control::Answer> injected = Injected("ZYNINavigateObject::GetChildNodes");
-    if (ReplacesWork(injected) && !injected->nullEntry) return nullptr;
+    if (ReplacesWork(injected) && !injected->nullEntry) return entry.Object(nullptr);
     auto* children = new ZYNListValZYNBaseUnknown_var;
     if (!ReplacesWork(injected)) node_.AppendChildren(*children);
     if (injected && injected->nullEntry) children->Append(ZYNBaseUnknown_var());
+    entry.List(children->Size(), [&](int i) { return (*children)[i].Get(); });
     return children;
   }
 

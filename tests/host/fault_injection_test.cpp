@@ -82,6 +82,14 @@ std::string LastCall() {
   return journal.empty() ? "" : journal.back().call;
 }
 
+// What the journal shows the last call of `operation` giving back.
+std::string LastResultOf(const std::string& operation) {
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  const auto last = std::find_if(journal.rbegin(), journal.rend(),
+                                 [&](const auto& entry) { return entry.call == operation; });
+  return last == journal.rend() ? "(no call)" : last->result;
+}
+
 void NoListener(const char* /*event*/, void* /*sender*/, ZYNNotification* /*n*/, void* /*data*/,
                 int /*id*/) {}
 class Listener {
@@ -419,12 +427,23 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
     control::InjectRaise(row.operation);
     EXPECT_THROW(row.call(), zynhost::InjectedFault);
     EXPECT_EQ(LastCall(), row.operation);  // journalled under the name, before raising
-    EXPECT_EQ(row.call(), real);           // the raise was for one call
+    EXPECT_EQ(LastResultOf(row.operation), "raised");
+    EXPECT_EQ(row.call(), real);  // the raise was for one call
     if (row.kind == Kind::kRaiseOnly) continue;
     const int injected = row.kind == Kind::kResult ? kInjected : 0;
     ASSERT_NE(real, injected) << "the row cannot tell the injection from the work";
     control::InjectResult(row.operation, injected, 1);
+    control::ClearJournal();
     EXPECT_EQ(row.call(), injected);
+    // The journal shows the injected result as the call gave it: a status by
+    // its name, a number as it is, a pointer as null.
+    if (row.kind == Kind::kPointer) {
+      EXPECT_EQ(LastResultOf(row.operation), "null");
+    } else {
+      EXPECT_THAT(LastResultOf(row.operation),
+                  testing::AnyOf(testing::StartsWith(std::to_string(kInjected)),
+                                 testing::StartsWith(control::StatusName(kInjected))));
+    }
     EXPECT_EQ(row.call(), real);
   }
   publisher->Release();

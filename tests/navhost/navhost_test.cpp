@@ -338,9 +338,9 @@ TEST_F(NavhostTest, AStepsJournalHoldsOnlyTheLibrarysCalls) {
   }
 }
 
-// The journal names objects as the scenario does, or by class and serial:
-// never by an address or a type of the host's own code, so that two runs of
-// one scenario print the same bytes.
+// The journal names objects as the scenario does, or by class and serial,
+// in arguments and results alike: never by an address or a type of the host's
+// own code, so that two runs of one scenario print the same bytes.
 TEST_F(NavhostTest, TwoRunsOfAScenarioPrintTheSameJournalWithNoAddressOrHostType) {
   const std::vector<std::vector<std::string>> runs = JournalledRuns();
   ASSERT_GT(runs.size(), 1U);
@@ -353,13 +353,17 @@ TEST_F(NavhostTest, TwoRunsOfAScenarioPrintTheSameJournalWithNoAddressOrHostType
     EXPECT_EQ(first.out, second.out);
     const nlohmann::json report = nlohmann::json::parse(first.out);
     std::size_t calls = 0;
+    std::size_t withResult = 0;
     for (const nlohmann::json& step : report.at("steps")) {
       for (const nlohmann::json& call : step.at("journal")) {
         ++calls;
-        EXPECT_FALSE(std::regex_search(call.get<std::string>(), hostInternal)) << call;
+        const std::string& text = call.get_ref<const std::string&>();
+        EXPECT_FALSE(std::regex_search(text, hostInternal)) << text;
+        if (text.find(") -> ") != std::string::npos) ++withResult;
       }
     }
     EXPECT_GT(calls, 0U);
+    EXPECT_GT(withResult, 0U) << "no call shows what it gave back";
   }
 }
 
@@ -908,22 +912,33 @@ TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
       "ZYNSysSettingRepository::GetRepository"]}},
     {"verb": "nav-color", "expect": {"journal": [
       "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 4)"]}},
-    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::Read"]}}]})json");
+    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::Read"]}},
+    {"verb": "nav-color", "expect": {"journal": [
+      "ZYNSysSettingRepository::GetRepository -> QXRNavigator",
+      "ZYNSysSettingRepository::ReadAttr(QXRNavigator, BackgroundColor, 3) -> -1"]}},
+    {"verb": "nav-color", "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr -> 0"]}},
+    {"verb": "nav-color", "expect": {"journal": [
+      "ZYNSysSettingRepository::GetRepository(QXRNavigator, 0) -> null"]}}]})json");
   const Outcome outcome = Navhost({"run", file, "--journal=*ReadAttr(*"});
   EXPECT_EQ(outcome.exit, 1);
-  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3, 4\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3, 4, 6, 7\n"));
   EXPECT_THAT(outcome.out,
               HasSubstr("journal: expected \"ZYNSysSettingRepository::GetRepository\" after the "
                         "calls before it, not in the step's journal"));
+  EXPECT_THAT(outcome.out,
+              HasSubstr("journal: expected \"ZYNSysSettingRepository::ReadAttr -> 0\", not in the "
+                        "step's journal"));
   EXPECT_THAT(outcome.out, HasSubstr("  journal    2 calls, 1 matching \"*ReadAttr(*\"\n    "
                                      "ZYNSysSettingRepository::ReadAttr(QXRNavigator, "
-                                     "BackgroundColor, 3)\n  expect"));
+                                     "BackgroundColor, 3) -> -1\n  expect"));
   EXPECT_THAT(outcome.out, Not(HasSubstr("    ZYNSysSettingRepository::GetRepository(")));
 
-  const Outcome json = Navhost({"run", file, "--json", "--journal=GetRepository"});
+  // The filter sees the result too.
+  const Outcome json = Navhost({"run", file, "--json", "--journal=* -> QXRNavigator"});
   const nlohmann::json report = nlohmann::json::parse(json.out);
   EXPECT_EQ(report["steps"][0].at("journal"),
-            nlohmann::json::array({"ZYNSysSettingRepository::GetRepository(QXRNavigator, 0)"}));
+            nlohmann::json::array(
+                {"ZYNSysSettingRepository::GetRepository(QXRNavigator, 0) -> QXRNavigator"}));
 
   const Outcome bad =
       Navhost({"check", Scenario(R"({"steps": [{"verb": "nav-color", "expect": {"journal": "x"}},
@@ -932,6 +947,26 @@ TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
   EXPECT_THAT(bad.err,
               HasSubstr("at /steps/0/expect/journal (step 1): expected an array of calls"));
   EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1 (step 2): expected a call"));
+}
+
+// An injected failure is what the journal shows the call giving back, and a
+// call stopped by a raise shows that it raised.
+TEST_F(NavhostTest, TheJournalShowsWhatAnInjectedFaultMadeACallGiveBack) {
+  const std::string file = Scenario(R"json({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::SaveRepository", "result": "E_FAIL",
+     "times": 1},
+    {"verb": "commit", "repo": "R", "expect": {"status": "E_FAIL",
+      "journal": ["ZYNSysSettingRepository::SaveRepository(R, null) -> E_FAIL"]}},
+    {"verb": "commit", "repo": "R", "expect": {"status": "S_OK",
+      "journal": ["ZYNSysSettingRepository::SaveRepository(R, null) -> S_OK"]}},
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"raised": true,
+      "journal": ["ZYNSysSettingRepository::ReadAttr(R, A|B) -> raised"]}}]})json");
+  const Outcome outcome = Navhost({"run", file, "--journal=*Repository::*"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("    ZYNSysSettingRepository::SaveRepository(R, null) -> "
+                                     "E_FAIL\n  expect     ok\n"));
 }
 
 #ifndef _WIN32

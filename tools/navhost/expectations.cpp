@@ -35,6 +35,16 @@ bool Matches(const Json& expected, const Json& actual) {
   return expected == actual;
 }
 
+// Whether `expected` names the call of `line`: by its operation or its whole
+// call text, each alone or with the result.
+bool NamesCall(const std::string& expected, const JournalLine& line) {
+  const std::string operation = line.call.substr(0, line.call.find('('));
+  if (expected == operation || expected == line.call) return true;
+  if (line.result.empty()) return false;
+  const std::string result = " -> " + line.result;
+  return expected == operation + result || expected == line.call + result;
+}
+
 }  // namespace
 
 std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& result) {
@@ -69,16 +79,11 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
 }
 
 std::vector<Mismatch> CompareJournal(const Json& expected,
-                                     const std::vector<std::string>& journal) {
+                                     const std::vector<JournalLine>& journal) {
   std::size_t next = 0;
   for (const Json& item : expected) {
     const std::string& call = item.get_ref<const std::string&>();
-    const bool withArguments = call.find('(') != std::string::npos;
-    const auto matches = [&](const std::string& entry) {
-      if (withArguments) return entry == call;
-      return entry.size() > call.size() && entry.compare(0, call.size(), call) == 0 &&
-             entry[call.size()] == '(';
-    };
+    const auto matches = [&](const JournalLine& line) { return NamesCall(call, line); };
     while (next < journal.size() && !matches(journal[next])) ++next;
     if (next == journal.size()) {
       return {

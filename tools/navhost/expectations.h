@@ -5,7 +5,8 @@
 // floats), strings and booleans exactly, arrays element by element with the
 // same length, and objects member by member for the members the expectation
 // names. Results the expectation does not name are not compared. The
-// expected "journal" lists calls the step must make, in order.
+// expected "journal" lists calls the step must make, in order, each as the
+// journal prints it or with its result or arguments left out.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_EXPECTATIONS_H
 
@@ -25,15 +26,24 @@ struct Mismatch {
   std::string message;      // "NAME: expected X, got Y"
 };
 
+// One platform call of a step's journal.
+struct JournalLine {
+  std::string call;    // "Class::Operation(arguments)"
+  std::string result;  // what the call gave back; empty when it gives nothing back
+  // As the journal prints it: the call, then " -> " and its result if it has one.
+  std::string Text() const { return result.empty() ? call : call + " -> " + result; }
+};
+
 // One per mismatch; empty when all match. "journal" and "raised" are
 // compared by the runner.
 std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& result);
 
-// Whether the calls of `expected` occur in `journal` ("Class::Operation(arguments)"
-// entries) in that order, others in between allowed: an expected
-// "Class::Operation" matches any arguments, "Class::Operation(a, b)" those
-// exactly. Empty when they do; else the first call missing.
-std::vector<Mismatch> CompareJournal(const Json& expected, const std::vector<std::string>& journal);
+// Whether the calls of `expected` occur in `journal` in that order, others in
+// between allowed: an expected "Class::Operation" matches any arguments and
+// result, "Class::Operation(a, b)" those arguments exactly and any result, and
+// either followed by " -> RESULT" that result too. Empty when they do; else
+// the first call missing.
+std::vector<Mismatch> CompareJournal(const Json& expected, const std::vector<JournalLine>& journal);
 
 }  // namespace navhost
 

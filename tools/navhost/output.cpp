@@ -75,11 +75,12 @@ bool CallMatches(const std::string& pattern, const std::string& call) {
 
 namespace {
 
-std::vector<std::string> Shown(const std::vector<std::string>& journal,
+std::vector<std::string> Shown(const std::vector<JournalLine>& journal,
                                const std::string& pattern) {
   std::vector<std::string> shown;
-  for (const std::string& call : journal) {
-    if (CallMatches(pattern, call)) shown.push_back(call);
+  for (const JournalLine& line : journal) {
+    std::string call = line.Text();
+    if (CallMatches(pattern, call)) shown.push_back(std::move(call));
   }
   return shown;
 }

@@ -24,7 +24,7 @@ struct StepReport {
   std::string note;
   StepResult result;
   std::string error;                 // what the operation raised, if it raised
-  std::vector<std::string> journal;  // "Class::Operation(arguments)"
+  std::vector<JournalLine> journal;  // the platform calls it made
   bool hasExpect = false;
   bool raiseExpected = false;  // "expect": {"raised": true}
   std::vector<Mismatch> mismatches;
@@ -41,7 +41,7 @@ Json Document();
 // and "errors" holding one {"message": ...}; `source` when not empty.
 Json ErrorDocument(const std::string& message, const std::string& source = "");
 
-// Whether `call` ("Class::Operation(arguments)") matches `pattern`: '*'
+// Whether `call` ("Class::Operation(arguments) -> result") matches `pattern`: '*'
 // stands for any text, and a pattern without '*' matches any call that
 // contains it. The empty pattern matches every call.
 bool CallMatches(const std::string& pattern, const std::string& call);

@@ -71,12 +71,12 @@ class SettingsFolder {
   bool temporary_ = false;
 };
 
-std::string CallText(const zynhost::control::JournalEntry& entry) {
-  std::string text = entry.call + "(";
+JournalLine LineOf(const zynhost::control::JournalEntry& entry) {
+  std::string call = entry.call + "(";
   for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + entry.arguments[i];
+    call += (i == 0 ? "" : ", ") + entry.arguments[i];
   }
-  return text + ")";
+  return {call + ")", entry.result};
 }
 
 // What is alive at the end of a run, as members: each base object with its
@@ -115,7 +115,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   } catch (const std::exception& raised) {
     report.error = raised.what();
   }
-  for (const auto& entry : zynhost::control::Journal()) report.journal.push_back(CallText(entry));
+  for (const auto& entry : zynhost::control::Journal()) report.journal.push_back(LineOf(entry));
   if (step.contains("expect")) {
     const Json& expect = step["expect"];
     report.hasExpect = true;

@@ -52,7 +52,9 @@ Json ExpectSchema(const VerbSpec& verb) {
   properties["journal"] = {
       {"type", "array"},
       {"items", {{"type", "string"}, {"minLength", 1}}},
-      {"description", "calls the step makes, in order: \"Class::Operation\" or with arguments"}};
+      {"description",
+       "calls the step makes, in order: \"Class::Operation\" or with arguments, either "
+       "followed by \" -> RESULT\" or not"}};
   return {{"type", "object"}, {"properties", properties}, {"additionalProperties", false}};
 }
 
