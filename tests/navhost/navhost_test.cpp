@@ -622,6 +622,34 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
   EXPECT_THAT(help, Not(HasSubstr("get-list")));
 }
 
+// --help says how the journal names objects and results with names a run
+// really prints, and states the bounds of a scenario and a run.
+TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
+  const Outcome help = Navhost({"--help"});
+  ASSERT_EQ(help.exit, 0);
+  // Read as one line, whatever the wrapping.
+  const std::string text = std::regex_replace(help.out, std::regex("\\s+"), " ");
+  EXPECT_THAT(text, HasSubstr("Class::Operation(arguments) -> result"));
+  EXPECT_THAT(text, HasSubstr("--journal=PATTERN prints only the lines PATTERN matches"));
+  EXPECT_THAT(text, HasSubstr("a serial counted from 1 in the run"));
+  EXPECT_THAT(text, HasSubstr("nest at most 256 levels in a scenario"));
+  EXPECT_THAT(text, HasSubstr("a tree expands to at most 100000 occurrences and a structure's "
+                              "trees to at most 2000000 path elements"));
+  EXPECT_THAT(text, HasSubstr("at most 500000 journalled platform calls"));
+  const Outcome run = Navhost({"--journal"});
+  ASSERT_EQ(run.exit, 0) << run.err;
+  for (const char* example :
+       {"(/Car/Axle.1)", "(ZYNCSO #1)", "(S_OK, /Car)", "(Car, Main, Nav, "}) {
+    SCOPED_TRACE(example);
+    EXPECT_THAT(text, HasSubstr(example));
+  }
+  for (const char* printed :
+       {"(/Car/Axle.1)", "(ZYNCSO #1, ", ") -> S_OK, /Car\n", "(Main)", "(Nav)", "(Car, "}) {
+    SCOPED_TRACE(printed);
+    EXPECT_THAT(run.out, HasSubstr(printed));
+  }
+}
+
 TEST_F(NavhostTest, AnOptionsValueMayFollowAnEqualsSign) {
   const std::string scenario = Scenario(
       R"({"steps": [{"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "R"}]})");

@@ -17,6 +17,7 @@
 
 #include "host/os/os.h"
 #include "tools/navhost/default_scenario.h"
+#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
@@ -184,6 +185,38 @@ void PrintVerb(std::ostream& out, const VerbSpec& verb) {
   if (!results.empty()) out << "      results: " << results << "\n";
 }
 
+// What --journal prints and how it names things, and the bounds of a run.
+void PrintJournalHelp(std::ostream& out) {
+  out << "\njournal (--journal): under each step, the platform calls the library made during it,\n"
+         "in order, one a line as  Class::Operation(arguments) -> result\n"
+         "  names   an occurrence by its path from the top of its tree, as expect spells it\n"
+         "          (/Car/Axle.1); a component, editor, window, document, adapter or repository\n"
+         "          by its scenario name (Car, Main, Nav, QXRNavigator); an object the scenario\n"
+         "          did not name by its platform class and a serial counted from 1 in the run,\n"
+         "          in the order the journal meets it (ZYNCSO #1); null for none\n"
+         "  result  after \" -> \", what the call gave back: a status by name (S_OK, E_FAIL,\n"
+         "          0x...) and, when it succeeded, the object or list it handed back through\n"
+         "          an out-parameter (S_OK, /Car); an object; a list as [names] (the first 10,\n"
+         "          then +N more); a number; \"raised\" when the call raised. A call that gives\n"
+         "          nothing back (a constructor, a void operation) has no \" -> \"\n"
+         "  --journal=PATTERN  prints only the lines PATTERN matches ('*' stands for any text;\n"
+         "          a pattern without '*' matches the lines containing it): --journal=ReadAttr,\n"
+         "          --journal='* -> E_*'; the step's count of calls stays whole\n"
+         "  expect  \"journal\": [...] lists calls the step makes in that order, each as\n"
+         "          Class::Operation, with its (arguments), and either with \" -> RESULT\"\n"
+         "\nlimits: arrays and objects nest at most "
+      << kMaxNesting
+      << " levels in a scenario (deeper is a syntax\n"
+         "error, exit 2); a tree expands to at most "
+      << kMaxOccurrences
+      << " occurrences and a structure's trees\n"
+         "to at most "
+      << kMaxPathElements << " path elements (more fails check, exit 2); a run makes at most "
+      << kMaxJournalCalls
+      << "\njournalled platform calls (the call past the bound raises and the run stops at that\n"
+         "step, exit 1).\n";
+}
+
 void PrintHelp(std::ostream& out) {
   out << "navhost " << NAVHOST_VERSION
       << ": the headless navigator host. It loads a scenario, builds its scene in the host,\n"
@@ -191,8 +224,9 @@ void PrintHelp(std::ostream& out) {
       << kUsage << "\n"
       << SettingsUsage()
       << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
-         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran).\n"
-         "\nscenario sections:\n"
+         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran).\n";
+  PrintJournalHelp(out);
+  out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
          "  env          {\"NAME\": \"text\" or null}: set before the library is first called\n";
   const Registry& registry = Registry::Get();

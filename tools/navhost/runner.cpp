@@ -11,6 +11,7 @@
 #include "host/os/os.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/fault_watch.h"
+#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
 #include "tools/navhost/scene_listing.h"
@@ -19,10 +20,6 @@
 namespace navhost {
 
 namespace {
-
-// The most platform calls one run may make (its journal's bound): a walk that
-// would never end stops there.
-constexpr std::size_t kMaxJournalCalls = 500000;
 
 // A new, empty folder under the system's temporary folder, readable by its
 // owner only; `cleanup`, when given, watches it from before it exists.

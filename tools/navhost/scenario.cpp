@@ -3,13 +3,12 @@
 
 #include <algorithm>
 
+#include "tools/navhost/limits.h"
 #include "tools/navhost/result_shapes.h"
 
 namespace navhost {
 
 namespace {
-
-constexpr std::size_t kMaxNesting = 256;
 
 // The offset of the bracket that opens level kMaxNesting + 1 of `text`, or
 // npos. Brackets inside strings do not count; the text need not be valid

@@ -27,17 +27,13 @@
 #include <set>
 
 #include "host/structure_scene.h"
+#include "tools/navhost/limits.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/structure_state.h"
 
 namespace navhost {
 
 namespace {
-
-// What a scenario's trees may expand to: occurrences in one tree, and path
-// elements in all of them (zynhost::scene::TreeSize says why those grow).
-constexpr std::size_t kMaxOccurrences = 100000;
-constexpr std::size_t kMaxPathElements = 2000000;
 
 const ArgSpec kType{"type", ArgType::kString, false, "", {}, {}};
 const ArgSpec kFlag{"flag", ArgType::kBool, false, "", {}, {}};
