@@ -7,10 +7,10 @@
 #include "host/repository.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "host/control.h"
@@ -68,63 +68,15 @@ std::filesystem::path FileOf(const std::filesystem::path& folder, RepositoryKind
 
 }  // namespace
 
-// --- AttributeTable ---------------------------------------------------------
-
-namespace {
-
-std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
-constexpr std::uint64_t kPositionBits = 0xFFFFFFFFU;
-
-}  // namespace
-
-const Attribute* AttributeTable::Find(std::string_view name) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t hash = HashOf(name);
-  const std::uint64_t tag = static_cast<std::uint64_t>(hash) >> 32;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const std::uint64_t slot = slots_[at];
-    if (slot == 0) return nullptr;
-    if (slot >> 32 != tag) continue;
-    const Attribute& attribute = attributes_[(slot & kPositionBits) - 1];
-    if (attribute.name == name) return &attribute;
-  }
-}
-
-Attribute& AttributeTable::FindOrAdd(std::string_view name) {
-  if (Attribute* found = Find(name)) return *found;
-  if ((attributes_.size() + 1) * 2 > slots_.size()) {
-    // Twice as many slots, and every attribute indexed again.
-    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
-    for (std::size_t position = 0; position < attributes_.size(); ++position) {
-      Index(position, HashOf(attributes_[position].name));
-    }
-  }
-  Attribute& added = attributes_.emplace_back();
-  added.name.assign(name);
-  Index(attributes_.size() - 1, HashOf(name));
-  return added;
-}
-
-void AttributeTable::Index(std::size_t position, std::size_t hash) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  while (slots_[at] != 0) at = (at + 1) & mask;
-  slots_[at] = (static_cast<std::uint64_t>(hash) >> 32 << 32) | (position + 1);
-}
-
 // --- Repository -------------------------------------------------------------
 
 Repository::Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
-                       RepositoryLimits limits, AttributeTable attributes, std::string fileBytes,
-                       bool fileExists)
+                       RepositoryLimits limits, AttributeTable attributes, bool fileExists)
     : kind_(kind),
       name_(std::move(name)),
       file_(FileOf(folder, kind, name_)),
       limits_(limits),
       attributes_(std::move(attributes)),
-      syncedBytes_(std::move(fileBytes)),
       syncedExists_(fileExists),
       setting_(*this),
       preference_(*this) {}
@@ -133,11 +85,11 @@ int Repository::ReadText(const char* attribute, ZYNUnicodeString* value) {
   if (attribute == nullptr || attribute[0] == '\0' || value == nullptr)
     return kAttributeBadArgument;
   const std::lock_guard<std::mutex> lock(mutex_);
-  const Attribute* found = attributes_.Find(attribute);
-  if (found == nullptr) return kAttributeMissing;
-  const auto* text = std::get_if<std::string>(&found->value);
-  if (text == nullptr) return kAttributeOfOtherKind;
-  StringAccess::AssignValid(*value, *text);  // stored texts are valid UTF-8
+  const std::size_t found = attributes_.Find(attribute, nextRead_);
+  if (found == AttributeTable::kMissing) return kAttributeMissing;
+  nextRead_ = found + 1;
+  if (!attributes_.IsText(found)) return kAttributeOfOtherKind;
+  StringAccess::AssignValid(*value, attributes_.Text(found));  // stored texts are valid UTF-8
   return kAttributeRead;
 }
 
@@ -146,12 +98,13 @@ int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int co
     return kAttributeBadArgument;
   }
   const std::lock_guard<std::mutex> lock(mutex_);
-  const Attribute* found = attributes_.Find(attribute);
-  if (found == nullptr) return kAttributeMissing;
-  const auto* numbers = std::get_if<std::vector<std::uint32_t>>(&found->value);
-  if (numbers == nullptr) return kAttributeOfOtherKind;
-  const std::size_t filled = std::min(numbers->size(), static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < filled; ++i) values[i] = (*numbers)[i];
+  const std::size_t found = attributes_.Find(attribute, nextRead_);
+  if (found == AttributeTable::kMissing) return kAttributeMissing;
+  nextRead_ = found + 1;
+  if (attributes_.IsText(found)) return kAttributeOfOtherKind;
+  const std::span<const std::uint32_t> numbers = attributes_.Numbers(found);
+  const std::size_t filled = std::min(numbers.size(), static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < filled; ++i) values[i] = numbers[i];
   return kAttributeRead;
 }
 
@@ -173,20 +126,17 @@ int Repository::WriteUnsigned(const char* attribute, const unsigned int* values,
 int Repository::Write(const char* attribute, AttributeValue value) {
   if (attribute == nullptr || attribute[0] == '\0') return kAttributeBadArgument;
   // A name that is not valid UTF-8 cannot be written to the file and is
-  // refused here; texts come valid.
+  // refused here (as is one of 4 GiB or more); texts come valid.
   const std::string_view name(attribute);
   if (!utf::IsValid(name)) return kAttributeBadArgument;
   const std::lock_guard<std::mutex> lock(mutex_);
-  Attribute& stored = attributes_.FindOrAdd(name);
-  stored.value = std::move(value);
-  stored.changed = true;
+  if (!attributes_.Write(name, std::move(value))) return kAttributeBadArgument;
   return kAttributeWritten;
 }
 
 HRESULT Repository::Save() {
   // The save takes mutex_ itself, once it holds the file's lock.
-  return SaveRepositoryFile(
-      SaveTarget{file_, limits_, &mutex_, &attributes_, &syncedBytes_, &syncedExists_});
+  return SaveRepositoryFile(SaveTarget{file_, limits_, &mutex_, &attributes_, &syncedExists_});
 }
 
 // --- The store ----------------------------------------------------------------
@@ -255,8 +205,7 @@ Repository* FindRepository(RepositoryKind kind, const char* name) {
   }
   if (!content.has_value()) return nullptr;
   auto repository = std::make_unique<Repository>(kind, key.second, folder, store.limits,
-                                                 std::move(content->attributes),
-                                                 std::move(content->bytes), content->exists);
+                                                 std::move(content->attributes), content->exists);
   Repository* result = repository.get();
   store.repositories.emplace(std::move(key), std::move(repository));
   return result;

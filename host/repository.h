@@ -28,16 +28,14 @@
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_H
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
-#include <vector>
 
 #include "host/repository_limits.h"
+#include "host/repository_table.h"
 #include "platform/hresult.h"
 #include "platform/setting_repository.h"
 
@@ -54,57 +52,12 @@ inline constexpr int kAttributeMissing = -1;
 inline constexpr int kAttributeOfOtherKind = -2;  // a text read as numbers, or the reverse
 inline constexpr int kAttributeBadArgument = -3;  // null or empty name, null pointer, bad count
 
-// A stored value: a text (UTF-8) or unsigned integers.
-using AttributeValue = std::variant<std::string, std::vector<std::uint32_t>>;
-
-// One attribute, kept in the order attributes were first stored (the file's
-// order for those read from it). Its JSON text is made at each save: most
-// texts are copied into the file as they are.
-struct Attribute {
-  std::string name;
-  AttributeValue value;
-  bool changed = false;  // written by this process since the last save
-};
-
-// Attributes in order, with an index by name: open addressing in one flat
-// array, so that a lookup touches one or two cache lines, not a chain of
-// nodes.
-class AttributeTable {
- public:
-  AttributeTable() = default;
-  AttributeTable(AttributeTable&& other) noexcept = default;
-  AttributeTable& operator=(AttributeTable&& other) noexcept = default;
-  AttributeTable(const AttributeTable&) = delete;
-  AttributeTable& operator=(const AttributeTable&) = delete;
-
-  const Attribute* Find(std::string_view name) const;
-  Attribute* Find(std::string_view name) {
-    return const_cast<Attribute*>(std::as_const(*this).Find(name));
-  }
-  // The attribute of that name, appended (with an empty text) when missing.
-  Attribute& FindOrAdd(std::string_view name);
-  std::size_t Size() const { return attributes_.size(); }
-  std::deque<Attribute>& Attributes() { return attributes_; }
-  const std::deque<Attribute>& Attributes() const { return attributes_; }
-
- private:
-  // Puts attribute `position` into the index, which has room for it.
-  void Index(std::size_t position, std::size_t hash);
-
-  std::deque<Attribute> attributes_;
-  // Linear probing; a slot is 0 when empty, else the attribute's position + 1
-  // in its low 32 bits and the high 32 bits of its name's hash above them.
-  // At most half the slots are taken.
-  std::vector<std::uint64_t> slots_;
-};
-
 class Repository {
  public:
-  // `attributes` and `fileBytes` are what the file held when it was read
-  // (both empty, and `fileExists` false, when it had no file).
+  // `attributes` are what the file held when it was read, its bytes with
+  // them (empty, and `fileExists` false, when it had no file).
   Repository(RepositoryKind kind, std::string name, const std::filesystem::path& folder,
-             RepositoryLimits limits, AttributeTable attributes, std::string fileBytes,
-             bool fileExists);
+             RepositoryLimits limits, AttributeTable attributes, bool fileExists);
   Repository(const Repository&) = delete;
   Repository& operator=(const Repository&) = delete;
 
@@ -115,7 +68,8 @@ class Repository {
   // settings/N.json or preferences/N.json under the settings folder.
   const std::filesystem::path& File() const { return file_; }
 
-  // The results are the k... constants above. Text writes take valid UTF-8.
+  // The results are the k... constants above. Text writes take valid UTF-8;
+  // a write refuses a name that is not valid UTF-8 or of 4 GiB or more.
   int ReadText(const char* attribute, ZYNUnicodeString* value);
   int ReadUnsigned(const char* attribute, unsigned int* values, int count);
   int WriteText(const char* attribute, const ZYNUnicodeString* value);
@@ -134,9 +88,9 @@ class Repository {
   const RepositoryLimits limits_;
 
   std::mutex mutex_;
-  AttributeTable attributes_;
-  std::string syncedBytes_;  // the file's bytes when this process last read or wrote it
+  AttributeTable attributes_;  // with the file's bytes when this process last read or wrote it
   bool syncedExists_;
+  std::size_t nextRead_ = 0;  // where the attribute after the last one read lies
 
   ZYNSysSettingRepository setting_;
   ZYNSysPreferenceRepository preference_;

@@ -4,15 +4,24 @@
 // attribute table, so that the file's order is kept and a wrong value is
 // reported where it stands: a fast parser (rapidjson) for a file that is
 // accepted, the JSON library (nlohmann-json) for the verdict on any other and
-// for the problem's words and position. Each attribute keeps its member text as the JSON
-// library would encode it (repository_json_text.h); a save then concatenates those texts, and only
-// what was written or read since the last save needs encoding.
+// for the problem's words and position. The fast parser works in place, so
+// that each name and text it hands over lies where its JSON string began: one
+// with no escape is the same bytes as in the file, and the table keeps it as a
+// place there rather than a copy. It works in the file's bytes themselves
+// when they hold no backslash (then it writes nothing but a NUL over each
+// string's closing quote, which the builder puts back at once), else in a
+// copy.
 #include "host/repository_file.h"
 
+// The fast parser scans strings and blanks 16 bytes at a time where the
+// processor has SSE2 (every x86-64 one); its loads stay inside the copy it
+// reads, which is padded for them (ParseFast).
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/reader.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -88,8 +97,8 @@ class CountingIterator {
 // bytes are a repository file, and states no problem: the fast first pass.
 class TableBuilder {
  public:
-  TableBuilder(std::string_view bytes, const char** furthest)
-      : bytes_(bytes), furthest_(furthest) {}
+  TableBuilder(AttributeTable* table, const char** furthest)
+      : bytes_(table->FileBytes()), furthest_(furthest), table_(*table) {}
 
   bool null() { return Refuse("null"); }
   bool boolean(bool value) { return Refuse(value ? "true" : "false"); }
@@ -112,7 +121,7 @@ class TableBuilder {
   bool string(Json::string_t& value) {
     if (inArray_) return RefuseElement("a text");
     if (depth_ == 0) return Refuse("a text");
-    Store(std::move(value));
+    if (!table_.AppendText(key_, value)) return RefuseName();
     return Advance();
   }
   bool binary(Json::binary_t& /*value*/) { return Refuse("binary data"); }
@@ -138,8 +147,7 @@ class TableBuilder {
   }
   bool end_array() {
     inArray_ = false;
-    Store(std::move(numbers_));
-    numbers_ = {};
+    if (!table_.AppendNumbers(key_, numbers_)) return RefuseName();
     return Advance();
   }
   bool parse_error(std::size_t position, const std::string& /*lastToken*/,
@@ -155,7 +163,6 @@ class TableBuilder {
     return false;
   }
 
-  AttributeTable TakeTable() { return std::move(table_); }
   const ParseProblem& Problem() const { return problem_; }
 
  private:
@@ -194,9 +201,13 @@ class TableBuilder {
                       " holds " + found + " in its array, not an integer from 0 to 4294967295");
     return false;
   }
-  void Store(AttributeValue value) {
-    Attribute& attribute = table_.FindOrAdd(key_);
-    attribute.value = std::move(value);
+  bool RefuseName() {
+    if (furthest_ == nullptr) return false;
+    problem_ =
+        ProblemAt(bytes_, ValueStart(),
+                  "an attribute's name of " + std::to_string(key_.size()) + " bytes, longer than " +
+                      std::to_string(AttributeTable::kMaxNameBytes));
+    return false;
   }
 
   std::string_view bytes_;
@@ -206,18 +217,22 @@ class TableBuilder {
   bool inArray_ = false;
   std::string key_;
   std::vector<std::uint32_t> numbers_;
-  AttributeTable table_;
+  AttributeTable& table_;
   ParseProblem problem_;
 };
 
 // The fast reading of a repository file, by a second JSON library's event
-// parser: it builds the table when the bytes are a repository file and gives
-// up at anything else, leaving the verdict and the problem to TableBuilder.
-// It must never accept what the first library refuses: its texts are checked
-// as UTF-8 here (it would take a lone "\\uDC00" escape), and bytes holding a
-// NUL, which would end its input early, are not given to it at all.
+// parser working in place on `parsed`: the file's bytes or a copy. It builds the table
+// when the bytes are a repository file and gives up at anything else, leaving
+// the verdict and the problem to TableBuilder. It must never accept what the
+// first library refuses: its texts are checked as UTF-8 here (it would take a
+// lone "\\uDC00" escape), and bytes holding a NUL, which would end its input
+// early, are not given to it at all.
 class FastTableBuilder {
  public:
+  FastTableBuilder(AttributeTable* table, char* parsed)
+      : table_(*table), file_(table->FileBytes()), parsed_(parsed) {}
+
   bool Null() { return false; }
   bool Bool(bool /*value*/) { return false; }
   bool Int(int /*value*/) { return false; }
@@ -237,16 +252,13 @@ class FastTableBuilder {
     return false;
   }
   bool String(const char* text, rapidjson::SizeType length, bool /*copy*/) {
+    const std::string_view value = InFile(text, length);  // first: it restores the file
     if (depth_ != 1 || inArray_) return false;
-    const std::string_view value(text, length);
-    if (!utf::IsValid(value)) return false;
-    Attribute& attribute = table_.FindOrAdd(key_);
-    attribute.value = std::string(value);
-    return true;
+    return utf::IsValid(value) && table_.AppendText(key_, value);
   }
   bool StartObject() { return depth_++ == 0; }
   bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/) {
-    key_ = std::string_view(text, length);
+    key_ = InFile(text, length);
     return utf::IsValid(key_);
   }
   bool EndObject(rapidjson::SizeType /*members*/) { return true; }
@@ -258,34 +270,65 @@ class FastTableBuilder {
   }
   bool EndArray(rapidjson::SizeType /*elements*/) {
     inArray_ = false;
-    Attribute& attribute = table_.FindOrAdd(key_);
-    attribute.value = std::move(numbers_);
-    numbers_ = {};
-    return true;
+    return table_.AppendNumbers(key_, numbers_);
   }
 
-  AttributeTable TakeTable() { return std::move(table_); }
-
  private:
+  // The unescaped text the parser wrote at `text`: the same place in the
+  // file when the JSON string there holds no escape (its closing quote
+  // follows the text, with no backslash before it), else the text in the
+  // copy, which the table copies. Parsing the file's bytes themselves, the
+  // closing quote the parser overwrote goes back first.
+  std::string_view InFile(const char* text, std::size_t length) const {
+    const auto at = static_cast<std::size_t>(text - parsed_);
+    if (parsed_ == file_.data()) parsed_[at + length] = '"';
+    const std::string_view raw = file_.substr(at, length);
+    if (at + length < file_.size() && file_[at + length] == '"' &&
+        raw.find('\\') == std::string_view::npos) {
+      return raw;
+    }
+    return std::string_view(text, length);
+  }
+
+  AttributeTable& table_;
+  std::string_view file_;
+  char* parsed_;
   int depth_ = 0;
   bool inArray_ = false;
-  std::string key_;
+  std::string_view key_;
   std::vector<std::uint32_t> numbers_;
-  AttributeTable table_;
 };
 
-// The table of a repository file read by the fast parser, or nothing. It
-// parses a copy in place: texts are unescaped where they stand, and the
-// parser's own stack, whose first use is undefined behaviour in the packaged
-// version, stays unused.
-std::optional<AttributeTable> ParseFast(std::string_view bytes) {
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) return std::nullopt;
-  std::string copy(bytes);  // NUL-terminated, as the in-place stream wants
-  FastTableBuilder builder;
-  rapidjson::InsituStringStream stream(copy.data());
+// Reads the table's bytes into it by the fast parser; false when it gave up.
+// It parses in place (texts are unescaped where they stand, and the parser's
+// own stack, whose first use is undefined behaviour in the packaged version,
+// stays unused): in the bytes themselves when no escape can move a text and
+// they have room for the padding, else in a copy.
+bool ParseFast(AttributeTable* table) {
+  std::string& bytes = table->FileBytesInPlace();
+  const std::size_t size = bytes.size();
+  if (std::string_view(bytes).find('\0') != std::string_view::npos) return false;
+  // NUL-terminated, as the in-place stream wants, and padded so that an
+  // aligned 16-byte load around the end stays inside.
+  constexpr std::size_t kPadding = 16;
+  static_assert(kPadding <= os::kReadSpareBytes);
+  const bool inPlace = bytes.capacity() >= size + kPadding &&
+                       std::string_view(bytes).find('\\') == std::string_view::npos;
+  std::string copy;
+  char* parsed = bytes.data();
+  if (inPlace) {
+    bytes.append(kPadding, '\0');
+  } else {
+    copy.reserve(size + kPadding);
+    copy.append(bytes).append(kPadding, '\0');
+    parsed = copy.data();
+  }
+  FastTableBuilder builder(table, parsed);
+  rapidjson::InsituStringStream stream(parsed);
   rapidjson::Reader reader;
-  if (reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError()) return std::nullopt;
-  return builder.TakeTable();
+  const bool parsedWhole = !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
+  bytes.resize(size);
+  return parsedWhole;
 }
 
 // Removes the temporary file unless the save got it renamed into place.
@@ -313,57 +356,37 @@ std::optional<HRESULT> InjectedFailure(std::string_view step) {
 
 }  // namespace
 
-std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem) {
+std::optional<AttributeTable> ParseRepositoryFile(std::string bytes, ParseProblem* problem) {
   // A repository file is read by the fast parser; what it gives up on (a
   // byte order mark, say) by the first library straight from the bytes. Only
   // a file that is refused is parsed once more, noting how far the parser has
   // read, so that the problem is stated where it stands.
-  if (std::optional<AttributeTable> table = ParseFast(bytes)) return table;
+  AttributeTable table(std::move(bytes));
+  if (ParseFast(&table)) {
+    table.Index();
+    return table;
+  }
+  const std::string_view view = table.FileBytes();
+  table.Clear();
   {
-    TableBuilder fast(bytes, nullptr);
-    if (Json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &fast,
+    TableBuilder first(&table, nullptr);
+    if (Json::sax_parse(view.data(), view.data() + view.size(), &first,
                         nlohmann::json::input_format_t::json, true, false)) {
-      return fast.TakeTable();
+      table.Index();
+      return table;
     }
   }
-  const char* furthest = bytes.data();
-  TableBuilder builder(bytes, &furthest);
-  const CountingIterator first(bytes.data(), &furthest);
-  const CountingIterator last(bytes.data() + bytes.size(), nullptr);
+  table.Clear();
+  const char* furthest = view.data();
+  TableBuilder builder(&table, &furthest);
+  const CountingIterator first(view.data(), &furthest);
+  const CountingIterator last(view.data() + view.size(), nullptr);
   if (!Json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false)) {
     *problem = builder.Problem();
     return std::nullopt;
   }
-  return builder.TakeTable();
-}
-
-std::string SerializeRepositoryFile(const AttributeTable& attributes) {
-  if (attributes.Size() == 0) return "{}\n";
-  std::size_t size = 4;
-  for (const Attribute& attribute : attributes.Attributes()) {
-    const auto* text = std::get_if<std::string>(&attribute.value);
-    size += attribute.name.size() + (text != nullptr ? text->size() : 16) + 10;
-  }
-  std::string bytes;
-  bytes.reserve(size);
-  bytes += "{\n";
-  bool first = true;
-  for (const Attribute& attribute : attributes.Attributes()) {
-    if (!first) bytes += ",\n";
-    first = false;
-    bytes += "  ";
-    // Every stored name and text came through a check or the parser: valid
-    // UTF-8, which the writer never refuses.
-    AppendJsonString(attribute.name, &bytes);
-    bytes += ": ";
-    if (const auto* text = std::get_if<std::string>(&attribute.value)) {
-      AppendJsonString(*text, &bytes);
-    } else {
-      AppendJsonNumbers(std::get<std::vector<std::uint32_t>>(attribute.value), &bytes);
-    }
-  }
-  bytes += "\n}\n";
-  return bytes;
+  table.Index();
+  return table;
 }
 
 std::string ReasonOf(const ParseProblem& problem) {
@@ -401,12 +424,13 @@ HRESULT ReadRepositoryBytes(const std::filesystem::path& file, std::uint64_t max
 std::optional<FileContent> ReadRepositoryContent(const std::filesystem::path& file,
                                                  std::uint64_t maxBytes, std::string* reason) {
   FileContent content;
-  if (FAILED(ReadRepositoryBytes(file, maxBytes, &content.exists, &content.bytes, reason))) {
+  std::string bytes;
+  if (FAILED(ReadRepositoryBytes(file, maxBytes, &content.exists, &bytes, reason))) {
     return std::nullopt;
   }
   if (!content.exists) return content;
   ParseProblem problem;
-  std::optional<AttributeTable> attributes = ParseRepositoryFile(content.bytes, &problem);
+  std::optional<AttributeTable> attributes = ParseRepositoryFile(std::move(bytes), &problem);
   if (!attributes.has_value()) {
     *reason = ReasonOf(problem);
     return std::nullopt;
@@ -508,7 +532,7 @@ HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDi
       return E_FAIL;
     }
   }
-  if (exists == *target.syncedExists && bytes == *target.syncedBytes) {
+  if (exists == *target.syncedExists && bytes == target.attributes->FileBytes()) {
     onDisk->reset();
     return S_OK;
   }
@@ -517,7 +541,7 @@ HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDi
     return S_OK;
   }
   ParseProblem problem;
-  *onDisk = ParseRepositoryFile(bytes, &problem);
+  *onDisk = ParseRepositoryFile(std::move(bytes), &problem);
   if (!onDisk->has_value()) {
     ReportLine(RefusalLine(target.file, ReasonOf(problem)));
     return E_FAIL;
@@ -526,16 +550,16 @@ HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDi
 }
 
 AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
-                          std::string* bytes) {
+                          std::string* bytes, AttributeTable::Relocation* relocation) {
   AttributeTable* merged = target.attributes;
   if (onDisk->has_value()) {
     merged = &**onDisk;
-    for (const Attribute& attribute : target.attributes->Attributes()) {
-      if (!attribute.changed) continue;
-      merged->FindOrAdd(attribute.name).value = attribute.value;
+    const AttributeTable& ours = *target.attributes;
+    for (std::size_t position = 0; position < ours.Size(); ++position) {
+      if (ours.Changed(position)) merged->Write(ours.Name(position), ours.Value(position));
     }
   }
-  *bytes = SerializeRepositoryFile(*merged);
+  *bytes = merged->Serialize(relocation);
   return merged;
 }
 
@@ -590,7 +614,8 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   std::filesystem::path destination;
   RETURN_IF_FAILED(RereadStep(target, &onDisk, &destination));
   std::string bytes;
-  AttributeTable* merged = MergeStep(target, &onDisk, &bytes);
+  AttributeTable::Relocation relocation;
+  AttributeTable* merged = MergeStep(target, &onDisk, &bytes, &relocation);
 
   const std::filesystem::path temp = TempFileOf(destination);
   TempFileGuard guard(temp);
@@ -604,9 +629,8 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
 
   // The file now holds the merged attributes: so does memory, whether or not
   // the folder's flush succeeds.
-  for (Attribute& attribute : merged->Attributes()) attribute.changed = false;
+  merged->Adopt(std::move(bytes), std::move(relocation));
   if (merged != target.attributes) *target.attributes = std::move(*merged);
-  *target.syncedBytes = std::move(bytes);
   *target.syncedExists = true;
 
   const HRESULT flushed = FlushFolderStep(destination.parent_path());

@@ -75,12 +75,9 @@ struct ParseProblem {
   std::string what;
 };
 
-// The attributes of a file's bytes; nothing (and *problem filled) when the
-// bytes are not a repository file.
-std::optional<AttributeTable> ParseRepositoryFile(std::string_view bytes, ParseProblem* problem);
-
-// The bytes of a file holding these attributes, in their order.
-std::string SerializeRepositoryFile(const AttributeTable& attributes);
+// The attributes of a file's bytes, the table keeping the bytes; nothing (and
+// *problem filled) when the bytes are not a repository file.
+std::optional<AttributeTable> ParseRepositoryFile(std::string bytes, ParseProblem* problem);
 
 // Why a file that cannot be parsed is refused: "line L, column C: what".
 std::string ReasonOf(const ParseProblem& problem);
@@ -90,10 +87,10 @@ std::string RefusalLine(const std::filesystem::path& file, const std::string& re
 // Writes a line to standard error at once.
 void ReportLine(const std::string& line);
 
-// What a repository file held when it was read.
+// What a repository file held when it was read: its attributes, with its
+// bytes.
 struct FileContent {
   bool exists = false;
-  std::string bytes;
   AttributeTable attributes;
 };
 
@@ -119,19 +116,18 @@ std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file,
 // --- The save and its steps ------------------------------------------------
 
 // What the repository knows of its file: its attributes (changed ones marked)
-// and the bytes the file had when this process last read or wrote it; and the
+// with the bytes the file had when this process last read or wrote it; and the
 // mutex that guards them, which the save takes once it holds the file lock.
 struct SaveTarget {
   std::filesystem::path file;
   RepositoryLimits limits;
   std::mutex* memory;
   AttributeTable* attributes;
-  std::string* syncedBytes;
   bool* syncedExists;
 };
 
 // Runs every step; on success the attributes are what the file now holds,
-// none marked changed, and the synced bytes are the file's. On a failure
+// none marked changed, and their bytes are the file's. On a failure
 // before the rename nothing changes in memory or on disk; after it (the
 // folder's flush), memory is what the file holds, as on success.
 HRESULT SaveRepositoryFile(const SaveTarget& target);
@@ -151,9 +147,10 @@ HRESULT LockStep(const std::filesystem::path& file, std::chrono::milliseconds ti
 HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
                    std::filesystem::path* destination);
 // The attributes to write: the current ones when the file is unchanged, else
-// the file's with this process's changes applied; and their bytes.
+// the file's with this process's changes applied; their bytes, and where each
+// attribute lies in them.
 AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
-                          std::string* bytes);
+                          std::string* bytes, AttributeTable::Relocation* relocation);
 // Removes a stale temporary file, creates it new with the permissions of
 // `destination`, and writes the bytes.
 HRESULT WriteTempStep(const std::filesystem::path& temp, const std::filesystem::path& destination,

@@ -47,7 +47,7 @@ bool AppendJsonString(std::string_view text, std::string* out) {
   return true;
 }
 
-void AppendJsonNumbers(const std::vector<std::uint32_t>& numbers, std::string* out) {
+void AppendJsonNumbers(std::span<const std::uint32_t> numbers, std::string* out) {
   out->push_back('[');
   char digits[16];
   for (std::size_t i = 0; i < numbers.size(); ++i) {

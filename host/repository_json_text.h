@@ -11,9 +11,9 @@
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_JSON_TEXT_H
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zynhost {
 
@@ -22,7 +22,7 @@ namespace zynhost {
 bool AppendJsonString(std::string_view text, std::string* out);
 
 // Appends the numbers as a JSON array: "[1,2,3]", "[]".
-void AppendJsonNumbers(const std::vector<std::uint32_t>& numbers, std::string* out);
+void AppendJsonNumbers(std::span<const std::uint32_t> numbers, std::string* out);
 
 }  // namespace zynhost
 

@@ -21,8 +21,9 @@ StoredRepository ReadRepositoryFile(const std::string& file) {
     stored.refused = "it cannot be read: the file has gone";
     return stored;
   }
-  for (const Attribute& attribute : content->attributes.Attributes()) {
-    stored.attributes.emplace_back(attribute.name, attribute.value);
+  const zynhost::AttributeTable& attributes = content->attributes;
+  for (std::size_t position = 0; position < attributes.Size(); ++position) {
+    stored.attributes.emplace_back(attributes.Name(position), attributes.Value(position));
   }
   return stored;
 }

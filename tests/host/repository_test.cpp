@@ -346,6 +346,61 @@ TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
             "\"new\"\n}\n");
 }
 
+// Files without a byte order mark are read by the fast path: in the file's
+// own bytes when they hold no backslash, else from a copy (escapes, a name
+// given twice). Each attribute reads back the same after the load, after a
+// save (now a place in the saved bytes, or copied aside when escaped), after
+// a rewrite, and from the saved file on a fresh host.
+TEST_F(RepositoryTest, AttributesReadTheSameAfterLoadSaveAndRewrite) {
+  struct Row {
+    const char* label;
+    std::string bytes;
+    const char* repeated;  // a name given twice: the later text counts
+    const char* repeatedText;
+    const char* other;
+    const char* otherText;
+    std::string saved;
+  };
+  const Row rows[] = {
+      {"plain", R"({"z": "1", "n": [7, 8], "a": "x y", "z": "2"})", "z", "2", "a", "x y",
+       "{\n  \"z\": \"2\",\n  \"n\": [7,8],\n  \"a\": \"x y\",\n  \"added\": \"new\"\n}\n"},
+      // "ab\"": the escaped quote stands where a plain text's closing one would.
+      {"escaped", R"({"z\u0041": "caf\u00e9", "n": [7, 8], "q": "ab\"", "zA": "3"})", "zA", "3",
+       "q", "ab\"",
+       "{\n  \"zA\": \"3\",\n  \"n\": [7,8],\n  \"q\": \"ab\\\"\",\n  \"added\": \"new\"\n}\n"},
+  };
+  const fs::path file = SettingsDir() / "settings" / "Fast.json";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    WriteBytes(file, row.bytes);
+    RestartHost();
+    const auto expectAll = [&](ZYNSysSettingRepository* repository, const char* otherText) {
+      ASSERT_NE(repository, nullptr);
+      EXPECT_EQ(ReadText(repository, row.repeated), row.repeatedText);
+      EXPECT_EQ(ReadText(repository, row.other), otherText);
+      unsigned int numbers[3] = {0, 0, 9};
+      EXPECT_EQ(repository->ReadAttr("n", numbers, 3), 1);
+      EXPECT_THAT(numbers, testing::ElementsAre(7U, 8U, 9U));
+    };
+    ZYNSysSettingRepository* repository = Settings("Fast");
+    expectAll(repository, row.otherText);
+    ZYNUnicodeString value("new");
+    ASSERT_EQ(repository->WriteAttr("added", &value), 1);
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_EQ(ReadBytes(file), row.saved);
+    expectAll(repository, row.otherText);
+    EXPECT_EQ(ReadText(repository, "added"), "new");
+
+    value = "again";
+    ASSERT_EQ(repository->WriteAttr(row.other, &value), 1);
+    expectAll(repository, "again");
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    RestartHost();
+    expectAll(Settings("Fast"), "again");
+    EXPECT_EQ(ReadText(Settings("Fast"), "added"), "new");
+  }
+}
+
 // --- Refused files --------------------------------------------------------------
 
 struct RefusedRow {
