@@ -8,6 +8,7 @@
 // more than its work (two flags and the entry's own).
 #include "platform/path_element.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -162,7 +163,8 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  elements_.emplace(elements_.begin(), Mutable(object));
+  elements_.emplace_back(Mutable(object));
+  std::rotate(elements_.begin(), elements_.end() - 1, elements_.end());
   RestartWalks();
   return call.entry.Status(S_OK);
 }
