@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -289,6 +290,52 @@ settings/TNBNavigator: missing
   EXPECT_EQ(shown.at("editors")[0].at("selection"),
             nlohmann::json::parse(R"([["T:/Car", "T:/Car/Spare"], null])"));
   EXPECT_EQ(shown.at("leaks").at("objects").size(), 0U);
+}
+
+// The part of `text` from `start` to the next heading of `level` or above.
+std::string Section(const std::string& text, std::size_t start) {
+  std::size_t end = text.find("\n## ", start + 1);
+  end = std::min(end, text.find("\n### ", start + 1));
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// docs/scenario-format.md is held to the registry, read through the schema
+// navhost makes of it: a heading for every verb and for no other, and in each
+// verb's part every argument and result it has; every section is described.
+TEST_F(NavhostTest, TheScenarioReferenceNamesEveryVerbArgumentAndResultOfTheRegistry) {
+  const nlohmann::json schema = nlohmann::json::parse(Navhost({"schema"}).out);
+  const std::string doc =
+      TextOf(ReadBytes(std::filesystem::path(NAVHOST_DOCS) / "scenario-format.md"));
+  std::map<std::string, std::string> documented;  // verb, its part of the page
+  for (std::size_t at = doc.find("\n### `"); at != std::string::npos;
+       at = doc.find("\n### `", at + 1)) {
+    const std::size_t name = at + 6;
+    documented[doc.substr(name, doc.find('`', name) - name)] = Section(doc, at);
+  }
+  std::set<std::string> registered;
+  for (const nlohmann::json& entry : schema.at("properties").at("steps").at("items").at("allOf")) {
+    const nlohmann::json& verb = entry.at("then").at("properties");
+    const std::string name = verb.at("verb").at("const").get<std::string>();
+    registered.insert(name);
+    SCOPED_TRACE(name);
+    ASSERT_EQ(documented.count(name), 1U) << "no heading for the verb";
+    std::vector<std::string> names;
+    for (const auto& member : verb.items()) names.push_back(member.key());
+    for (const auto& result : verb.at("expect").at("properties").items())
+      names.push_back(result.key());
+    for (const std::string& member : names) {
+      if (member == "verb" || member == "note" || member == "expect" || member == "raised" ||
+          member == "journal")
+        continue;
+      EXPECT_THAT(documented[name], HasSubstr("`" + member + "`"));
+    }
+  }
+  for (const auto& [name, part] : documented) EXPECT_EQ(registered.count(name), 1U) << name;
+  const std::string sections = Section(doc, doc.find("\n## Sections"));
+  for (const auto& section : schema.at("properties").items()) {
+    if (section.key() == "$schema") continue;
+    EXPECT_THAT(sections, HasSubstr("`" + section.key() + "`"));
+  }
 }
 
 // The scenarios whose journals the tests hold to: the default one and every
