@@ -13,12 +13,8 @@
 // copy.
 #include "host/repository_file.h"
 
-// The fast parser scans strings and blanks 16 bytes at a time where the
-// processor has SSE2 (every x86-64 one); its loads stay inside the copy it
-// reads, which is padded for them (ParseFast).
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
+// The fast parser's SSE2 scan is left off: in the packaged version it lets a
+// control character from U+001A to U+001F through inside a string.
 #include <rapidjson/reader.h>
 #include <cstdint>
 #include <cstdio>
@@ -302,33 +298,21 @@ class FastTableBuilder {
 // Reads the table's bytes into it by the fast parser; false when it gave up.
 // It parses in place (texts are unescaped where they stand, and the parser's
 // own stack, whose first use is undefined behaviour in the packaged version,
-// stays unused): in the bytes themselves when no escape can move a text and
-// they have room for the padding, else in a copy.
+// stays unused): in the bytes themselves when no escape can move a text, else
+// in a copy. Either is NUL-terminated, as the in-place stream wants.
 bool ParseFast(AttributeTable* table) {
   std::string& bytes = table->FileBytesInPlace();
-  const std::size_t size = bytes.size();
   if (std::string_view(bytes).find('\0') != std::string_view::npos) return false;
-  // NUL-terminated, as the in-place stream wants, and padded so that an
-  // aligned 16-byte load around the end stays inside.
-  constexpr std::size_t kPadding = 16;
-  static_assert(kPadding <= os::kReadSpareBytes);
-  const bool inPlace = bytes.capacity() >= size + kPadding &&
-                       std::string_view(bytes).find('\\') == std::string_view::npos;
   std::string copy;
   char* parsed = bytes.data();
-  if (inPlace) {
-    bytes.append(kPadding, '\0');
-  } else {
-    copy.reserve(size + kPadding);
-    copy.append(bytes).append(kPadding, '\0');
+  if (std::string_view(bytes).find('\\') != std::string_view::npos) {
+    copy = bytes;
     parsed = copy.data();
   }
   FastTableBuilder builder(table, parsed);
   rapidjson::InsituStringStream stream(parsed);
   rapidjson::Reader reader;
-  const bool parsedWhole = !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
-  bytes.resize(size);
-  return parsedWhole;
+  return !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
 }
 
 // Removes the temporary file unless the save got it renamed into place.

@@ -85,10 +85,7 @@ ZYNHOST_API std::error_code ReadFile(const std::filesystem::path& path, std::str
 // (a folder, a FIFO, a device, a link that leads nowhere or in a loop) one
 // equal to std::errc::not_supported, and is not read; a file over
 // `maxBytes`, one equal to std::errc::file_too_large, and no more than
-// `maxBytes` + 1 bytes of it are read. Unless the file grew while it was
-// read, *bytes has room for kReadSpareBytes more without growing, so that a
-// parser can pad it where it lies.
-inline constexpr std::size_t kReadSpareBytes = 64;
+// `maxBytes` + 1 bytes of it are read.
 ZYNHOST_API std::error_code ReadRegularFile(const std::filesystem::path& path,
                                             std::uint64_t maxBytes, std::string* bytes);
 

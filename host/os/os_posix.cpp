@@ -85,7 +85,7 @@ std::filesystem::path DefaultSettingsFolder() {
 std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t expected,
                              std::string* bytes) {
   std::string content;
-  content.reserve(expected + kReadSpareBytes);
+  content.reserve(expected);
   char chunk[1 << 16];
   for (;;) {
     const ssize_t got = ::read(descriptor, chunk, sizeof chunk);

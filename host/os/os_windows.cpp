@@ -245,7 +245,7 @@ std::error_code ReadAndClose(HANDLE file, std::uint64_t maxBytes, std::string* b
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(file, &size) != 0 && size.QuadPart > 0 &&
       static_cast<std::uint64_t>(size.QuadPart) <= maxBytes) {
-    content.reserve(static_cast<std::size_t>(size.QuadPart) + kReadSpareBytes);
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   char chunk[1 << 16];
   for (;;) {

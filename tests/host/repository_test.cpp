@@ -458,6 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"TrailingText", "{}\nmore", 2, 1, "expected end of input"},
         RefusedRow{"Comment", "{} // note", 1, 4, "invalid literal"},
         RefusedRow{"NotUtf8", "{\"a\": \"\xFF\"}", 1, 8, "ill-formed UTF-8"},
+        // Every control character, however far into a long text.
+        RefusedRow{"ControlInLongText", "{\"a\": \"" + std::string(40, 'x') + "\x1C\"}", 1, 48,
+                   "control character U+001C"},
         RefusedRow{"TopLevelArray", "  [1, 2]", 1, 3, "not a JSON object"},
         RefusedRow{"TopLevelText", "\"text\"", 1, 1, "not a JSON object"},
         RefusedRow{"NumberValue", "{\n  \"a\": \"x\",\n  \"b\": 5\n}", 3, 8,
