@@ -12,9 +12,11 @@
 //   (BM_StoreVersusPeer: write_vs_peer, load_vs_peer);
 // - loading and reading all costs the same per attribute from 1,000 to
 //   1,000,000 attributes within a factor of 1.5 (BM_LoadAndReadAll:
-//   ns_per_attribute), and the repository held in memory takes at most twice
-//   the file's size (heap_per_file_byte, from the allocator's count of bytes
-//   in use);
+//   ns_per_attribute, reading in the file's order), and the repository held
+//   in memory takes at most twice the file's size (heap_per_file_byte, from
+//   the allocator's count of bytes in use); BM_LoadAndReadAllInRandomOrder
+//   reads in a shuffled order, so that each read goes through the index
+//   (no goal: a large table's reads then miss the caches);
 // - a save after another process saved the same repository costs at most 3
 //   times a save with no outside change (BM_SaveAfterAnotherProcessSaved:
 //   outside_vs_quiet), one attribute changed before each save.
@@ -26,11 +28,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,17 +303,19 @@ BENCHMARK(BM_SaveAfterAnotherProcessSaved)
     ->Unit(benchmark::kMillisecond);
 
 // Each iteration: a fresh host looks the repository up (reading its file)
-// and reads every attribute. The heap counter is the growth of the
-// allocator's bytes in use over the repository's lifetime, per byte of file.
-void BM_LoadAndReadAll(benchmark::State& state) {
+// and reads every attribute, in the file's order or shuffled. The heap
+// counter is the growth of the allocator's bytes in use over the
+// repository's lifetime, per byte of file.
+void LoadAndReadAll(benchmark::State& state, bool shuffled) {
   BenchFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
-  const std::vector<std::string> names = Names(count);
+  std::vector<std::string> names = Names(count);
   {
     std::vector<ZYNUnicodeString> values = Values(count, 0);
     if (!SaveAll(names, values)) return state.SkipWithError("first save failed");
   }
+  if (shuffled) std::shuffle(names.begin(), names.end(), std::mt19937(20261224));
   const auto fileBytes =
       static_cast<double>(fs::file_size(folder.Path() / "settings" / "Bench.json"));
   ZYNUnicodeString value;
@@ -335,7 +341,15 @@ void BM_LoadAndReadAll(benchmark::State& state) {
   state.counters["file_bytes"] = benchmark::Counter(fileBytes);
   state.counters["heap_per_file_byte"] = benchmark::Counter(heapGrowth / fileBytes);
 }
+
+void BM_LoadAndReadAll(benchmark::State& state) { LoadAndReadAll(state, false); }
 BENCHMARK(BM_LoadAndReadAll)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndReadAllInRandomOrder(benchmark::State& state) { LoadAndReadAll(state, true); }
+BENCHMARK(BM_LoadAndReadAllInRandomOrder)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
     ->Unit(benchmark::kMillisecond);

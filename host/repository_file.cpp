@@ -273,11 +273,14 @@ class FastTableBuilder {
   // The unescaped text the parser wrote at `text`: the same place in the
   // file when the JSON string there holds no escape (its closing quote
   // follows the text, with no backslash before it), else the text in the
-  // copy, which the table copies. Parsing the file's bytes themselves, the
-  // closing quote the parser overwrote goes back first.
+  // copy, which the table copies. Parsing the file's bytes themselves (which
+  // hold no escape at all), the closing quote the parser overwrote goes back.
   std::string_view InFile(const char* text, std::size_t length) const {
     const auto at = static_cast<std::size_t>(text - parsed_);
-    if (parsed_ == file_.data()) parsed_[at + length] = '"';
+    if (parsed_ == file_.data()) {
+      parsed_[at + length] = '"';
+      return std::string_view(text, length);
+    }
     const std::string_view raw = file_.substr(at, length);
     if (at + length < file_.size() && file_[at + length] == '"' &&
         raw.find('\\') == std::string_view::npos) {
