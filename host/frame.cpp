@@ -33,23 +33,19 @@ struct Entered {
   std::optional<control::Answer> injected;
 };
 
+// A braced list runs in order: the call is journalled before it asks for its fault.
 Entered Enter(const char* call) {
-  Entered entered;
-  if (JournalOn()) entered.entry = JournalAdd(call);
-  entered.injected = Injected(call);
-  return entered;
+  return Entered{JournalOn() ? JournalAdd(call) : JournalCall(), Injected(call)};
 }
 
 Entered Enter(const char* call, const ZYNBaseUnknown* object) {
-  Entered entered;
-  if (JournalOn()) entered.entry = JournalAdd(call, {JournalPointer(object)});
-  entered.injected = Injected(call);
-  return entered;
+  return Entered{JournalOn() ? JournalAdd(call, {JournalPointer(object)}) : JournalCall(),
+                 Injected(call)};
 }
 
 // `real`, or what the injected answer hands back instead, as the call's result.
 template <class T>
-T* Give(Entered entered, T* real) {
+T* Give(Entered&& entered, T* real) {
   return entered.entry.Object(entered.injected ? AnsweredPointer<T>(*entered.injected) : real);
 }
 

@@ -48,12 +48,6 @@ ZYNIImmUITreeNode_var HoldNode(ZYNIImmUITreeNode* node) {
   return handle;
 }
 
-// `node`, journalled as the result of the call of `entry`.
-ZYNIImmUITreeNode_var Returned(JournalCall& entry, ZYNIImmUITreeNode_var node) {
-  entry.Object(static_cast<const ZYNBaseUnknown_var&>(node).Get());
-  return node;
-}
-
 // The navigator's name for an object: a node's name, or its address.
 std::string NameOf(const ZYNBaseUnknown* object) {
   if (object == nullptr) return "null";
@@ -103,7 +97,9 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
     if (JournalOn()) {
       entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(occurrence_)});
     }
-    return Returned(entry, ParentNode());
+    ZYNIImmUITreeNode_var parent = ParentNode();
+    entry.Object(parent.Get());
+    return parent;
   }
 
  private:
@@ -133,10 +129,11 @@ class TreeUINode final : public StructureObject<ZYNIImmUITreeNode> {
     if (JournalOn()) {
       entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(tree_)});
     }
-    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
-      return Returned(entry, HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected)));
-    }
-    return Returned(entry, {});
+    const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode");
+    ZYNIImmUITreeNode_var parent;
+    if (injected) parent = HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
+    entry.Object(parent.Get());
+    return parent;
   }
 
  private:
@@ -154,10 +151,11 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
   ZYNIImmUITreeNode_var GetParentNode() override {
     JournalCall entry;
     if (JournalOn()) entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {name_});
-    if (const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode")) {
-      return Returned(entry, HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected)));
-    }
-    return Returned(entry, HoldNode(parent_));
+    const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode");
+    ZYNIImmUITreeNode_var parent =
+        HoldNode(injected ? AnsweredPointer<ZYNIImmUITreeNode>(*injected) : parent_);
+    entry.Object(parent.Get());
+    return parent;
   }
 
   void Cut() { parent_ = nullptr; }

@@ -46,17 +46,14 @@ struct Entered {
   std::optional<zynhost::control::Answer> injected;
 };
 
+// A braced list runs in order: the call is journalled before it asks for its fault.
 inline Entered Enter(const char* call, const ZYNPathElement* path) {
-  Entered entered{Journal(call, path), {}};
-  entered.injected = zynhost::Injected(call);
-  return entered;
+  return Entered{Journal(call, path), zynhost::Injected(call)};
 }
 
 template <class Argument>
 Entered Enter(const char* call, const ZYNPathElement* path, const Argument& argument) {
-  Entered entered{Journal(call, path, argument), {}};
-  entered.injected = zynhost::Injected(call);
-  return entered;
+  return Entered{Journal(call, path, argument), zynhost::Injected(call)};
 }
 
 // The journal's text of a pointer argument, built when the entry is written.
