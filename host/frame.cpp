@@ -87,7 +87,7 @@ void FrameAccess::SetCSO(ZYNFrmEditor& editor, ZYNCSO* cso) {
 
 void FrameAccess::AddWindow(ZYNFrmLayout& layout, ZYNFrmWindow* window) {
   if (window == nullptr) return;
-  layout.heldWindows_.emplace_back(window);
+  layout.heldWindows_.push_back(Share(window));
   layout.windows_.Append(static_cast<void*>(window));
 }
 

@@ -10,10 +10,13 @@
 // is left to ReleaseInOrder and ReleaseLastFirst: the order of destruction of
 // a std::vector's elements is not given by the language, and the host's
 // teardowns (and the journal and epitaphs that report them) depend on it.
-// Host-private; the library has an owner of its own.
+// Host-private; the library has an owner of its own. The platform's classes
+// that the host implements name it in their private members only.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_HELD_H
 #define ZYNIMMQXRBASESERVICES_HOST_HELD_H
 
+#include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,16 @@ template <class T>
 Held<T> Share(T* object) {
   if (object != nullptr) object->AddRef();
   return Adopt(object);
+}
+
+// Holders of the objects that [first, last) holds, each with a reference of
+// its own, in the same order.
+template <class Iterator>
+auto ShareEach(Iterator first, Iterator last) {
+  std::vector<typename std::iterator_traits<Iterator>::value_type> shared;
+  shared.reserve(static_cast<std::size_t>(std::distance(first, last)));
+  for (; first != last; ++first) shared.push_back(Share(first->Get()));
+  return shared;
 }
 
 // Empties `handles`, releasing them first to last. The list is emptied

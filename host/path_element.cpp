@@ -77,7 +77,7 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
   Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
-  elements_.emplace_back(Mutable(object));
+  elements_.push_back(zynhost::Share(Mutable(object)));
   RestartWalks();
 }
 
@@ -88,7 +88,7 @@ ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
       searchOffset_(other.searchOffset_) {
   Journal("ZYNPathElement::ZYNPathElement", this,
           [&other] { return "copy of " + zynhost::JournalPointer(&other); });
-  Hold(other.elements_);
+  Hold(zynhost::ShareEach(other.elements_.begin(), other.elements_.end()));
 }
 
 ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
@@ -96,9 +96,9 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
-  std::vector<ZYNBaseUnknown_var> old;
+  std::vector<zynhost::Held<ZYNBaseUnknown>> old;
   old.swap(elements_);
-  Hold(other.elements_);
+  Hold(zynhost::ShareEach(other.elements_.begin(), other.elements_.end()));
   zynhost::ReleaseInOrder(old);
   context_ = other.context_;
   searchOffset_ = other.searchOffset_;
@@ -107,7 +107,7 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
 
 ZYNPathElement::~ZYNPathElement() { ReleaseAll(); }
 
-void ZYNPathElement::Hold(std::vector<ZYNBaseUnknown_var> elements) {
+void ZYNPathElement::Hold(std::vector<zynhost::Held<ZYNBaseUnknown>> elements) {
   elements_ = std::move(elements);
   RestartWalks();
 }
@@ -160,7 +160,7 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  elements_.emplace_back(Mutable(object));
+  elements_.push_back(zynhost::Share(Mutable(object)));
   std::rotate(elements_.begin(), elements_.end() - 1, elements_.end());
   RestartWalks();
   return call.entry.Status(S_OK);
@@ -171,7 +171,7 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddChildElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  elements_.emplace_back(Mutable(object));
+  elements_.push_back(zynhost::Share(Mutable(object)));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -182,11 +182,11 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   if (elements_.empty()) {
-    elements_.emplace_back(Mutable(object));
+    elements_.push_back(zynhost::Share(Mutable(object)));
     RestartWalks();
     return call.entry.Status(S_OK);
   }
-  elements_.back() = Mutable(object);  // the new reference is taken before the leaf's goes
+  elements_.back() = zynhost::Share(Mutable(object));  // the new reference, then the leaf's goes
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -199,7 +199,7 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
   while (at < elements_.size() && elements_[at].Get()->IsEqual(object) == 0) ++at;
   if (at == elements_.size()) return call.entry.Status(S_FALSE);
   // The path is cut before the removed elements go, top to leaf.
-  std::vector<ZYNBaseUnknown_var> removed(
+  std::vector<zynhost::Held<ZYNBaseUnknown>> removed(
       std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(at)),
       std::make_move_iterator(elements_.end()));
   elements_.resize(at);
@@ -216,8 +216,7 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
   if (from < 1 || to < from || to > size) return call.entry.Object(nullptr);
   auto* sub = new ZYNPathElement;
   if (sub == nullptr) return call.entry.Object(nullptr);
-  sub->Hold(
-      std::vector<ZYNBaseUnknown_var>(elements_.begin() + (from - 1), elements_.begin() + to));
+  sub->Hold(zynhost::ShareEach(elements_.begin() + (from - 1), elements_.begin() + to));
   return call.entry.Object(sub);
 }
 
@@ -274,7 +273,7 @@ ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions(
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
   Entered call = Enter("ZYNPathElement::FindObject", this);
   if (call.injected) return call.entry.Object(call.injected->object);
-  for (const ZYNBaseUnknown_var& held : elements_) {
+  for (const zynhost::Held<ZYNBaseUnknown>& held : elements_) {
     ZYNBaseUnknown* element = held.Get();
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
@@ -288,10 +287,10 @@ HRESULT ZYNPathElement::RemoveChildElement() {
   Entered call = Enter("ZYNPathElement::RemoveChildElement", this);
   if (call.injected) return call.entry.Status(call.injected->result);
   if (elements_.empty()) return call.entry.Status(S_FALSE);
-  ZYNBaseUnknown_var leaf = std::move(elements_.back());
+  zynhost::Held<ZYNBaseUnknown> leaf = std::move(elements_.back());
   elements_.pop_back();
   RestartWalks();
-  leaf = ZYNBaseUnknown_var();  // the leaf goes once the path no longer holds it
+  leaf.Reset();  // the leaf goes once the path no longer holds it
   return call.entry.Status(S_OK);
 }
 

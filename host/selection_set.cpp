@@ -44,7 +44,7 @@ void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
   }
   zynhost::RaiseIfInjected("ZYNCSO::AddElement");
   if (element == nullptr) return;
-  elements_.emplace_back(element);
+  elements_.push_back(zynhost::Share(element));
 }
 
 int ZYNCSO::GetSize() const {

@@ -23,6 +23,8 @@
 
 namespace zynhost {
 struct FrameAccess;
+template <class T>
+class Held;
 }  // namespace zynhost
 
 class ZYNFrmEditor;
@@ -51,7 +53,7 @@ class ZYNHOST_API ZYNCSO : public ZYNBaseUnknown {
   ~ZYNCSO() override;
 
  private:
-  std::vector<ZYNBaseUnknown_var> elements_;
+  std::vector<zynhost::Held<ZYNBaseUnknown>> elements_;
 };
 
 // An editor of a document: its current (active) path and its selection set.
@@ -119,8 +121,8 @@ class ZYNHOST_API ZYNFrmLayout : public ZYNBaseUnknown {
  private:
   friend struct zynhost::FrameAccess;
 
-  ZYNListPtrZYNFrmWindow windows_;               // the windows, as the navigator reads them
-  std::vector<ZYNBaseUnknown_var> heldWindows_;  // the same windows, one handle each
+  ZYNListPtrZYNFrmWindow windows_;  // the windows, as the navigator reads them
+  std::vector<zynhost::Held<ZYNFrmWindow>> heldWindows_;  // the same windows, held
   ZYNBaseUnknown_var currentWindow_;
 };
 

@@ -35,6 +35,12 @@
 // to it give null.
 class ZYNPathElementWithPositions;
 
+namespace zynhost {
+// The host's holder of one reference (host/held.h), named by private members.
+template <class T>
+class Held;
+}  // namespace zynhost
+
 class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
  public:
   // A path holding `object` alone, or an empty path for null.
@@ -112,11 +118,11 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   static void operator delete(void* memory) noexcept;
 
  private:
-  void Hold(std::vector<ZYNBaseUnknown_var> elements);
+  void Hold(std::vector<zynhost::Held<ZYNBaseUnknown>> elements);
   void ReleaseAll();
   void RestartWalks();
 
-  std::vector<ZYNBaseUnknown_var> elements_;  // top first
+  std::vector<zynhost::Held<ZYNBaseUnknown>> elements_;  // top first
   ZYNBaseUnknown_var context_;
   std::size_t nextChild_ = 0;   // index the top-down walk gives next
   std::size_t fatherLeft_ = 0;  // elements the leaf-up walk has still to give

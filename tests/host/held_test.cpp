@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "host/control.h"
-#include "platform/base_unknown_var.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 
@@ -29,10 +28,9 @@ struct Deaths {
   std::vector<std::size_t> ownerSizes;
 };
 
-template <class Handle>
 class Watched final : public Widget {
  public:
-  Watched(int value, Deaths& deaths, const std::vector<Handle>& owner)
+  Watched(int value, Deaths& deaths, const std::vector<Held<Widget>>& owner)
       : Widget(value), deaths_(deaths), owner_(owner) {}
 
  private:
@@ -42,7 +40,7 @@ class Watched final : public Widget {
   }
 
   Deaths& deaths_;
-  const std::vector<Handle>& owner_;
+  const std::vector<Held<Widget>>& owner_;
 };
 
 TEST_F(HeldTest, AdoptTakesOverShareAddsAndTheHolderGivesBackItsOne) {
@@ -59,33 +57,37 @@ TEST_F(HeldTest, AdoptTakesOverShareAddsAndTheHolderGivesBackItsOne) {
     moved = std::move(adopted);  // one of the two references goes here
     EXPECT_EQ(control::ReferenceCount(widget), 1);
     EXPECT_FALSE(Share<Widget>(nullptr));
+
+    std::vector<Held<Widget>> list;
+    list.push_back(Share(widget));
+    list.push_back(Share(widget));
+    const std::vector<Held<Widget>> copy = zynhost::ShareEach(list.begin(), list.end());
+    ASSERT_EQ(copy.size(), 2U);
+    EXPECT_EQ(copy[1].Get(), widget);
+    EXPECT_EQ(control::ReferenceCount(widget), 5);
   }
   EXPECT_EQ(control::LiveObjects().size(), 0U);
 }
 
 TEST_F(HeldTest, ListsAreEmptiedFirstThenReleasedInTheirStatedOrder) {
-  {
-    SCOPED_TRACE("ReleaseLastFirst");
+  const struct {
+    const char* name;
+    void (*release)(std::vector<Held<Widget>>&);
+    std::vector<int> order;
+  } cases[] = {
+      {"ReleaseInOrder", zynhost::ReleaseInOrder<Held<Widget>>, {1, 2, 3}},
+      {"ReleaseLastFirst", zynhost::ReleaseLastFirst<Held<Widget>>, {3, 2, 1}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
     Deaths deaths;
     std::vector<Held<Widget>> owner;
     for (int value = 1; value <= 3; ++value) {
-      owner.push_back(Adopt<Widget>(new Watched<Held<Widget>>(value, deaths, owner)));
+      owner.push_back(Adopt<Widget>(new Watched(value, deaths, owner)));
     }
-    zynhost::ReleaseLastFirst(owner);
-    EXPECT_EQ(deaths.values, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(deaths.ownerSizes, (std::vector<std::size_t>{0, 0, 0}));
-  }
-  {
-    SCOPED_TRACE("ReleaseInOrder");
-    Deaths deaths;
-    std::vector<ZYNBaseUnknown_var> owner;
-    for (int value = 1; value <= 3; ++value) {
-      auto* widget = new Watched<ZYNBaseUnknown_var>(value, deaths, owner);
-      owner.emplace_back(widget);
-      widget->Release();
-    }
-    zynhost::ReleaseInOrder(owner);
-    EXPECT_EQ(deaths.values, (std::vector<int>{1, 2, 3}));
+    row.release(owner);
+    EXPECT_TRUE(owner.empty());
+    EXPECT_EQ(deaths.values, row.order);
     EXPECT_EQ(deaths.ownerSizes, (std::vector<std::size_t>{0, 0, 0}));
   }
 }
