@@ -16,6 +16,7 @@
 // The fast parser's SSE2 scan is left off: in the packaged version it lets a
 // control character from U+001A to U+001F through inside a string.
 #include <rapidjson/reader.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -312,6 +313,13 @@ bool ParseFast(AttributeTable* table) {
     copy = bytes;
     parsed = copy.data();
   }
+  // A text attribute takes four quotes, and any attribute at least seven
+  // bytes ("a":"", or "a":[], and a comma): room for as many attributes as
+  // the fewer of those allows, so that a large file's table is not copied
+  // into fresh memory as it grows, nor a file of quotes given more room than
+  // a file could fill.
+  const auto quotes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '"'));
+  table->ReserveForAppending(std::min(quotes / 4, bytes.size() / 7 + 1));
   FastTableBuilder builder(table, parsed);
   rapidjson::InsituStringStream stream(parsed);
   rapidjson::Reader reader;

@@ -81,6 +81,8 @@ class AttributeTable {
   bool AppendNumbers(std::string_view name, std::span<const std::uint32_t> numbers);
   void Index();
   void Clear();
+  // Room for `attributes` appended without growing.
+  void ReserveForAppending(std::size_t attributes) { entries_.reserve(attributes); }
 
   // --- Saving ---------------------------------------------------------------
   // What the table will hold once the bytes it serialised are the file's.
