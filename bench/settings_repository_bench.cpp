@@ -39,6 +39,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_main.h"
+#include "bench/support/settings_folder.h"
+#include "bench/support/timing.h"
 #include "host/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -51,32 +54,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using zynbench::Clock;
+using zynbench::Seconds;
 
 constexpr int kValueLength = 32;
-
-// A settings folder of the benchmark's own for as long as it exists.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zynbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-    ::setenv("ZYNHOST_SETTINGS_DIR", folder_.string().c_str(), 1);
-    zynhost::control::Reset();
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  ~BenchFolder() {
-    zynhost::control::Reset();
-    std::error_code error;
-    fs::remove_all(folder_, error);
-  }
-  bool Ok() const { return !folder_.empty(); }
-  const fs::path& Path() const { return folder_; }
-
- private:
-  fs::path folder_;
-};
 
 std::vector<std::string> Names(int count) {
   std::vector<std::string> names;
@@ -122,10 +103,8 @@ bool PlainWrite(const fs::path& path, const std::string& bytes) {
   return synced;
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
 void BM_WriteTextAttributes(benchmark::State& state) {
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   const std::vector<std::string> names = Names(count);
@@ -150,7 +129,7 @@ BENCHMARK(BM_WriteTextAttributes)
     ->Complexity(benchmark::oN);
 
 void BM_ReadTextAttributes(benchmark::State& state) {
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   const std::vector<std::string> names = Names(count);
@@ -179,7 +158,7 @@ BENCHMARK(BM_ReadTextAttributes)
 // Each iteration rewrites every attribute with new values (not timed), then
 // saves (timed), then writes the saved file's bytes the plain way (timed apart).
 void SaveBench(benchmark::State& state) {
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   const std::vector<std::string> names = Names(count);
@@ -257,7 +236,7 @@ std::size_t HeapInUse() {
 // add an attribute to the file, and saves (timed as outside_ms): the second
 // save must keep that attribute.
 void BM_SaveAfterAnotherProcessSaved(benchmark::State& state) {
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   const std::vector<std::string> names = Names(count);
@@ -307,7 +286,7 @@ BENCHMARK(BM_SaveAfterAnotherProcessSaved)
 // counter is the growth of the allocator's bytes in use over the
 // repository's lifetime, per byte of file.
 void LoadAndReadAll(benchmark::State& state, bool shuffled) {
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   std::vector<std::string> names = Names(count);
@@ -362,7 +341,7 @@ void BM_StoreVersusPeer(benchmark::State& state) {
 #if !defined(ZYN_BENCH_HAVE_QT)
   state.SkipWithError("no Qt 6 here: the INI peer is not built");
 #else
-  BenchFolder folder;
+  const zynbench::SettingsFolder folder;
   if (!folder.Ok()) return state.SkipWithError("no temporary folder");
   const int count = static_cast<int>(state.range(0));
   const std::vector<std::string> names = Names(count);
@@ -447,3 +426,5 @@ void BM_StoreVersusPeer(benchmark::State& state) {
 BENCHMARK(BM_StoreVersusPeer)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return zynbench::RunBenchmarks(argc, argv); }
