@@ -160,8 +160,12 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  elements_.push_back(zynhost::Share(Mutable(object)));
-  std::rotate(elements_.begin(), elements_.end() - 1, elements_.end());
+  // Room at the leaf end, every element one place down, the new top in front:
+  // one move per element (vector's own insertion at the front has g++ warn of
+  // a null dereference it cannot reach).
+  elements_.emplace_back();
+  std::move_backward(elements_.begin(), elements_.end() - 1, elements_.end());
+  elements_.front() = zynhost::Share(Mutable(object));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
