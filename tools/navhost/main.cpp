@@ -7,6 +7,7 @@
 // scenario or command line (then nothing has run).
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -427,4 +428,16 @@ int Main(int argc, char** argv) {
 
 }  // namespace navhost
 
-int main(int argc, char** argv) { return navhost::Main(argc, argv); }
+// Whatever escapes the run (memory running out outside a step, most likely)
+// ends it with a line and exit 1 after the stack has unwound, so that the
+// temporary settings folder is removed, instead of ending in std::terminate.
+int main(int argc, char** argv) {
+  try {
+    return navhost::Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "navhost: stopped: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "navhost: stopped by an unknown exception\n";
+  }
+  return 1;
+}

@@ -140,19 +140,18 @@ void BuildPreferences(const Json& value, RunContext& /*context*/) {
 void RegisterSettingsSections(Registry& registry) {
   registry.AddSection(SectionSpec{
       "settings",
-      "settings repositories: {\"NAME\": {\"ATTRIBUTE\": \"text\" or [numbers]}}; null: missing",
-      10,
+      R"(settings repositories: {"NAME": {"ATTRIBUTE": "text" or [numbers]}}; null: missing)", 10,
       [](const Json& value, const std::string& pointer, CheckContext& context) {
         CheckRepositories(value, pointer, false, context);
       },
       BuildSettings});
-  registry.AddSection(SectionSpec{
-      "preferences",
-      "preference repositories: {\"NAME\": {\"ATTRIBUTE\": \"text\"}}; null: missing", 11,
-      [](const Json& value, const std::string& pointer, CheckContext& context) {
-        CheckRepositories(value, pointer, true, context);
-      },
-      BuildPreferences});
+  registry.AddSection(
+      SectionSpec{"preferences",
+                  R"(preference repositories: {"NAME": {"ATTRIBUTE": "text"}}; null: missing)", 11,
+                  [](const Json& value, const std::string& pointer, CheckContext& context) {
+                    CheckRepositories(value, pointer, true, context);
+                  },
+                  BuildPreferences});
 }
 
 }  // namespace navhost

@@ -40,7 +40,9 @@ extern "C" void OnSignal(int signal) {
   int none = 0;
   if (caught.compare_exchange_strong(none, signal)) {
 #ifndef _WIN32
-    pthread_kill(watcherThread, SIGTERM);  // async-signal-safe: wakes the sigwait
+    // Not a kill: the watcher blocks SIGTERM and takes it with sigwait, so this
+    // only wakes it (pthread_kill is async-signal-safe).
+    pthread_kill(watcherThread, SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
 #endif
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!removed.load() && std::chrono::steady_clock::now() < until) {
@@ -86,7 +88,8 @@ RemoveOnSignal::~RemoveOnSignal() {
   }
   stopping.store(true);
 #ifndef _WIN32
-  pthread_kill(watcher_.native_handle(), SIGTERM);
+  // Wakes the watcher's sigwait (SIGTERM is blocked there), as the handler does.
+  pthread_kill(watcher_.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
 #else
   wake_.notify_one();
 #endif

@@ -19,7 +19,8 @@
 #include <thread>
 
 #ifndef _WIN32
-#include <signal.h>  // sigset_t
+// POSIX declares sigset_t and pthread_sigmask here, not in <csignal>.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #endif
 
 namespace navhost {
