@@ -267,6 +267,12 @@ struct StoredRepository {
 };
 ZYNHOST_API StoredRepository ReadRepositoryFile(const std::string& file);
 
+// True when a lookup would take `name` as a repository's name (the host's own
+// rule: no separator, control character or leading dot, and a name that can be
+// a file on every system), so that a scenario is refused at its check for a
+// name its run could not use.
+ZYNHOST_API bool NamesRepository(const std::string& name);
+
 }  // namespace zynhost::control
 
 #endif  // ZYNIMMQXRBASESERVICES_HOST_CONTROL_H

@@ -2,6 +2,7 @@
 // host's own loader.
 #include "host/control.h"
 #include "host/os/os.h"
+#include "host/repository.h"
 #include "host/repository_file.h"
 
 namespace zynhost::control {
@@ -27,5 +28,7 @@ StoredRepository ReadRepositoryFile(const std::string& file) {
   }
   return stored;
 }
+
+bool NamesRepository(const std::string& name) { return IsRepositoryName(name.c_str()); }
 
 }  // namespace zynhost::control

@@ -529,6 +529,10 @@ const BadScenario kBadScenarios[] = {
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
      ":1:53: error: at /steps/1/repo (step 2): a text cannot hold a NUL\n<FILE>:1:87: error: at "
      "/steps/1/keys/1 (step 2): a text cannot hold a NUL"},
+    {"RepositoryNameTheHostRefuses",
+     R"({"settings": {":ables": {}}, "preferences": {"CON.json": {}}, "steps": [{"verb": "commit"}]})",
+     ":1:15: error: at /settings/:ables: \":ables\" names no repository\n<FILE>:1:46: error: at "
+     "/preferences/CON.json: \"CON.json\" names no repository"},
     {"UnsignedIntegerOutOfRange",
      R"({"settings": {"R": {"a": [18446744073709551615]}}, "steps": [{"verb": "commit"}, {"verb": "set-record-level", "name": "N", "level": 18446744073709551615},
         {"verb": "register-doc", "document": null, "flag": 18446744073709551616}]})",

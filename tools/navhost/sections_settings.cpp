@@ -21,15 +21,6 @@ namespace navhost {
 
 namespace {
 
-// The host's rule for a name that names a repository.
-bool IsRepositoryName(const std::string& name) {
-  if (name.empty() || name[0] == '.') return false;
-  for (unsigned char c : name) {
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
-
 bool IsUnsignedList(const Json& value) {
   if (!value.is_array() || value.empty()) return false;
   for (const Json& element : value) {
@@ -47,7 +38,8 @@ void CheckRepositories(const Json& value, const std::string& pointer, bool prefe
   }
   for (const auto& repository : value.items()) {
     const std::string at = Member(pointer, repository.key());
-    if (!IsRepositoryName(repository.key())) {
+    if (repository.key().find('\0') != std::string::npos ||
+        !zynhost::control::NamesRepository(repository.key())) {
       diagnostics.AtPointer(at, "\"" + repository.key() + "\" names no repository");
       continue;
     }
