@@ -621,6 +621,32 @@ TEST_F(NavhostTest, AnUnusableSettingsFolderIsABadCommandLine) {
   }
 }
 
+// A scene whose settings cannot be saved (the folder's "settings" is a file)
+// is no bad scenario: the run fails, and its report still says what is alive
+// after the teardown, in the same members as every run's.
+TEST_F(NavhostTest, ARunWhoseSceneCannotBeBuiltStillReportsItsLeaks) {
+  const std::filesystem::path folder = SettingsDir() / "blocked";
+  std::filesystem::create_directories(folder);
+  WriteFile(folder / "settings", "a file where the settings folder goes");
+  const std::string scenario =
+      Scenario(R"({"settings": {"Nav": {"Colour": "red"}}, "steps": [{"verb": "commit"}]})");
+  const Outcome json = Navhost({"run", scenario, "--json", "--settings-dir", folder.string()});
+  EXPECT_EQ(json.exit, 1);
+  const nlohmann::json report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report.at("ok"), false);
+  ASSERT_EQ(report.at("errors").size(), 1U);
+  EXPECT_THAT(report["errors"][0].at("message").get<std::string>(),
+              HasSubstr("cannot build the section \"settings\""));
+  EXPECT_EQ(report.at("leaks"), nlohmann::json::parse(R"({"objects": [], "bstrs": 0})"));
+  EXPECT_EQ(report.at("steps"), nlohmann::json::array());
+  EXPECT_EQ(report.at("unfired"), nlohmann::json::array());
+
+  const Outcome text = Navhost({"run", scenario, "--settings-dir", folder.string()});
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_THAT(text.err, HasSubstr("cannot build the section \"settings\""));
+  EXPECT_THAT(text.err, Not(HasSubstr("leak check failed")));
+}
+
 struct CommandLineCase {
   std::vector<std::string> arguments;  // "<SCENARIO>" for a clean scenario, "<FOLDER>" a folder
   int exit;

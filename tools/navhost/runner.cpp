@@ -168,6 +168,32 @@ int ShowScene(const Json& scenario, const std::string& source, const RunOptions&
   return ok ? kExitOk : kExitFailed;
 }
 
+// A scene that could not be built is torn down and checked for leaks like
+// any other: the report is the error, with the members of a run's report
+// (no step ran) or of a listing.
+int ReportUnbuiltScene(const std::string& problem, const Json& scenario, const std::string& source,
+                       const RunOptions& options, RunContext& context, std::ostream& out,
+                       std::ostream& err) {
+  err << source << ": " << problem << "\n";
+  zynhost::control::SetJournalOn(false);
+  context.Teardown();
+  const std::string leaks = zynhost::control::LeakReport();
+  if (options.json) {
+    Json report = ErrorDocument(problem, source);
+    if (scenario.contains("description")) report["description"] = scenario["description"];
+    report["leaks"] = LeaksJson();
+    if (!options.sceneOnly) {
+      report["steps"] = Json::array();
+      report["unfired"] = Json::array();
+    }
+    out << report.dump(2) << "\n";
+  } else if (!leaks.empty()) {
+    err << "navhost: leak check failed: still alive at exit:\n" << leaks;
+  }
+  zynhost::control::Reset();
+  return kExitFailed;
+}
+
 }  // namespace
 
 void SetVariable(const std::string& name, const char* value) {
@@ -216,15 +242,9 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
       try {
         section->build(scenario[section->name], context);
       } catch (const std::exception& error) {
-        const std::string problem =
-            "cannot build the section \"" + section->name + "\": " + error.what();
-        err << source << ": " << problem << "\n";
-        if (options.json) {
-          out << ErrorDocument(problem, source).dump(2) << "\n";
-        }
-        context.Teardown();
-        zynhost::control::Reset();
-        return kExitFailed;
+        return ReportUnbuiltScene(
+            "cannot build the section \"" + section->name + "\": " + error.what(), scenario, source,
+            options, context, out, err);
       }
     }
 
