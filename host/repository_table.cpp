@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/os/os.h"
 #include "host/repository_json_text.h"
 
 namespace zynhost {
@@ -20,20 +21,28 @@ namespace {
 
 std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
-constexpr std::uint64_t kPositionBits = 0xFFFFFFFFU;
 // Positions are stored + 1 in 32 bits.
-constexpr std::size_t kMaxAttributes = kPositionBits - 1;
+constexpr std::size_t kMaxAttributes = std::numeric_limits<std::uint32_t>::max() - 1;
 constexpr std::size_t kMaxPlacedLength = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t kTagMask = (1U << 15) - 1;
 
-std::uint64_t SlotOf(std::size_t position, std::size_t hash) {
-  return (static_cast<std::uint64_t>(hash) >> 32 << 32) | (position + 1);
+std::uint64_t TagOf(std::size_t hash) { return static_cast<std::uint64_t>(hash) & kTagMask; }
+
+// The first slot to try for `hash` among `slots`: the high half of the hash
+// scaled to their number (the tag takes the low bits), with no division.
+std::size_t HomeOf(std::size_t hash, std::size_t slots) {
+  const auto high = static_cast<std::uint64_t>(hash) >> 32;
+  if (slots <= std::numeric_limits<std::uint32_t>::max()) {
+    return static_cast<std::size_t>((high * slots) >> 32);
+  }
+  return hash % slots;
 }
 
-// The number of slots for `attributes`: a power of two, at least twice as many.
+std::size_t NextSlot(std::size_t at, std::size_t slots) { return at + 1 == slots ? 0 : at + 1; }
+
+// The number of slots for `attributes`: at most two thirds of them taken.
 std::size_t SlotsFor(std::size_t attributes) {
-  std::size_t slots = 16;
-  while (slots < attributes * 2) slots *= 2;
-  return slots;
+  return std::max<std::size_t>(16, attributes + attributes / 2 + 1);
 }
 
 void Prefetch(const void* address) {
@@ -58,14 +67,16 @@ AttributeTable::AttributeTable(std::string fileBytes) : fileBytes_(std::move(fil
 std::size_t AttributeTable::Find(std::string_view name) const {
   if (slots_.empty()) return kMissing;
   const std::size_t hash = HashOf(name);
-  const std::uint64_t tag = static_cast<std::uint64_t>(hash) >> 32;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const std::uint64_t slot = slots_[at];
-    if (slot == 0) return kMissing;
-    if (slot >> 32 != tag) continue;
-    const std::size_t position = (slot & kPositionBits) - 1;
-    if (NameOf(entries_[position]) == name) return position;
+  const std::uint64_t tag = TagOf(hash);
+  const std::size_t count = slots_.size();
+  for (std::size_t at = HomeOf(hash, count);; at = NextSlot(at, count)) {
+    const Slot& slot = slots_[at];
+    if (slot.position == 0) return kMissing;
+    if (slot.tag != tag || slot.nameLength != name.size()) continue;
+    const std::size_t position = slot.position - 1;
+    // The caller reads the entry next: fetched while the name is compared.
+    Prefetch(&entries_[position]);
+    if (NameOf(slot) == name) return position;
   }
 }
 
@@ -198,49 +209,66 @@ void AttributeTable::Clear() {
   slots_.clear();
 }
 
+void AttributeTable::ReserveForAppending(std::size_t attributes) {
+  if (attributes <= entries_.capacity()) return;
+  entries_.reserve(attributes);
+  os::AdviseLargePages(entries_.data(), entries_.capacity() * sizeof(Entry));
+}
+
+void AttributeTable::ResetSlots(std::size_t count) {
+  if (slots_.capacity() < count) {
+    std::vector<Slot>().swap(slots_);  // the old slots go before the new ones come
+    slots_.reserve(count);
+    os::AdviseLargePages(slots_.data(), slots_.capacity() * sizeof(Slot));
+  }
+  slots_.assign(count, Slot{});
+}
+
 void AttributeTable::Reserve(std::size_t attributes) {
   if (attributes > kMaxAttributes) throw std::length_error("too many attributes");
-  if (attributes * 2 <= slots_.size()) return;
+  if (attributes * 3 <= slots_.size() * 2) return;
   // Twice as many slots, and every attribute indexed again.
-  slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+  ResetSlots(std::max(SlotsFor(attributes), slots_.size() * 2));
   for (std::size_t position = 0; position < entries_.size(); ++position) {
     IndexAt(position, HashOf(NameOf(entries_[position])));
   }
 }
 
 void AttributeTable::IndexAt(std::size_t position, std::size_t hash) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  while (slots_[at] != 0) at = (at + 1) & mask;
-  slots_[at] = SlotOf(position, hash);
+  const std::size_t count = slots_.size();
+  std::size_t at = HomeOf(hash, count);
+  while (slots_[at].position != 0) at = NextSlot(at, count);
+  const Entry& entry = entries_[position];
+  slots_[at] = Slot{entry.nameAt, entry.nameInArena, TagOf(hash),
+                    static_cast<std::uint32_t>(position + 1), entry.nameLength};
 }
 
 bool AttributeTable::IndexAll(std::vector<bool>* dropped) {
   const std::size_t count = entries_.size();
-  slots_.assign(SlotsFor(count), 0);
-  const std::size_t mask = slots_.size() - 1;
+  ResetSlots(SlotsFor(count));
+  const std::size_t slots = slots_.size();
   // The hashes of the next kAhead attributes, their slots being fetched.
   constexpr std::size_t kAhead = 8;
   std::size_t ahead[kAhead] = {};
   const auto look = [&](std::size_t position) {
     const std::size_t hash = HashOf(NameOf(entries_[position]));
     ahead[position % kAhead] = hash;
-    Prefetch(&slots_[hash & mask]);
+    Prefetch(&slots_[HomeOf(hash, slots)]);
   };
   for (std::size_t position = 0; position < std::min(kAhead, count); ++position) look(position);
   bool unique = true;
   for (std::size_t position = 0; position < count; ++position) {
     const std::size_t hash = ahead[position % kAhead];
     if (position + kAhead < count) look(position + kAhead);
-    const std::uint64_t tag = static_cast<std::uint64_t>(hash) >> 32;
+    const std::uint64_t tag = TagOf(hash);
     const std::string_view name = NameOf(entries_[position]);
-    std::size_t at = hash & mask;
+    std::size_t at = HomeOf(hash, slots);
     bool repeated = false;
-    for (; slots_[at] != 0; at = (at + 1) & mask) {
-      if (slots_[at] >> 32 != tag) continue;
-      Entry& first = entries_[(slots_[at] & kPositionBits) - 1];
-      if (NameOf(first) != name) continue;
+    for (; slots_[at].position != 0; at = NextSlot(at, slots)) {
+      const Slot& slot = slots_[at];
+      if (slot.tag != tag || slot.nameLength != name.size() || NameOf(slot) != name) continue;
       // The later value in the first place.
+      Entry& first = entries_[slot.position - 1];
       const Entry& later = entries_[position];
       first.valueAt = later.valueAt;
       first.valueLength = later.valueLength;
@@ -254,9 +282,27 @@ bool AttributeTable::IndexAll(std::vector<bool>* dropped) {
       unique = false;
       continue;
     }
-    slots_[at] = SlotOf(position, hash);
+    const Entry& entry = entries_[position];
+    slots_[at] = Slot{entry.nameAt, entry.nameInArena, tag,
+                      static_cast<std::uint32_t>(position + 1), entry.nameLength};
   }
   return unique;
+}
+
+void AttributeTable::RenewSlotNames() {
+  // Slots in their order, entries scattered: fetched a few slots ahead.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t count = slots_.size();
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at + kAhead < count && slots_[at + kAhead].position != 0) {
+      Prefetch(&entries_[slots_[at + kAhead].position - 1]);
+    }
+    Slot& slot = slots_[at];
+    if (slot.position == 0) continue;
+    const Entry& entry = entries_[slot.position - 1];
+    slot.nameAt = entry.nameAt;
+    slot.nameInArena = entry.nameInArena;
+  }
 }
 
 void AttributeTable::Index() {
@@ -350,12 +396,14 @@ std::string AttributeTable::Serialize(Relocation* relocation) const {
 }
 
 void AttributeTable::Adopt(std::string savedBytes, Relocation relocation) {
-  // The order is the same: the index stays as it is.
+  // The order is the same: the index keeps its slots, and only where the
+  // names lie changes.
   fileBytes_ = std::move(savedBytes);
   entries_ = std::move(relocation.entries);
   arenaText_ = std::move(relocation.arenaText);
   arenaNumbers_ = std::move(relocation.arenaNumbers);
   held_ = std::move(relocation.held);
+  RenewSlotNames();
 }
 
 }  // namespace zynhost

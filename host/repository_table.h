@@ -10,9 +10,11 @@
 //
 // Guarantees: attributes keep the order they were first stored (the file's
 // order for those read from it; of a name given twice in a file, the later
-// value in the first place); a lookup costs O(1) on average and touches one
-// or two cache lines of the index; views handed out stay valid until the
-// table is next changed. Names and stored texts are taken as they are: the
+// value in the first place); a lookup costs O(1) on average, touches one or
+// two cache lines of the index, then the name's bytes and the attribute's
+// entry side by side (the index holds where each name lies, so the two are
+// fetched at once, not one after the other); views handed out stay valid
+// until the table is next changed. Names and stored texts are taken as they are: the
 // caller checks them (valid UTF-8). A name is at most 4 GiB - 1 bytes long.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_TABLE_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_TABLE_H
@@ -82,7 +84,7 @@ class AttributeTable {
   void Index();
   void Clear();
   // Room for `attributes` appended without growing.
-  void ReserveForAppending(std::size_t attributes) { entries_.reserve(attributes); }
+  void ReserveForAppending(std::size_t attributes);
 
   // --- Saving ---------------------------------------------------------------
   // What the table will hold once the bytes it serialised are the file's.
@@ -120,24 +122,44 @@ class AttributeTable {
   // A place for the name: in the file's bytes when it lies there, else copied.
   void PlaceName(std::string_view name, Entry* entry);
   void PlaceText(std::string_view text, Entry* entry);
+  // A slot of the index: empty when `position` is 0, else the attribute's
+  // position + 1, where its name lies and how long it is, and 15 bits of the
+  // name's hash, so that a lookup compares the name without reading the
+  // entry first.
+  struct Slot {
+    std::uint64_t nameAt : 48;
+    std::uint64_t nameInArena : 1;
+    std::uint64_t tag : 15;
+    std::uint32_t position;
+    std::uint32_t nameLength;
+  };
+  std::string_view NameOf(const Slot& slot) const {
+    const std::string& in = slot.nameInArena != 0 ? arenaText_ : fileBytes_;
+    return std::string_view(in.data() + slot.nameAt, slot.nameLength);
+  }
   // Makes room in the index for one more attribute, indexing all again when
   // it must grow.
   void Reserve(std::size_t attributes);
+  // `count` empty slots, in memory advised onto large pages when it is new.
+  void ResetSlots(std::size_t count);
   // Puts attribute `position` into the index, which has room for it.
   void IndexAt(std::size_t position, std::size_t hash);
   // Indexes every entry; false when a name came twice (the later entry then
   // gave its value to the earlier one and is marked for removal in *dropped).
   bool IndexAll(std::vector<bool>* dropped);
+  // Copies each entry's name place into its slot, after the names moved.
+  void RenewSlotNames();
 
   std::string fileBytes_;
   std::vector<Entry> entries_;
   std::string arenaText_;
   std::vector<std::uint32_t> arenaNumbers_;
   std::vector<AttributeValue> held_;
-  // Linear probing; a slot is 0 when empty, else the attribute's position + 1
-  // in its low 32 bits and the high 32 bits of its name's hash above them.
-  // At most half the slots are taken.
-  std::vector<std::uint64_t> slots_;
+  // Linear probing; at most two thirds of the slots are taken. A name's
+  // first slot comes from its hash scaled to the number of slots, which need
+  // not be a power of two: a loaded table gets half again as many slots as
+  // attributes, not up to four times as many.
+  std::vector<Slot> slots_;
 };
 
 // Read by the table alone.

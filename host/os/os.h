@@ -25,6 +25,7 @@
 #define ZYNIMMQXRBASESERVICES_HOST_OS_OS_H
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +89,17 @@ ZYNHOST_API std::error_code ReadFile(const std::filesystem::path& path, std::str
 // `maxBytes` + 1 bytes of it are read.
 ZYNHOST_API std::error_code ReadRegularFile(const std::filesystem::path& path,
                                             std::uint64_t maxBytes, std::string* bytes);
+
+// --- Memory ---------------------------------------------------------------
+
+// Asks the system to back the memory [start, start + bytes) with large pages
+// where it can (2 MiB transparent huge pages on Linux, for the aligned blocks
+// that lie wholly inside it): a large table read in random order then misses
+// the address translation caches far less, and filling it faults once per
+// block instead of once per 4 KiB. Only advice: memory not touched yet gains
+// most, and nothing changes where the system declines (or, as on Windows,
+// gives large pages to privileged processes only).
+ZYNHOST_API void AdviseLargePages(void* start, std::size_t bytes);
 
 // True when `name` (UTF-8, one path component) fits the system's limit on the
 // length of a file name: 255 bytes on POSIX systems, 255 UTF-16 units on

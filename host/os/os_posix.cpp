@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -81,14 +82,21 @@ std::filesystem::path DefaultSettingsFolder() {
 }
 
 // Reads from the descriptor until its end, or until more than `maxBytes`
-// were read (then file_too_large); closes it.
+// were read (then file_too_large); closes it. The bytes go straight into the
+// result, sized for `expected` and one more (where the end shows) and
+// advised onto large pages before they are first touched.
 std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t expected,
                              std::string* bytes) {
+  constexpr std::size_t kChunk = std::size_t{1} << 16;
   std::string content;
-  content.reserve(expected);
-  char chunk[1 << 16];
+  content.reserve(expected + 1);
+  AdviseLargePages(content.data(), content.capacity());
+  content.resize(expected + 1);
+  std::size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+    // More than was expected: the file grew while it was read.
+    if (filled == content.size()) content.resize(filled + kChunk);
+    const ssize_t got = ::read(descriptor, content.data() + filled, content.size() - filled);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -96,13 +104,14 @@ std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t
       CloseDescriptor(descriptor);
       return error;
     }
-    content.append(chunk, static_cast<std::size_t>(got));
-    if (content.size() > maxBytes) {
+    filled += static_cast<std::size_t>(got);
+    if (filled > maxBytes) {
       CloseDescriptor(descriptor);
       return std::make_error_code(std::errc::file_too_large);
     }
   }
   CloseDescriptor(descriptor);
+  content.resize(filled);
   *bytes = std::move(content);
   return {};
 }
@@ -149,6 +158,23 @@ std::error_code ReadRegularFile(const std::filesystem::path& path, std::uint64_t
 }
 
 bool FileNameFits(std::string_view name) { return name.size() <= NAME_MAX; }
+
+void AdviseLargePages(void* start, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  const auto begin = reinterpret_cast<std::uintptr_t>(start);
+  if (bytes < kLargePage || begin > UINTPTR_MAX - bytes) return;
+  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
+  if (first >= last) return;
+  // Advice: a system without transparent huge pages refuses it, and nothing
+  // changes.
+  (void)::madvise(static_cast<char*>(start) + (first - begin), last - first, MADV_HUGEPAGE);
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
 
 std::error_code CreateFolders(const std::filesystem::path& folder) {
   // The missing folders, deepest first, up to the first one that exists.

@@ -311,6 +311,13 @@ std::error_code ReadRegularFile(const std::filesystem::path& path, std::uint64_t
   return ReadAndClose(file, maxBytes, bytes);
 }
 
+// Large pages on Windows need the lock-memory privilege and are never
+// swapped out: not for a settings file.
+void AdviseLargePages(void* start, std::size_t bytes) {
+  (void)start;
+  (void)bytes;
+}
+
 bool FileNameFits(std::string_view name) { return WideFromUtf8(name).size() <= 255; }
 
 std::error_code CreateFolders(const std::filesystem::path& folder) {

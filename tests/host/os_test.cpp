@@ -116,6 +116,15 @@ TEST_F(OsTest, NewFilesFoldersAndBoundedReadsAndLocks) {
   EXPECT_TRUE(os::Is(os::ReadRegularFile(deep, 10, &bytes), std::errc::not_supported));
   EXPECT_TRUE(os::Is(os::ReadRegularFile(deep / "missing", 10, &bytes),
                      std::errc::no_such_file_or_directory));
+#if defined(__linux__)
+  // A file that says it is empty but is not (the system's own status files):
+  // read to its end all the same, and still bounded by the limit.
+  ASSERT_FALSE(os::ReadRegularFile("/proc/self/status", 1 << 20, &bytes));
+  EXPECT_NE(bytes.find("\nPid:"), std::string::npos);
+  EXPECT_EQ(bytes.back(), '\n');
+  EXPECT_TRUE(
+      os::Is(os::ReadRegularFile("/proc/self/status", 64, &bytes), std::errc::file_too_large));
+#endif
 
   // A lock held elsewhere: a bounded wait gives up, an unbounded one gets it
   // once it is free.

@@ -401,6 +401,55 @@ TEST_F(RepositoryTest, AttributesReadTheSameAfterLoadSaveAndRewrite) {
   }
 }
 
+// Thousands of attributes, read out of order: the index finds each, whether
+// its name lies in the file's bytes or had to be unescaped, misses names it
+// lacks that share a length with those it holds, and keeps finding them once
+// a save moved every name into the saved bytes and writes made it grow.
+TEST_F(RepositoryTest, LargeTableFindsEveryNameInAnyOrderAcrossSavesAndGrowth) {
+  constexpr int kInFile = 3000;
+  constexpr int kInAll = 5000;
+  const auto name = [](int i) {
+    std::string text = "k0000";
+    for (int at = 4, rest = i; at > 0; --at, rest /= 10)
+      text[at] = static_cast<char>('0' + rest % 10);
+    return text;
+  };
+  const auto text = [&](int i) { return i == 1 ? std::string("later") : "v" + name(i); };
+  std::string bytes = "{";
+  for (int i = 0; i < kInFile; ++i) {
+    // Every fifth name is escaped, so that it is unescaped into the arena.
+    const std::string written = i % 5 == 0 ? "\\u006b" + name(i).substr(1) : name(i);
+    bytes += "\"" + written + "\": \"v" + name(i) + "\",\n";
+  }
+  bytes += "\"k0001\": \"later\"}";
+  WriteBytes(SettingsDir() / "settings" / "Large.json", bytes);
+  RestartHost();
+  ZYNSysSettingRepository* repository = Settings("Large");
+  ASSERT_NE(repository, nullptr);
+  const auto expectAll = [&](int count) {
+    // 7 and the counts share no factor: every name once, far from its neighbours.
+    for (int step = 0; step < count; ++step) {
+      const int i = static_cast<int>((static_cast<long long>(step) * 7) % count);
+      ASSERT_EQ(ReadText(repository, name(i).c_str()), text(i)) << name(i);
+    }
+    for (const char* absent : {"j0001", "k9999", "K0001", "k000"}) {
+      EXPECT_EQ(ReadText(repository, absent), "<untouched>") << absent;
+    }
+  };
+  expectAll(kInFile);
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  expectAll(kInFile);
+  for (int i = kInFile; i < kInAll; ++i) {
+    ZYNUnicodeString value(text(i).c_str());
+    ASSERT_EQ(repository->WriteAttr(name(i).c_str(), &value), 1);
+  }
+  expectAll(kInAll);
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  RestartHost();
+  repository = Settings("Large");
+  expectAll(kInAll);
+}
+
 // --- Refused files --------------------------------------------------------------
 
 struct RefusedRow {
