@@ -43,6 +43,7 @@
 #include "bench/support/settings_folder.h"
 #include "bench/support/timing.h"
 #include "host/control.h"
+#include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 
@@ -225,10 +226,11 @@ bool SaveAll(const std::vector<std::string>& names, std::vector<ZYNUnicodeString
 }
 
 // Bytes the allocator holds in use: in its arenas and in blocks of their own
-// (large allocations are mapped apart).
+// (large allocations are mapped apart), and the tables the store maps apart
+// for large pages itself.
 std::size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
+  return info.uordblks + info.hblkhd + zynhost::os::TableMemoryMappedApart();
 }
 
 // Each iteration rewrites one attribute and saves with no outside change

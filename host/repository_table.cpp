@@ -209,17 +209,10 @@ void AttributeTable::Clear() {
   slots_.clear();
 }
 
-void AttributeTable::ReserveForAppending(std::size_t attributes) {
-  if (attributes <= entries_.capacity()) return;
-  entries_.reserve(attributes);
-  os::AdviseLargePages(entries_.data(), entries_.capacity() * sizeof(Entry));
-}
-
 void AttributeTable::ResetSlots(std::size_t count) {
   if (slots_.capacity() < count) {
-    std::vector<Slot>().swap(slots_);  // the old slots go before the new ones come
+    decltype(slots_)().swap(slots_);  // the old slots go before the new ones come
     slots_.reserve(count);
-    os::AdviseLargePages(slots_.data(), slots_.capacity() * sizeof(Slot));
   }
   slots_.assign(count, Slot{});
 }

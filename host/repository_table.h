@@ -28,10 +28,32 @@
 #include <variant>
 #include <vector>
 
+#include "host/os/os.h"
+
 namespace zynhost {
 
 // A stored value: a text (UTF-8) or unsigned integers.
 using AttributeValue = std::variant<std::string, std::vector<std::uint32_t>>;
+
+// The allocator of the table's large arrays: from os::AllocateTableMemory,
+// whose large pages spare a large table's random reads most of their
+// address translation misses and its filling most of its page faults.
+template <typename T>
+struct TableAllocator {
+  using value_type = T;
+  TableAllocator() = default;
+  template <typename U>
+  explicit TableAllocator(const TableAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t count) {
+    return static_cast<T*>(os::AllocateTableMemory(count * sizeof(T)));
+  }
+  void deallocate(T* start, std::size_t count) noexcept {
+    os::FreeTableMemory(start, count * sizeof(T));
+  }
+  friend bool operator==(const TableAllocator& /*left*/, const TableAllocator& /*right*/) {
+    return true;
+  }
+};
 
 class AttributeTable {
  public:
@@ -84,7 +106,7 @@ class AttributeTable {
   void Index();
   void Clear();
   // Room for `attributes` appended without growing.
-  void ReserveForAppending(std::size_t attributes);
+  void ReserveForAppending(std::size_t attributes) { entries_.reserve(attributes); }
 
   // --- Saving ---------------------------------------------------------------
   // What the table will hold once the bytes it serialised are the file's.
@@ -140,7 +162,7 @@ class AttributeTable {
   // Makes room in the index for one more attribute, indexing all again when
   // it must grow.
   void Reserve(std::size_t attributes);
-  // `count` empty slots, in memory advised onto large pages when it is new.
+  // `count` empty slots (the old ones let go first when they cannot hold them).
   void ResetSlots(std::size_t count);
   // Puts attribute `position` into the index, which has room for it.
   void IndexAt(std::size_t position, std::size_t hash);
@@ -151,7 +173,7 @@ class AttributeTable {
   void RenewSlotNames();
 
   std::string fileBytes_;
-  std::vector<Entry> entries_;
+  std::vector<Entry, TableAllocator<Entry>> entries_;
   std::string arenaText_;
   std::vector<std::uint32_t> arenaNumbers_;
   std::vector<AttributeValue> held_;
@@ -159,12 +181,12 @@ class AttributeTable {
   // first slot comes from its hash scaled to the number of slots, which need
   // not be a power of two: a loaded table gets half again as many slots as
   // attributes, not up to four times as many.
-  std::vector<Slot> slots_;
+  std::vector<Slot, TableAllocator<Slot>> slots_;
 };
 
 // Read by the table alone.
 struct AttributeTable::Relocation {
-  std::vector<Entry> entries;
+  std::vector<Entry, TableAllocator<Entry>> entries;
   std::string arenaText;
   std::vector<std::uint32_t> arenaNumbers;
   std::vector<AttributeValue> held;  // values too long to be placed

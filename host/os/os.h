@@ -101,6 +101,18 @@ ZYNHOST_API std::error_code ReadRegularFile(const std::filesystem::path& path,
 // gives large pages to privileged processes only).
 ZYNHOST_API void AdviseLargePages(void* start, std::size_t bytes);
 
+// Memory for a large table of `bytes` bytes (Windows: from operator new).
+// From 4 MiB on, POSIX systems map it apart, aligned to 2 MiB and advised as
+// above before anything touches it, so that every block of it can be a large
+// page (memory the allocator hands out again has been touched in small pages
+// already). Throws std::bad_alloc when there is none. FreeTableMemory takes
+// it back, given the same size.
+ZYNHOST_API void* AllocateTableMemory(std::size_t bytes);
+ZYNHOST_API void FreeTableMemory(void* start, std::size_t bytes) noexcept;
+// The bytes mapped apart by AllocateTableMemory and not yet freed (the
+// allocator's own statistics do not see them).
+ZYNHOST_API std::size_t TableMemoryMappedApart();
+
 // True when `name` (UTF-8, one path component) fits the system's limit on the
 // length of a file name: 255 bytes on POSIX systems, 255 UTF-16 units on
 // Windows.

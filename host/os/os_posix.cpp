@@ -19,10 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "host/fault_points.h"
@@ -175,6 +177,52 @@ void AdviseLargePages(void* start, std::size_t bytes) {
   (void)bytes;
 #endif
 }
+
+namespace {
+
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+constexpr std::size_t kMapApartFrom = std::size_t{4} << 20;
+std::atomic<std::size_t> tableBytesMappedApart{0};
+
+// The size of the mapping for a table of `bytes`: whole large pages.
+std::size_t MappedSize(std::size_t bytes) {
+  return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+}
+
+}  // namespace
+
+void* AllocateTableMemory(std::size_t bytes) {
+  if (bytes < kMapApartFrom) return ::operator new(bytes);
+  if (bytes > SIZE_MAX - 2 * kLargePageBytes) throw std::bad_alloc();
+  const std::size_t size = MappedSize(bytes);
+  // One large page more than needed, then what lies before and after the
+  // aligned part is given back.
+  void* const mapped = ::mmap(nullptr, size + kLargePageBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* const raw = static_cast<char*>(mapped);
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::size_t before = ((at + kLargePageBytes - 1) & ~(kLargePageBytes - 1)) - at;
+  char* const start = raw + before;
+  if (before > 0) ::munmap(raw, before);
+  ::munmap(start + size, kLargePageBytes - before);
+  AdviseLargePages(start, size);
+  tableBytesMappedApart += size;
+  return start;
+}
+
+void FreeTableMemory(void* start, std::size_t bytes) noexcept {
+  if (start == nullptr) return;
+  if (bytes < kMapApartFrom) {
+    ::operator delete(start);
+    return;
+  }
+  const std::size_t size = MappedSize(bytes);
+  ::munmap(start, size);
+  tableBytesMappedApart -= size;
+}
+
+std::size_t TableMemoryMappedApart() { return tableBytesMappedApart.load(); }
 
 std::error_code CreateFolders(const std::filesystem::path& folder) {
   // The missing folders, deepest first, up to the first one that exists.

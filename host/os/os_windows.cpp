@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,15 @@ void AdviseLargePages(void* start, std::size_t bytes) {
   (void)start;
   (void)bytes;
 }
+
+void* AllocateTableMemory(std::size_t bytes) { return ::operator new(bytes); }
+
+void FreeTableMemory(void* start, std::size_t bytes) noexcept {
+  (void)bytes;
+  ::operator delete(start);
+}
+
+std::size_t TableMemoryMappedApart() { return 0; }
 
 bool FileNameFits(std::string_view name) { return WideFromUtf8(name).size() <= 255; }
 

@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +171,26 @@ TEST_F(OsTest, SettingsLiveInAFolderNamedBeyondAscii) {
 
 constexpr const char* kChild = "OsTest.DISABLED_ChildReportsWhatItReceived";
 constexpr int kChildStatus = 7;
+
+// A large table's memory is usable to its last byte and given back whole; on
+// POSIX systems it is mapped apart on a large-page boundary and counted.
+TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
+  const std::size_t before = os::TableMemoryMappedApart();
+  for (const std::size_t bytes : {std::size_t{64}, (std::size_t{5} << 20) + 3}) {
+    SCOPED_TRACE(bytes);
+    auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(bytes));
+    std::fill(memory, memory + bytes, 0xA5);
+    EXPECT_EQ(std::count(memory, memory + bytes, 0xA5), static_cast<std::ptrdiff_t>(bytes));
+#if !defined(_WIN32)
+    if (bytes > 1024) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % (std::uintptr_t{1} << 21), 0U);
+      EXPECT_EQ(os::TableMemoryMappedApart(), before + (std::size_t{6} << 20));
+    }
+#endif
+    os::FreeTableMemory(memory, bytes);
+    EXPECT_EQ(os::TableMemoryMappedApart(), before);
+  }
+}
 
 TEST_F(OsTest, AChildGetsItsArgumentsEnvironmentAndStreamsAsGiven) {
   const fs::path report = SettingsDir() / os::PathFromUtf8(kText + ".report");
