@@ -14,9 +14,14 @@
 //   1,000,000 attributes within a factor of 1.5 (BM_LoadAndReadAll:
 //   ns_per_attribute, reading in the file's order), and the repository held
 //   in memory takes at most twice the file's size (heap_per_file_byte, from
-//   the allocator's count of bytes in use); BM_LoadAndReadAllInRandomOrder
-//   reads in a shuffled order, so that each read goes through the index
-//   (no goal: a large table's reads then miss the caches);
+//   the allocator's count of bytes in use, and the store's tables mapped
+//   apart); BM_LoadAndReadAllInRandomOrder reads in a shuffled order, so that
+//   each read goes through the index (no goal: once the table is far larger
+//   than the caches, a read waits for memory twice in a row, for its index
+//   slot and then for the name and the entry it points to, side by side; no
+//   layout of an index spares the second wait). The names are of 15
+//   characters, held inside their std::string: shuffling them scatters
+//   nothing, and a read's own name costs no miss;
 // - a save after another process saved the same repository costs at most 3
 //   times a save with no outside change (BM_SaveAfterAnotherProcessSaved:
 //   outside_vs_quiet), one attribute changed before each save.

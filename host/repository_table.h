@@ -14,8 +14,9 @@
 // two cache lines of the index, then the name's bytes and the attribute's
 // entry side by side (the index holds where each name lies, so the two are
 // fetched at once, not one after the other); views handed out stay valid
-// until the table is next changed. Names and stored texts are taken as they are: the
-// caller checks them (valid UTF-8). A name is at most 4 GiB - 1 bytes long.
+// until the table is next changed. Names and stored texts are taken as they
+// are: the caller checks them (valid UTF-8). A name is at most 4 GiB - 1
+// bytes long.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_TABLE_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_TABLE_H
 

@@ -161,9 +161,22 @@ std::error_code ReadRegularFile(const std::filesystem::path& path, std::uint64_t
 
 bool FileNameFits(std::string_view name) { return name.size() <= NAME_MAX; }
 
+namespace {
+
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
+constexpr std::size_t kMapApartFrom = std::size_t{4} << 20;
+std::atomic<std::size_t> tableBytesMappedApart{0};
+
+// The size of the mapping for a table of `bytes`: whole large pages.
+std::size_t MappedSize(std::size_t bytes) {
+  return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+}
+
+}  // namespace
+
 void AdviseLargePages(void* start, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+  constexpr std::uintptr_t kLargePage = kLargePageBytes;
   const auto begin = reinterpret_cast<std::uintptr_t>(start);
   if (bytes < kLargePage || begin > UINTPTR_MAX - bytes) return;
   const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
@@ -177,19 +190,6 @@ void AdviseLargePages(void* start, std::size_t bytes) {
   (void)bytes;
 #endif
 }
-
-namespace {
-
-constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
-constexpr std::size_t kMapApartFrom = std::size_t{4} << 20;
-std::atomic<std::size_t> tableBytesMappedApart{0};
-
-// The size of the mapping for a table of `bytes`: whole large pages.
-std::size_t MappedSize(std::size_t bytes) {
-  return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-}
-
-}  // namespace
 
 void* AllocateTableMemory(std::size_t bytes) {
   if (bytes < kMapApartFrom) return ::operator new(bytes);
