@@ -8,7 +8,8 @@
 // reliable, freed memory of base objects is held in a short quarantine before
 // it goes back to the system, so that a late Release still reads our
 // tombstone instead of someone else's object. Under AddressSanitizer the
-// memory goes back at once, and the sanitizer reports the late access.
+// memory goes back at once, and the sanitizer reports the late access. The
+// class allocator's blocks hold the object's record in front of the object.
 #include "platform/base_unknown.h"
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <new>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "host/faults.h"
 #include "host/interface_names.h"
@@ -72,6 +74,30 @@ Quarantine& TheQuarantine() {
   return *quarantine;
 }
 
+// Every block of the class allocator starts with room for its object's
+// record, so that the record shares the object's memory (and its cache lines)
+// instead of lying elsewhere on the heap; the object follows, aligned as
+// operator new aligns.
+constexpr std::size_t kRecordRoom =
+    (sizeof(zynhost::ObjectRecord) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) /
+    __STDCPP_DEFAULT_NEW_ALIGNMENT__ * __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+// The object the class allocator handed out last on this thread, until a
+// constructor takes it. Only a base object constructed at exactly that
+// address (the allocation's own object, whose base lies first) owns the room
+// before it; any other construction in between (a temporary, a member, a
+// base placed later in its class) finds a different address and falls back
+// to a record of the registry's, and leaves the room unused.
+thread_local void* tPendingBlock = nullptr;
+
+// The room for the record of the object being constructed at `object`, or null.
+void* TakeRecordSlot(const ZYNBaseUnknown* object) {
+  void* pending = tPendingBlock;
+  tPendingBlock = nullptr;
+  if (pending != object) return nullptr;
+  return static_cast<char*>(pending) - kRecordRoom;
+}
+
 // "Class #serial" of a live object.
 std::string Describe(const ZYNBaseUnknown& object) {
   const zynhost::ObjectRecord* record = zynhost::ObjectAccess::Record(object);
@@ -89,8 +115,7 @@ bool ObjectAccess::IsDead(const ZYNBaseUnknown& object) {
 void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
   implementation->references_.store(kDead, std::memory_order_release);
   // Extensions go first: they may still refer to their implementation.
-  std::vector<ZYNBaseUnknown*> extensions;
-  extensions.swap(implementation->record_->extensions);
+  const InlineList<ZYNBaseUnknown*, 4> extensions = std::move(implementation->record_->extensions);
   for (ZYNBaseUnknown* extension : extensions) {
     extension->references_.store(kDead, std::memory_order_release);
     extension->record_->dyingAs = &typeid(*extension);
@@ -106,7 +131,8 @@ void ObjectAccess::Expose(ZYNBaseUnknown& object, const IID& iid, void* itf) {
 
 }  // namespace zynhost
 
-ZYNBaseUnknown::ZYNBaseUnknown() noexcept : references_(1), record_(zynhost::RegisterObject(this)) {
+ZYNBaseUnknown::ZYNBaseUnknown() noexcept
+    : references_(1), record_(zynhost::RegisterObject(this, TakeRecordSlot(this))) {
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
   zynhost::JournalNewObjectAt(this);
   if (zynhost::JournalOn()) {
@@ -130,16 +156,22 @@ ZYNBaseUnknown::~ZYNBaseUnknown() {
 
 void* ZYNBaseUnknown::operator new(std::size_t size) noexcept {
   if (zynhost::AllocationMustFail()) return nullptr;
-  return ::operator new(size, std::nothrow);
+  void* block = ::operator new(kRecordRoom + size, std::nothrow);
+  if (block == nullptr) return nullptr;
+  void* object = static_cast<char*>(block) + kRecordRoom;
+  tPendingBlock = object;
+  return object;
 }
 
 void ZYNBaseUnknown::operator delete(void* memory) noexcept {
   if (memory == nullptr) return;
+  if (tPendingBlock == memory) tPendingBlock = nullptr;  // a constructor that never ran
+  void* block = static_cast<char*>(memory) - kRecordRoom;
   if (!kQuarantine) {
-    ::operator delete(memory);
+    ::operator delete(block);
     return;
   }
-  TheQuarantine().Hold(memory);
+  TheQuarantine().Hold(block);
 }
 
 namespace zynhost {

@@ -2,9 +2,10 @@
 //
 // Live objects form a doubly linked list through their own records, so that
 // entering and leaving cost a few pointer writes under the lock; the list
-// runs from the newest object to the oldest. Records of dead objects wait,
-// up to a bound, for new objects, so that most objects cost no allocation of
-// bookkeeping. Graves are a fixed ring of
+// runs from the newest object to the oldest. Most records live in their
+// object's block; the others (objects not made by the class allocator) come
+// from records of dead ones, which wait up to a bound, so that they too cost
+// no allocation of bookkeeping. Graves are a fixed ring of
 // (address, class, serial); class names are demangled only when a report
 // needs one, once per class.
 #include "host/live_registry.h"
@@ -120,11 +121,14 @@ std::string ClassName(const std::type_info& type) {
 
 std::string ClassNameOf(const ZYNBaseUnknown& object) { return ClassName(typeid(object)); }
 
-ObjectRecord* RegisterObject(const ZYNBaseUnknown* object) {
+ObjectRecord* RegisterObject(const ZYNBaseUnknown* object, void* slot) {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);
   ObjectRecord* record = nullptr;
-  if (registry.spare.empty()) {
+  if (slot != nullptr) {
+    record = new (slot) ObjectRecord;
+    record->inBlock = true;
+  } else if (registry.spare.empty()) {
     record = new (std::nothrow) ObjectRecord;
     if (record == nullptr) return nullptr;
   } else {
@@ -150,6 +154,10 @@ void UnregisterObject(const ZYNBaseUnknown* object) {
     if (record->dyingAs != nullptr) {
       registry.graves[registry.deaths % kGraves] = Grave{object, record->dyingAs, record->serial};
       ++registry.deaths;
+    }
+    if (record->inBlock) {
+      record->~ObjectRecord();
+      return;
     }
     if (registry.spare.size() < kSpareRecords) {
       Clear(*record);

@@ -29,11 +29,14 @@ std::string ClassNameOf(const ZYNBaseUnknown& object);
 std::string ClassName(const std::type_info& type);
 
 // The record of a new object, with its serial, the object entered in the
-// list of live objects; null when no memory is left. Records are reused: a
-// dead object's record, its lists' room included, serves a later object.
-// Entering and leaving cost a few pointer writes under one lock.
-ObjectRecord* RegisterObject(const ZYNBaseUnknown* object);
-// Removes a dying object and takes its record back. When the record names
+// list of live objects; null when no memory is left. `slot`, when not null,
+// is room for the record in the object's own block, and the record is made
+// there; else records are reused: a dead object's record, its lists' room
+// included, serves a later object. Entering and leaving cost a few pointer
+// writes under one lock.
+ObjectRecord* RegisterObject(const ZYNBaseUnknown* object, void* slot);
+// Removes a dying object and takes its record back (one in the object's
+// block ends there, before the block is freed). When the record names
 // the class it died as (a component's end notes it), its death leaves an
 // epitaph, "Class #serial", for misuse reports about it afterwards; the
 // registry keeps the most recent 8192, and builds their texts only when a

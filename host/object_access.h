@@ -2,15 +2,15 @@
 //
 // ZYNBaseUnknown keeps its reference count, its component link and a pointer
 // to an ObjectRecord; only the host reads or changes them, through
-// ObjectAccess. A record is created with the object and freed with it; it is
+// ObjectAccess. A record is made with the object and ends with it; it is
 // also the object's slot in the registry of live objects.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
 #define ZYNIMMQXRBASESERVICES_HOST_OBJECT_ACCESS_H
 
 #include <cstddef>
 #include <typeinfo>
-#include <vector>
 
+#include "host/inline_list.h"
 #include "platform/base_unknown.h"
 
 namespace zynhost {
@@ -20,21 +20,27 @@ struct ExposedInterface {
   void* itf;
 };
 
+// The bookkeeping of one object. The class allocator keeps it in the object's
+// own block, just before the object, so that the fields a query and the count
+// read lie beside the object's header; the lists hold their usual few entries
+// in place. An object made elsewhere (on the stack, inside another object)
+// has one from the registry instead. The fields a query reads come last.
 struct ObjectRecord {
   unsigned long long serial = 0;
-  std::size_t createdBy = 0;                 // journal index current at creation
-  bool journalled = false;                   // whether createdBy names an entry
-  bool journalNamed = false;                 // whether the journal keeps a name for the object
-  std::vector<ExposedInterface> interfaces;  // what this object answers for its component
-  std::vector<ZYNBaseUnknown*> extensions;   // on an implementation: its bound extensions
+  std::size_t createdBy = 0;  // journal index current at creation
+  bool journalled = false;    // whether createdBy names an entry
+  bool journalNamed = false;  // whether the journal keeps a name for the object
+  bool inBlock = false;       // whether it lives in its object's block, and goes with it
+  bool listed = false;
   // The registry's list of live objects runs through their records.
   const ZYNBaseUnknown* object = nullptr;
   ObjectRecord* previous = nullptr;
   ObjectRecord* next = nullptr;
-  bool listed = false;
   // The class of an object that its component's end destroys, noted while it
   // is still whole, for the epitaph its death leaves.
   const std::type_info* dyingAs = nullptr;
+  InlineList<ZYNBaseUnknown*, 4> extensions;   // on an implementation: its bound extensions
+  InlineList<ExposedInterface, 1> interfaces;  // what this object answers for its component
 };
 
 struct ObjectAccess {
