@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -55,7 +56,7 @@ class InlineList {
   const T* data() const noexcept { return spilled_ ? spilled_.get() : inPlace_.data(); }
 
   void Grow() {
-    const std::size_t capacity = capacity_ * 2;
+    const std::uint32_t capacity = capacity_ * 2;
     auto room = std::make_unique_for_overwrite<T[]>(capacity);
     std::copy(begin(), end(), room.get());
     spilled_ = std::move(room);
@@ -74,8 +75,8 @@ class InlineList {
     other.capacity_ = N;
   }
 
-  std::size_t size_ = 0;
-  std::size_t capacity_ = N;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = N;
   std::unique_ptr<T[]> spilled_;  // null while the entries fit in place
   std::array<T, N> inPlace_{};
 };

@@ -314,10 +314,9 @@ Occurrence::Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* in
       parent_(parent),
       instance_(instance),
       reference_(reference),
-      name_(std::move(name)),
-      navigate_(BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this)),
-      uiNode_(tree->ShowsUINodes() ? BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this)
-                                   : nullptr) {
+      name_(std::move(name)) {
+  navigate_ = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
+  if (tree->ShowsUINodes()) uiNode_ = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
   BindNavigatorNode(this, *this);
 }
 

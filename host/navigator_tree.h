@@ -118,14 +118,15 @@ class Occurrence final : public StructureObject<ZYNBaseUnknown>, public Navigato
   ~Occurrence() override = default;
   void Cut();
 
+  // What the walks up a tree read come first, beside the object's header.
   NavigatorTree* tree_;
   Occurrence* parent_;
+  ZYNIImmOccurrenceNavigate* navigate_ = nullptr;
+  ZYNIImmUITreeNode* uiNode_ = nullptr;
   std::vector<Occurrence*> children_;
   ZYNBaseUnknown_var instance_;
   ZYNBaseUnknown_var reference_;
   std::string name_;
-  ZYNIImmOccurrenceNavigate* navigate_ = nullptr;
-  ZYNIImmUITreeNode* uiNode_ = nullptr;
 };
 
 // The one expansion of an occurrence tree, which Open makes and the control

@@ -68,6 +68,9 @@ ZYNPathElement* NewPathFrom(const zynhost::control::Answer& answer) {
   return path;
 }
 
+// The elements most paths have, from the object up through its navigator tree.
+constexpr std::size_t kUsualDepth = 16;
+
 ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
   return const_cast<ZYNBaseUnknown*>(object);
 }
@@ -162,7 +165,12 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
   // Room at the leaf end, every element one place down, the new top in front:
   // one move per element (vector's own insertion at the front has g++ warn of
-  // a null dereference it cannot reach).
+  // a null dereference it cannot reach). A path built from its leaf up takes
+  // room for a usual depth at its first father, one allocation instead of one
+  // per doubling.
+  if (elements_.size() == elements_.capacity()) {
+    elements_.reserve(std::max(kUsualDepth, 2 * elements_.size()));
+  }
   elements_.emplace_back();
   std::move_backward(elements_.begin(), elements_.end() - 1, elements_.end());
   elements_.front() = zynhost::Share(Mutable(object));
