@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/control.h"
 #include "platform/base_unknown.h"
+#include "platform/path_element.h"
 #include "platform/system_services.h"
 #include "tests/support/host_test.h"
 #include "tests/support/sanitizers.h"
@@ -147,6 +149,53 @@ TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
               testing::HasSubstr("1 reference(s), created during ZYNGetEnv(ZYNTEST_MARKER)"));
   widget->Release();
   EXPECT_EQ(control::LeakReport(), "");
+}
+
+// A component with more extensions than its record keeps in place, each
+// answering an interface of its own: every one is found, and all go together.
+TEST_F(ObjectModelTest, ManyExtensionsAnswerAndGoWithTheirComponent) {
+  auto* widget = new Widget;
+  std::vector<IID> iids;
+  std::vector<Gadget*> gadgets;
+  for (unsigned short i = 0; i < 7; ++i) {
+    iids.push_back(IID{0x7e57'0100U, i, 0x2222U, {1, 2, 3, 4, 5, 6, 7, 8}});
+    gadgets.push_back(new Gadget);
+    control::BindExtension(widget, gadgets.back(), iids.back(),
+                           static_cast<TestGadgetItf*>(gadgets.back()));
+    gadgets.back()->Release();
+  }
+  for (std::size_t i = 0; i < iids.size(); ++i) {
+    void* itf = nullptr;
+    ASSERT_EQ(widget->QueryInterface(iids[i], &itf), S_OK);
+    EXPECT_EQ(itf, static_cast<TestGadgetItf*>(gadgets[i]));
+    static_cast<TestGadgetItf*>(itf)->Release();
+  }
+  EXPECT_EQ(control::LiveObjects().size(), 8U);
+  const int destroyedBefore = Counters::destroyed;
+  widget->Release();
+  EXPECT_EQ(Counters::destroyed, destroyedBefore + 8);
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
+// Objects the class allocator did not place as the allocation's own object
+// (one on the stack, one whose allocation another object's construction
+// overtook) are listed and named like the others.
+TEST_F(ObjectModelTest, ObjectsMadeOutsideTheirOwnAllocationAreListedAlike) {
+  Widget* widget = nullptr;
+  auto* path = new ZYNPathElement(widget = new Widget);
+  {
+    const ZYNPathElement onStack(widget);
+    std::vector<std::string> names;
+    for (const control::LiveObject& object : control::LiveObjects()) {
+      names.push_back(object.className);
+    }
+    EXPECT_THAT(names, testing::UnorderedElementsAre("zyntest::Widget", "ZYNPathElement",
+                                                     "ZYNPathElement"));
+    EXPECT_EQ(control::ReferenceCount(widget), 3);
+  }
+  path->Release();
+  EXPECT_EQ(widget->Release(), 0U);
+  EXPECT_TRUE(control::LiveObjects().empty());
 }
 
 TEST_F(ObjectModelTest, CountsHoldUnderConcurrentAddRefAndRelease) {
