@@ -17,6 +17,7 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/object_access.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIQXRNavObjAttrRead, 0x5a1e0510U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
                    0x02, 0x8e, 0x4f, 0x10);
@@ -169,6 +170,19 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
 
 // --- Navigate objects ---------------------------------------------------------------
 
+// The occurrences of a large tree lie far apart in memory, and a caller given
+// a list of them walks each up its tree: its implementation, its navigate
+// object and its UI node are fetched for the whole list first, so that their
+// misses overlap instead of coming one after another (the reference counts
+// taken next are atomic, and each waits for the miss before it).
+void PrefetchWalks(const std::vector<Occurrence*>& occurrences) {
+  for (const Occurrence* occurrence : occurrences) ObjectAccess::Prefetch(*occurrence);
+  for (const Occurrence* occurrence : occurrences) {
+    ObjectAccess::Prefetch(*occurrence->Navigate());
+    if (occurrence->UINode() != nullptr) ObjectAccess::Prefetch(*occurrence->UINode());
+  }
+}
+
 template <class Itf>
 class ComponentNavigate final : public StructureObject<Itf> {
  public:
@@ -186,7 +200,9 @@ class ComponentNavigate final : public StructureObject<Itf> {
     }
     const std::optional<control::Answer> injected = Injected(call_);
     if (!ReplacesWork(injected)) {
-      for (const Occurrence* occurrence : tree->OccurrencesOf(component)) {
+      const std::vector<Occurrence*>& found = tree->OccurrencesOf(component);
+      PrefetchWalks(found);
+      for (const Occurrence* occurrence : found) {
         occurrence->Navigate()->AddRef();
         occurrences.Append(occurrence->Navigate());
       }

@@ -5,12 +5,15 @@
 // with the set's address first, and honour the faults injected under that name.
 #include "platform/frame.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "host/faults.h"
 #include "host/held.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/object_access.h"
 
 namespace {
 
@@ -19,11 +22,29 @@ const ZYNMetaClass* SelectionSetMeta() {
   return &meta;
 }
 
+// How many elements ahead of the one it releases the set fetches.
+constexpr std::size_t kFetchAhead = 8;
+
+// Releases `elements` in order, as ReleaseInOrder does. The paths of a large
+// selection lie far apart and are cold by the time it is emptied: each one's
+// header is fetched a few elements ahead, so that its miss overlaps with the
+// releases before it.
+void ReleaseInOrderFetchingAhead(std::vector<zynhost::Held<ZYNBaseUnknown>>& elements) {
+  std::vector<zynhost::Held<ZYNBaseUnknown>> taken;
+  taken.swap(elements);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (i + kFetchAhead < taken.size()) {
+      zynhost::ObjectAccess::Prefetch(*taken[i + kFetchAhead].Get());
+    }
+    taken[i] = zynhost::Held<ZYNBaseUnknown>();
+  }
+}
+
 }  // namespace
 
 ZYNCSO::ZYNCSO() = default;
 
-ZYNCSO::~ZYNCSO() { zynhost::ReleaseInOrder(elements_); }
+ZYNCSO::~ZYNCSO() { ReleaseInOrderFetchingAhead(elements_); }
 
 void ZYNCSO::Empty(int notify) {
   zynhost::JournalCall entry;
@@ -32,7 +53,7 @@ void ZYNCSO::Empty(int notify) {
                                 {zynhost::JournalPointer(this), std::to_string(notify)});
   }
   zynhost::RaiseIfInjected("ZYNCSO::Empty");
-  zynhost::ReleaseInOrder(elements_);
+  ReleaseInOrderFetchingAhead(elements_);
 }
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
