@@ -331,6 +331,9 @@ Occurrence::Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* in
       instance_(instance),
       reference_(reference),
       name_(std::move(name)) {
+  // Bound once the occurrence is whole (a binding may name it in the
+  // journal), although the two links come first among its members.
+  // NOLINTNEXTLINE(cppcoreguidelines-prefer-member-initializer)
   navigate_ = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
   if (tree->ShowsUINodes()) uiNode_ = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
   BindNavigatorNode(this, *this);
