@@ -421,7 +421,7 @@ TEST_F(RepositoryTest, LargeTableFindsEveryNameInAnyOrderAcrossSavesAndGrowth) {
     const std::string written = i % 5 == 0 ? "\\u006b" + name(i).substr(1) : name(i);
     bytes += "\"" + written + "\": \"v" + name(i) + "\",\n";
   }
-  bytes += "\"k0001\": \"later\"}";
+  bytes += R"("k0001": "later"})";
   WriteBytes(SettingsDir() / "settings" / "Large.json", bytes);
   RestartHost();
   ZYNSysSettingRepository* repository = Settings("Large");
