@@ -26,6 +26,10 @@
 //   times a save with no outside change (BM_SaveAfterAnotherProcessSaved:
 //   outside_vs_quiet), one attribute changed before each save.
 //
+// The scaling figures are read from several repetitions taken in a random
+// order (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true),
+// so that a busy spell of a shared machine falls on every size alike.
+//
 // Each run works in a temporary settings folder of its own, removed at the end.
 // POSIX only (fsync for the plain baseline, the allocator's statistics).
 #include <benchmark/benchmark.h>
