@@ -64,11 +64,15 @@ struct ObjectAccess {
   // Asks the processor to fetch what a query or a count of `object` reads
   // (the end of its record and its header) without waiting for it: for a
   // caller about to visit many cold objects, their misses then overlap.
+  // The empty barrier marks the call as one with an effect: a function made
+  // of fetches alone is otherwise taken for one without any, and a call to it
+  // dropped whole.
   static void Prefetch(const ZYNBaseUnknown& object) {
     const char* header = reinterpret_cast<const char*>(&object);
     __builtin_prefetch(header - kHotRecordBytes);
     __builtin_prefetch(header);
     __builtin_prefetch(header + kCacheLine);
+    asm volatile("" ::: "memory");
   }
   // Destroys a whole component: its extensions, then its implementation.
   static void DestroyComponent(ZYNBaseUnknown* implementation);
