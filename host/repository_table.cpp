@@ -283,8 +283,9 @@ bool AttributeTable::IndexAll(std::vector<bool>* dropped) {
 }
 
 void AttributeTable::RenewSlotNames() {
-  // Slots in their order, entries scattered: fetched a few slots ahead.
-  constexpr std::size_t kAhead = 8;
+  // Slots in their order, entries scattered: fetched far enough ahead that
+  // several are on their way at once, even where most slots are empty.
+  constexpr std::size_t kAhead = 32;
   const std::size_t count = slots_.size();
   for (std::size_t at = 0; at < count; ++at) {
     if (at + kAhead < count && slots_[at + kAhead].position != 0) {

@@ -102,7 +102,7 @@ ZYNHOST_API std::error_code ReadRegularFile(const std::filesystem::path& path,
 ZYNHOST_API void AdviseLargePages(void* start, std::size_t bytes);
 
 // Memory for a large table of `bytes` bytes (Windows: from operator new).
-// From 4 MiB on, POSIX systems map it apart, aligned to 2 MiB and advised as
+// From 8 MiB on, POSIX systems map it apart, aligned to 2 MiB and advised as
 // above before anything touches it, so that every block of it can be a large
 // page (memory the allocator hands out again has been touched in small pages
 // already). Throws std::bad_alloc when there is none. FreeTableMemory takes

@@ -164,7 +164,7 @@ bool FileNameFits(std::string_view name) { return name.size() <= NAME_MAX; }
 namespace {
 
 constexpr std::size_t kLargePageBytes = std::size_t{1} << 21;
-constexpr std::size_t kMapApartFrom = std::size_t{4} << 20;
+constexpr std::size_t kMapApartFrom = std::size_t{8} << 20;
 std::atomic<std::size_t> tableBytesMappedApart{0};
 
 // The size of the mapping for a table of `bytes`: whole large pages.

@@ -176,7 +176,7 @@ constexpr int kChildStatus = 7;
 // POSIX systems it is mapped apart on a large-page boundary and counted.
 TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
   const std::size_t before = os::TableMemoryMappedApart();
-  for (const std::size_t bytes : {std::size_t{64}, (std::size_t{5} << 20) + 3}) {
+  for (const std::size_t bytes : {std::size_t{64}, (std::size_t{9} << 20) + 3}) {
     SCOPED_TRACE(bytes);
     auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(bytes));
     std::fill(memory, memory + bytes, 0xA5);
@@ -184,7 +184,7 @@ TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
 #if !defined(_WIN32)
     if (bytes > 1024) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % (std::uintptr_t{1} << 21), 0U);
-      EXPECT_EQ(os::TableMemoryMappedApart(), before + (std::size_t{6} << 20));
+      EXPECT_EQ(os::TableMemoryMappedApart(), before + (std::size_t{10} << 20));
     }
 #endif
     os::FreeTableMemory(memory, bytes);
