@@ -84,21 +84,18 @@ std::filesystem::path DefaultSettingsFolder() {
 }
 
 // Reads from the descriptor until its end, or until more than `maxBytes`
-// were read (then file_too_large); closes it. The bytes go straight into the
-// result, sized for `expected` and one more (where the end shows) and
-// advised onto large pages before they are first touched.
+// were read (then file_too_large); closes it. The result is sized for
+// `expected` and advised onto large pages before it is first touched; the
+// bytes come through a small buffer that stays in the cache, so that a large
+// file's memory is written once, not cleared first and then written again.
 std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t expected,
                              std::string* bytes) {
-  constexpr std::size_t kChunk = std::size_t{1} << 16;
   std::string content;
-  content.reserve(expected + 1);
+  content.reserve(expected);
   AdviseLargePages(content.data(), content.capacity());
-  content.resize(expected + 1);
-  std::size_t filled = 0;
+  char chunk[1 << 16];
   for (;;) {
-    // More than was expected: the file grew while it was read.
-    if (filled == content.size()) content.resize(filled + kChunk);
-    const ssize_t got = ::read(descriptor, content.data() + filled, content.size() - filled);
+    const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -106,14 +103,13 @@ std::error_code ReadAndClose(int descriptor, std::uint64_t maxBytes, std::size_t
       CloseDescriptor(descriptor);
       return error;
     }
-    filled += static_cast<std::size_t>(got);
-    if (filled > maxBytes) {
+    content.append(chunk, static_cast<std::size_t>(got));
+    if (content.size() > maxBytes) {
       CloseDescriptor(descriptor);
       return std::make_error_code(std::errc::file_too_large);
     }
   }
   CloseDescriptor(descriptor);
-  content.resize(filled);
   *bytes = std::move(content);
   return {};
 }
