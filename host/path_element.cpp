@@ -9,10 +9,13 @@
 #include "platform/path_element.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/faults.h"
 #include "host/held.h"
@@ -68,8 +71,9 @@ ZYNPathElement* NewPathFrom(const zynhost::control::Answer& answer) {
   return path;
 }
 
-// The elements most paths have, from the object up through its navigator tree.
-constexpr std::size_t kUsualDepth = 16;
+// The room in place is sized for pointers, the one member of a holder.
+static_assert(sizeof(zynhost::Held<ZYNBaseUnknown>) == sizeof(void*) &&
+              alignof(zynhost::Held<ZYNBaseUnknown>) == alignof(void*));
 
 ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
   return const_cast<ZYNBaseUnknown*>(object);
@@ -77,21 +81,22 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 
 }  // namespace
 
-ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
+ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) : elements_(InPlace()) {
   Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
-  elements_.push_back(zynhost::Share(Mutable(object)));
+  Append(zynhost::Share(Mutable(object)));
   RestartWalks();
 }
 
 // The base named although it is the default: g++ asks for it in a copy constructor.
 ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
     : ZYNBaseUnknown(),  // NOLINT(readability-redundant-member-init)
+      elements_(InPlace()),
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
   Journal("ZYNPathElement::ZYNPathElement", this,
           [&other] { return "copy of " + zynhost::JournalPointer(&other); });
-  Hold(zynhost::ShareEach(other.elements_.begin(), other.elements_.end()));
+  ShareFrom(other, 0, other.size_);
 }
 
 ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
@@ -99,9 +104,11 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
-  std::vector<zynhost::Held<ZYNBaseUnknown>> old;
-  old.swap(elements_);
-  Hold(zynhost::ShareEach(other.elements_.begin(), other.elements_.end()));
+  std::vector<Element> old(std::make_move_iterator(elements_),
+                           std::make_move_iterator(elements_ + size_));
+  std::destroy_n(elements_, size_);
+  size_ = 0;
+  ShareFrom(other, 0, other.size_);
   zynhost::ReleaseInOrder(old);
   context_ = other.context_;
   searchOffset_ = other.searchOffset_;
@@ -110,19 +117,58 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
 
 ZYNPathElement::~ZYNPathElement() { ReleaseAll(); }
 
-void ZYNPathElement::Hold(std::vector<zynhost::Held<ZYNBaseUnknown>> elements) {
-  elements_ = std::move(elements);
+void ZYNPathElement::Reserve(std::uint32_t count) {
+  if (count <= capacity_) return;
+  std::allocator<Element> heap;
+  Element* room = heap.allocate(count);
+  std::uninitialized_move_n(elements_, size_, room);
+  std::destroy_n(elements_, size_);
+  if (elements_ != InPlace()) heap.deallocate(elements_, capacity_);
+  elements_ = room;
+  capacity_ = count;
+}
+
+void ZYNPathElement::Append(Element element) {
+  if (size_ == capacity_) Reserve(2 * capacity_);
+  std::construct_at(elements_ + size_, std::move(element));
+  ++size_;
+}
+
+void ZYNPathElement::ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to) {
+  Reserve(to - from);
+  for (std::uint32_t i = from; i < to; ++i) {
+    std::construct_at(elements_ + size_, zynhost::Share(other.elements_[i].Get()));
+    ++size_;
+  }
   RestartWalks();
 }
 
 void ZYNPathElement::ReleaseAll() {
-  zynhost::ReleaseInOrder(elements_);
+  // The elements leave the path before the first goes; those in place are
+  // moved out, an array of the heap is taken whole.
+  std::array<Element, kElementsInPlace> moved;
+  Element* taken = elements_;
+  const std::uint32_t count = size_;
+  const std::uint32_t capacity = capacity_;
+  if (taken == InPlace()) {
+    std::move(taken, taken + count, moved.begin());
+    std::destroy_n(taken, count);
+    taken = moved.data();
+  }
+  elements_ = InPlace();
+  size_ = 0;
+  capacity_ = kElementsInPlace;
   RestartWalks();
+  for (std::uint32_t i = 0; i < count; ++i) taken[i].Reset();
+  if (taken != moved.data()) {
+    std::destroy_n(taken, count);
+    std::allocator<Element>().deallocate(taken, capacity);
+  }
 }
 
 void ZYNPathElement::RestartWalks() {
   nextChild_ = 0;
-  fatherLeft_ = elements_.size();
+  fatherLeft_ = size_;
 }
 
 unsigned int ZYNPathElement::AddRef() { return ZYNBaseUnknown::AddRef(); }
@@ -145,8 +191,8 @@ int ZYNPathElement::IsAKindOf(const char* className) const {
 int ZYNPathElement::operator==(const ZYNPathElement& other) const {
   Entered call = Enter("ZYNPathElement::operator==", this, PointerText(&other));
   if (call.injected) return call.entry.Value(call.injected->result);
-  if (elements_.size() != other.elements_.size()) return call.entry.Value(0);
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
+  if (size_ != other.size_) return call.entry.Value(0);
+  for (std::uint32_t i = 0; i < size_; ++i) {
     if (elements_[i].Get()->IsEqual(other.elements_[i].Get()) == 0) return call.entry.Value(0);
   }
   return call.entry.Value(1);
@@ -163,17 +209,10 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  // Room at the leaf end, every element one place down, the new top in front:
-  // one move per element (vector's own insertion at the front has g++ warn of
-  // a null dereference it cannot reach). A path built from its leaf up takes
-  // room for a usual depth at its first father, one allocation instead of one
-  // per doubling.
-  if (elements_.size() == elements_.capacity()) {
-    elements_.reserve(std::max(kUsualDepth, 2 * elements_.size()));
-  }
-  elements_.emplace_back();
-  std::move_backward(elements_.begin(), elements_.end() - 1, elements_.end());
-  elements_.front() = zynhost::Share(Mutable(object));
+  // Room at the leaf end, every element one place down, the new top in front.
+  Append(Element());
+  std::move_backward(elements_, elements_ + size_ - 1, elements_ + size_);
+  elements_[0] = zynhost::Share(Mutable(object));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -183,7 +222,7 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddChildElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  elements_.push_back(zynhost::Share(Mutable(object)));
+  Append(zynhost::Share(Mutable(object)));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -193,12 +232,13 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  if (elements_.empty()) {
-    elements_.push_back(zynhost::Share(Mutable(object)));
+  if (size_ == 0) {
+    Append(zynhost::Share(Mutable(object)));
     RestartWalks();
     return call.entry.Status(S_OK);
   }
-  elements_.back() = zynhost::Share(Mutable(object));  // the new reference, then the leaf's goes
+  elements_[size_ - 1] =
+      zynhost::Share(Mutable(object));  // the new reference, then the leaf's goes
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -207,14 +247,14 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
   Entered call = Enter("ZYNPathElement::RemoveElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  std::size_t at = 0;
-  while (at < elements_.size() && elements_[at].Get()->IsEqual(object) == 0) ++at;
-  if (at == elements_.size()) return call.entry.Status(S_FALSE);
+  std::uint32_t at = 0;
+  while (at < size_ && elements_[at].Get()->IsEqual(object) == 0) ++at;
+  if (at == size_) return call.entry.Status(S_FALSE);
   // The path is cut before the removed elements go, top to leaf.
-  std::vector<zynhost::Held<ZYNBaseUnknown>> removed(
-      std::make_move_iterator(elements_.begin() + static_cast<std::ptrdiff_t>(at)),
-      std::make_move_iterator(elements_.end()));
-  elements_.resize(at);
+  std::vector<Element> removed(std::make_move_iterator(elements_ + at),
+                               std::make_move_iterator(elements_ + size_));
+  std::destroy(elements_ + at, elements_ + size_);
+  size_ = at;
   RestartWalks();
   zynhost::ReleaseInOrder(removed);
   return call.entry.Status(S_OK);
@@ -224,11 +264,11 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
   Entered call = Enter("ZYNPathElement::GetSubPath", this,
                        [from, to] { return std::to_string(from) + ", " + std::to_string(to); });
   if (call.injected) return call.entry.Object(NewPathFrom(*call.injected));
-  const int size = static_cast<int>(elements_.size());
+  const int size = static_cast<int>(size_);
   if (from < 1 || to < from || to > size) return call.entry.Object(nullptr);
   auto* sub = new ZYNPathElement;
   if (sub == nullptr) return call.entry.Object(nullptr);
-  sub->Hold(zynhost::ShareEach(elements_.begin() + (from - 1), elements_.begin() + to));
+  sub->ShareFrom(*this, static_cast<std::uint32_t>(from - 1), static_cast<std::uint32_t>(to));
   return call.entry.Object(sub);
 }
 
@@ -236,7 +276,7 @@ int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
   Entered call = Enter("ZYNPathElement::FindElement", this, PointerText(object));
   if (call.injected) return call.entry.Value(call.injected->result);
   if (object == nullptr) return call.entry.Value(0);
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
+  for (std::uint32_t i = 0; i < size_; ++i) {
     if (elements_[i].Get()->IsEqual(object) != 0) return call.entry.Value(static_cast<int>(i) + 1);
   }
   return call.entry.Value(0);
@@ -247,7 +287,7 @@ ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
                        [className] { return zynhost::JournalText(className); });
   if (call.injected) return call.entry.Object(call.injected->object);
   if (className == nullptr) return call.entry.Object(nullptr);
-  for (std::size_t i = static_cast<std::size_t>(searchOffset_ - 1); i < elements_.size(); ++i) {
+  for (auto i = static_cast<std::size_t>(searchOffset_ - 1); i < size_; ++i) {
     if (elements_[i].Get()->IsAKindOf(className) != 0) return call.entry.Object(elements_[i].Get());
   }
   return call.entry.Object(nullptr);
@@ -285,8 +325,8 @@ ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions(
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
   Entered call = Enter("ZYNPathElement::FindObject", this);
   if (call.injected) return call.entry.Object(call.injected->object);
-  for (const zynhost::Held<ZYNBaseUnknown>& held : elements_) {
-    ZYNBaseUnknown* element = held.Get();
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    ZYNBaseUnknown* element = elements_[i].Get();
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
     static_cast<ZYNBaseUnknown*>(itf)->Release();  // only the answer was wanted
@@ -298,9 +338,10 @@ ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
 HRESULT ZYNPathElement::RemoveChildElement() {
   Entered call = Enter("ZYNPathElement::RemoveChildElement", this);
   if (call.injected) return call.entry.Status(call.injected->result);
-  if (elements_.empty()) return call.entry.Status(S_FALSE);
-  zynhost::Held<ZYNBaseUnknown> leaf = std::move(elements_.back());
-  elements_.pop_back();
+  if (size_ == 0) return call.entry.Status(S_FALSE);
+  Element leaf = std::move(elements_[size_ - 1]);
+  std::destroy_at(elements_ + size_ - 1);
+  --size_;
   RestartWalks();
   leaf.Reset();  // the leaf goes once the path no longer holds it
   return call.entry.Status(S_OK);
@@ -309,7 +350,7 @@ HRESULT ZYNPathElement::RemoveChildElement() {
 int ZYNPathElement::GetSize() const {
   Entered call = Enter("ZYNPathElement::GetSize", this);
   if (call.injected) return call.entry.Value(call.injected->result);
-  return call.entry.Value(static_cast<int>(elements_.size()));
+  return call.entry.Value(static_cast<int>(size_));
 }
 
 void ZYNPathElement::InitToTopElement() {
@@ -320,13 +361,13 @@ void ZYNPathElement::InitToTopElement() {
 ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
   Entered call = Enter("ZYNPathElement::NextChildElement", this);
   if (call.injected) return call.entry.Object(call.injected->object);
-  if (nextChild_ >= elements_.size()) return call.entry.Object(nullptr);
+  if (nextChild_ >= size_) return call.entry.Object(nullptr);
   return call.entry.Object(elements_[nextChild_++].Get());
 }
 
 void ZYNPathElement::InitToLeafElement() {
   Enter("ZYNPathElement::InitToLeafElement", this);
-  fatherLeft_ = elements_.size();
+  fatherLeft_ = size_;
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {

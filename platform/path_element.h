@@ -24,7 +24,7 @@
 #define ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H
 
 #include <cstddef>
-#include <vector>
+#include <cstdint>
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -118,15 +118,30 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   static void operator delete(void* memory) noexcept;
 
  private:
-  void Hold(std::vector<zynhost::Held<ZYNBaseUnknown>> elements);
+  using Element = zynhost::Held<ZYNBaseUnknown>;
+  // Held in place up to the usual depth of a navigator tree, so that a path
+  // and its chain are one block; a longer chain moves to the heap.
+  static constexpr std::uint32_t kElementsInPlace = 16;
+
+  Element* InPlace() noexcept { return reinterpret_cast<Element*>(inPlace_); }
+  // Room for `count` elements at least, keeping those there.
+  void Reserve(std::uint32_t count);
+  void Append(Element element);
+  // Shares each element of `other` from index `from` up to `to` (exclusive)
+  // onto the end of this (empty) path.
+  void ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to);
+  // Gives up every element, top first, the path being empty before the first goes.
   void ReleaseAll();
   void RestartWalks();
 
-  std::vector<zynhost::Held<ZYNBaseUnknown>> elements_;  // top first
+  Element* elements_;  // top first: inPlace_, or an array of the heap
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = kElementsInPlace;
   ZYNBaseUnknown_var context_;
   std::size_t nextChild_ = 0;   // index the top-down walk gives next
   std::size_t fatherLeft_ = 0;  // elements the leaf-up walk has still to give
   int searchOffset_ = 1;
+  alignas(void*) std::byte inPlace_[kElementsInPlace * sizeof(void*)]{};
 };
 
 #endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H

@@ -2,6 +2,7 @@
 // allocator forms.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/control.h"
@@ -208,6 +209,54 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
   sub->Release();
   EXPECT_EQ(path->GetSubPath(2, 4), nullptr);
   EXPECT_EQ(path->GetSubPath(0, 1), nullptr);
+}
+
+// A path keeps a short chain inside itself and moves a longer one to the
+// heap: every operation must give the same chain on both sides of that line,
+// and give back every reference it took.
+TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
+  for (const int length : {2, 15, 16, 17, 33, 40}) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    FrameScene scene;
+    std::vector<ZYNBaseUnknown*> chain;  // top first
+    for (int i = 0; i < length; ++i) chain.push_back(scene.Object("E" + std::to_string(i)));
+    {
+      ZYNPathElement path(chain.back());  // built from the leaf up, as a highlight builds it
+      for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        ASSERT_EQ(path.AddFatherElement(*it, nullptr), S_OK);
+      }
+      EXPECT_EQ(WalkDown(path), chain);
+      ZYNPathElement downwards(chain.front());  // and from the top down
+      for (auto it = chain.begin() + 1; it != chain.end(); ++it) {
+        downwards.AddChildElement(*it, nullptr);
+      }
+      EXPECT_EQ(downwards == path, 1);
+      EXPECT_EQ(WalkUp(downwards), std::vector<ZYNBaseUnknown*>(chain.rbegin(), chain.rend()));
+
+      ZYNPathElement copy(path);
+      EXPECT_EQ(WalkDown(copy), chain);
+      ZYNPathElement shortPath(chain.front());
+      shortPath = path;  // a short chain takes a long one, and back
+      EXPECT_EQ(WalkDown(shortPath), chain);
+      copy = ZYNPathElement(chain.back());
+      EXPECT_EQ(WalkDown(copy), std::vector<ZYNBaseUnknown*>{chain.back()});
+
+      ZYNPathElement* sub = path.GetSubPath(2, length);
+      ASSERT_NE(sub, nullptr);
+      EXPECT_EQ(WalkDown(*sub), std::vector<ZYNBaseUnknown*>(chain.begin() + 1, chain.end()));
+      sub->Release();
+
+      const int middle = length / 2;
+      EXPECT_EQ(path.RemoveElement(chain[static_cast<std::size_t>(middle)]), S_OK);
+      EXPECT_EQ(WalkDown(path),
+                std::vector<ZYNBaseUnknown*>(chain.begin(), chain.begin() + middle));
+      EXPECT_EQ(downwards.RemoveChildElement(), S_OK);
+      EXPECT_EQ(downwards.GetSize(), length - 1);
+      EXPECT_EQ(control::ReferenceCount(chain.front()),
+                4);  // the scene's, path, downwards, shortPath
+    }
+    for (ZYNBaseUnknown* element : chain) EXPECT_EQ(control::ReferenceCount(element), 1);
+  }
 }
 
 }  // namespace
