@@ -94,6 +94,7 @@ void Clear(ObjectRecord& record) {
   record.extensions.clear();
   record.object = nullptr;
   record.dyingAs = nullptr;
+  record.path = false;
 }
 
 void Unlink(ObjectRecord& record) {

@@ -20,6 +20,7 @@
 #include "host/faults.h"
 #include "host/held.h"
 #include "host/journal.h"
+#include "host/object_access.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 }  // namespace
 
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) : elements_(InPlace()) {
+  zynhost::ObjectAccess::Record(*this)->path = true;
   Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
   Append(zynhost::Share(Mutable(object)));
@@ -94,6 +96,7 @@ ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
       elements_(InPlace()),
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
+  zynhost::ObjectAccess::Record(*this)->path = true;
   Journal("ZYNPathElement::ZYNPathElement", this,
           [&other] { return "copy of " + zynhost::JournalPointer(&other); });
   ShareFrom(other, 0, other.size_);

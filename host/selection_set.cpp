@@ -14,6 +14,7 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
+#include "platform/path_element.h"
 
 namespace {
 
@@ -26,15 +27,20 @@ const ZYNMetaClass* SelectionSetMeta() {
 constexpr std::size_t kFetchAhead = 8;
 
 // Releases `elements` in order, as ReleaseInOrder does. The paths of a large
-// selection lie far apart and are cold by the time it is emptied: each one's
-// header is fetched a few elements ahead, so that its miss overlaps with the
-// releases before it.
+// selection lie far apart and are cold by the time it is emptied: each one,
+// its record and chain included, is fetched a few elements ahead, and its
+// leaf (read from the chain once that has come) half as far ahead, so that
+// their misses overlap with the releases before them.
 void ReleaseInOrderFetchingAhead(std::vector<zynhost::Held<ZYNBaseUnknown>>& elements) {
   std::vector<zynhost::Held<ZYNBaseUnknown>> taken;
   taken.swap(elements);
   for (std::size_t i = 0; i < taken.size(); ++i) {
     if (i + kFetchAhead < taken.size()) {
-      zynhost::ObjectAccess::Prefetch(*taken[i + kFetchAhead].Get());
+      zynhost::ObjectAccess::PrefetchForDestruction(*taken[i + kFetchAhead].Get(),
+                                                    sizeof(ZYNPathElement));
+    }
+    if (i + kFetchAhead / 2 < taken.size()) {
+      zynhost::ObjectAccess::PrefetchLeafOfPath(*taken[i + kFetchAhead / 2].Get());
     }
     taken[i] = zynhost::Held<ZYNBaseUnknown>();
   }

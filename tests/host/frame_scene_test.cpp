@@ -45,6 +45,33 @@ TEST_F(FrameTest, SelectionSetKeepsItsOwnReferencesUntilEmptied) {
   EXPECT_EQ(control::JournalCount("ZYNCSO::AddElement"), 3U);
 }
 
+// Emptying a large set reads ahead into the paths it holds (their chains,
+// their leaves): other objects, empty paths and chains kept on the heap must
+// all go the same way.
+TEST_F(FrameTest, LargeSelectionOfMixedElementsEmptiesWhole) {
+  FrameScene frame;
+  ZYNCSO* cso = frame.Editor()->GetCSO();
+  std::vector<ZYNBaseUnknown*> chain;
+  for (int i = 0; i < 40; ++i) chain.push_back(frame.Object("E" + std::to_string(i)));
+  for (int entry = 0; entry < 30; ++entry) {
+    if (entry % 3 == 0) {
+      cso->AddElement(chain[static_cast<std::size_t>(entry)], 1);  // not a path
+      continue;
+    }
+    auto* path = new ZYNPathElement(entry % 5 == 1 ? nullptr : chain.front());
+    const int length = entry % 3 == 1 ? 3 : 40;  // in place, or on the heap
+    for (int i = 1; i < length && path->GetSize() > 0; ++i) {
+      path->AddChildElement(chain[static_cast<std::size_t>(i)], nullptr);
+    }
+    cso->AddElement(path, 1);
+    path->Release();
+  }
+  ASSERT_EQ(cso->GetSize(), 30);
+  cso->Empty(1);
+  EXPECT_EQ(cso->GetSize(), 0);
+  for (ZYNBaseUnknown* element : chain) EXPECT_EQ(control::ReferenceCount(element), 1);
+}
+
 TEST_F(FrameDeathTest, SelectionSetPositionOutsideItsRangeIsMisuse) {
   FrameScene frame;
   ZYNFrmEditor* editor = frame.Editor();
