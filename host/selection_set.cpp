@@ -24,7 +24,7 @@ const ZYNMetaClass* SelectionSetMeta() {
 }
 
 // How many elements ahead of the one it releases the set fetches.
-constexpr std::size_t kFetchAhead = 8;
+constexpr std::size_t kFetchAhead = 16;
 
 // Releases `elements` in order, as ReleaseInOrder does. The paths of a large
 // selection lie far apart and are cold by the time it is emptied: each one,
