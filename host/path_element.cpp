@@ -107,10 +107,7 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
-  std::vector<Element> old(std::make_move_iterator(elements_),
-                           std::make_move_iterator(elements_ + size_));
-  std::destroy_n(elements_, size_);
-  size_ = 0;
+  std::vector<Element> old = TakeFrom(0);
   ShareFrom(other, 0, other.size_);
   zynhost::ReleaseInOrder(old);
   context_ = other.context_;
@@ -135,6 +132,14 @@ void ZYNPathElement::Append(Element element) {
   if (size_ == capacity_) Reserve(2 * capacity_);
   std::construct_at(elements_ + size_, std::move(element));
   ++size_;
+}
+
+std::vector<ZYNPathElement::Element> ZYNPathElement::TakeFrom(std::uint32_t at) {
+  std::vector<Element> taken(std::make_move_iterator(elements_ + at),
+                             std::make_move_iterator(elements_ + size_));
+  std::destroy(elements_ + at, elements_ + size_);
+  size_ = at;
+  return taken;
 }
 
 void ZYNPathElement::ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to) {
@@ -240,8 +245,8 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
     RestartWalks();
     return call.entry.Status(S_OK);
   }
-  elements_[size_ - 1] =
-      zynhost::Share(Mutable(object));  // the new reference, then the leaf's goes
+  // The new reference is taken, then the leaf's goes.
+  elements_[size_ - 1] = zynhost::Share(Mutable(object));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -254,10 +259,7 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
   while (at < size_ && elements_[at].Get()->IsEqual(object) == 0) ++at;
   if (at == size_) return call.entry.Status(S_FALSE);
   // The path is cut before the removed elements go, top to leaf.
-  std::vector<Element> removed(std::make_move_iterator(elements_ + at),
-                               std::make_move_iterator(elements_ + size_));
-  std::destroy(elements_ + at, elements_ + size_);
-  size_ = at;
+  std::vector<Element> removed = TakeFrom(at);
   RestartWalks();
   zynhost::ReleaseInOrder(removed);
   return call.entry.Status(S_OK);

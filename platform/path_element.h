@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -131,6 +132,8 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   // Shares each element of `other` from index `from` up to `to` (exclusive)
   // onto the end of this (empty) path.
   void ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to);
+  // Moves the elements from index `at` on out of the path, which keeps those before.
+  std::vector<Element> TakeFrom(std::uint32_t at);
   // Gives up every element, top first, the path being empty before the first goes.
   void ReleaseAll();
   void RestartWalks();
