@@ -12,6 +12,10 @@
 
 namespace zynhost {
 
+namespace fault_detail {
+std::atomic<bool> armed{false};
+}  // namespace fault_detail
+
 namespace {
 
 struct Window {
@@ -40,7 +44,6 @@ struct Faults {
   std::map<std::string, AnswerInjection, std::less<>> answers;
   std::map<std::string, Window, std::less<>> raises;
   std::map<std::string, std::size_t, std::less<>> fired;  // injections given, per operation
-  std::atomic<bool> anyInjection{false};
   std::atomic<std::size_t> allocations{0};
   std::atomic<std::size_t> failAt{0};  // 0: none; else the allocation number that fails
 };
@@ -62,9 +65,10 @@ bool Applies(Faults& faults, Map& map, typename Map::iterator found, Window& win
 
 }  // namespace
 
-std::optional<control::Answer> InjectedAnswer(std::string_view operation) {
+namespace fault_detail {
+
+std::optional<control::Answer> ArmedAnswer(std::string_view operation) {
   Faults& faults = TheFaults();
-  if (!faults.anyInjection.load(std::memory_order_acquire)) return std::nullopt;
   const std::lock_guard<std::mutex> lock(faults.mutex);
   const auto found = faults.answers.find(operation);
   if (found == faults.answers.end()) return std::nullopt;
@@ -73,27 +77,14 @@ std::optional<control::Answer> InjectedAnswer(std::string_view operation) {
   return answer;
 }
 
-std::optional<control::Answer> Injected(std::string_view operation) {
-  RaiseIfInjected(operation);
-  return InjectedAnswer(operation);
-}
-
-std::optional<int> InjectedResult(std::string_view operation) {
-  const std::optional<control::Answer> answer = InjectedAnswer(operation);
+std::optional<int> ArmedResult(std::string_view operation) {
+  const std::optional<control::Answer> answer = ArmedAnswer(operation);
   if (!answer) return std::nullopt;
   return answer->result;
 }
 
-void GiveText(const control::Answer& answer, ZYNUnicodeString& value) {
-  if (answer.text) value = answer.text->c_str();
-}
-
-InjectedFault::InjectedFault(const std::string& operation)
-    : std::runtime_error("injected fault: " + operation + " raised") {}
-
-void RaiseIfInjected(std::string_view operation) {
+void RaiseIfArmed(std::string_view operation) {
   Faults& faults = TheFaults();
-  if (!faults.anyInjection.load(std::memory_order_acquire)) return;
   {
     const std::lock_guard<std::mutex> lock(faults.mutex);
     const auto found = faults.raises.find(operation);
@@ -102,6 +93,15 @@ void RaiseIfInjected(std::string_view operation) {
   }
   throw InjectedFault(std::string(operation));
 }
+
+}  // namespace fault_detail
+
+void GiveText(const control::Answer& answer, ZYNUnicodeString& value) {
+  if (answer.text) value = answer.text->c_str();
+}
+
+InjectedFault::InjectedFault(const std::string& operation)
+    : std::runtime_error("injected fault: " + operation + " raised") {}
 
 bool AllocationMustFail() {
   Faults& faults = TheFaults();
@@ -119,7 +119,7 @@ void InjectAnswer(const std::string& operation, const Answer& answer, int times,
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.answers.insert_or_assign(
       operation, AnswerInjection{answer, Window{skip < 0 ? 0 : skip, times < 0 ? -1 : times}});
-  faults.anyInjection.store(true, std::memory_order_release);
+  fault_detail::armed.store(true, std::memory_order_release);
 }
 
 void InjectResult(const std::string& operation, int result, int times, int skip) {
@@ -133,7 +133,7 @@ void InjectRaise(const std::string& operation, int times, int skip) {
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.raises.insert_or_assign(operation, Window{skip < 0 ? 0 : skip, times});
-  faults.anyInjection.store(true, std::memory_order_release);
+  fault_detail::armed.store(true, std::memory_order_release);
 }
 
 void FailAllocation(int nth) {
@@ -162,7 +162,7 @@ void ClearFaults() {
   faults.answers.clear();
   faults.raises.clear();
   faults.fired.clear();
-  faults.anyInjection.store(false, std::memory_order_release);
+  fault_detail::armed.store(false, std::memory_order_release);
   faults.failAt.store(0, std::memory_order_release);
   faults.allocations.store(0, std::memory_order_release);
 }

@@ -19,10 +19,25 @@
 
 namespace zynhost {
 
+namespace fault_detail {
+// The lookup behind InjectedAnswer, for a call made while something is armed.
+std::optional<control::Answer> ArmedAnswer(std::string_view operation);
+}  // namespace fault_detail
+
+// The answer alone of Injected, after RaiseIfInjected (fault_points.h).
+inline std::optional<control::Answer> InjectedAnswer(std::string_view operation) {
+  if (!AnyFaultArmed()) return std::nullopt;
+  return fault_detail::ArmedAnswer(operation);
+}
+
 // Throws zynhost::InjectedFault when a raise of `operation` applies to this
 // call, then gives the answer injected for this call, or nothing. Consumes
 // one call of each.
-std::optional<control::Answer> Injected(std::string_view operation);
+inline std::optional<control::Answer> Injected(std::string_view operation) {
+  if (!AnyFaultArmed()) return std::nullopt;
+  fault_detail::RaiseIfArmed(operation);
+  return fault_detail::ArmedAnswer(operation);
+}
 
 // The answer's result for an operation that did its work with `status`:
 // `status` when nothing was injected.
@@ -35,9 +50,6 @@ inline int AnswerAfterWork(const std::optional<control::Answer>& injected, int s
 inline bool ReplacesWork(const std::optional<control::Answer>& injected) {
   return injected && !injected->afterWork;
 }
-
-// The answer alone of Injected, after RaiseIfInjected (fault_points.h).
-std::optional<control::Answer> InjectedAnswer(std::string_view operation);
 
 // Sets `value` to the answer's text when it has one.
 void GiveText(const control::Answer& answer, ZYNUnicodeString& value);
