@@ -13,7 +13,6 @@
 #include "host/control.h"
 #include "host/interface_names.h"
 #include "host/object_access.h"
-#include "host/structure_object.h"
 #include "platform/base_unknown.h"
 
 namespace zynhost {
@@ -164,10 +163,11 @@ std::string JournalPointer(const ZYNBaseUnknown* object) {
     const std::lock_guard<std::mutex> lock(journal.mutex);
     if (const std::string* kept = KeptName(journal, implementation)) return *kept;
   }
-  // Virtual calls, made outside the lock: a node of the structure is named as
-  // the navigator names it, other objects by their class.
-  if (const auto* node = dynamic_cast<const NavigatorNode*>(implementation)) {
-    return node->NodeName();
+  // Virtual calls, made outside the lock: an object that names itself (a node
+  // of the structure, as the navigator names it) by that name, other objects
+  // by their class.
+  if (const auto* named = dynamic_cast<const JournalSelfNamed*>(implementation)) {
+    return named->JournalOwnName();
   }
   const std::string kind = PlatformClassName(*object);
   const std::lock_guard<std::mutex> lock(journal.mutex);

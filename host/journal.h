@@ -33,6 +33,21 @@ extern std::atomic<bool> namedObjectDied;
 extern std::atomic<bool> memoryNamed;
 }  // namespace journal_detail
 
+// An object that gives the journal a name of its own (a node of the product
+// structure, named as the navigator names it) instead of its platform class
+// and a serial. The journal finds it by a cast of the object's
+// implementation, so that it needs to know nothing of the side that names.
+class JournalSelfNamed {
+ public:
+  virtual const std::string& JournalOwnName() const = 0;
+
+ protected:
+  JournalSelfNamed() = default;
+  JournalSelfNamed(const JournalSelfNamed&) = default;
+  JournalSelfNamed& operator=(const JournalSelfNamed&) = default;
+  ~JournalSelfNamed() = default;
+};
+
 // One relaxed load, inlined at every call site.
 inline bool JournalOn() { return journal_detail::recording.load(std::memory_order_relaxed); }
 

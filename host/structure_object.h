@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "host/control.h"
+#include "host/journal.h"
 #include "host/live_registry.h"
 #include "platform/base_unknown.h"
 #include "platform/hresult.h"
@@ -46,7 +47,7 @@ class StructureObject : public Itf {
   ~StructureObject() override = default;
 };
 
-class NavigatorNode {
+class NavigatorNode : public JournalSelfNamed {
  public:
   NavigatorNode() = default;
   NavigatorNode(const NavigatorNode&) = delete;
@@ -55,6 +56,7 @@ class NavigatorNode {
 
   // How the journal names the node.
   virtual const std::string& NodeName() const = 0;
+  const std::string& JournalOwnName() const final { return NodeName(); }
   // The value of the attribute `name`, or null when the node has none.
   virtual const std::string* Attribute(std::string_view name) const = 0;
   // Appends a handle on each child (its implementation object), in order.
