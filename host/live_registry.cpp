@@ -94,7 +94,6 @@ void Clear(ObjectRecord& record) {
   record.extensions.clear();
   record.object = nullptr;
   record.dyingAs = nullptr;
-  record.path = false;
 }
 
 void Unlink(ObjectRecord& record) {

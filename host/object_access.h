@@ -34,7 +34,6 @@ struct ObjectRecord {
   bool journalNamed = false;  // whether the journal keeps a name for the object
   bool inBlock = false;       // whether it lives in its object's block, and goes with it
   bool listed = false;
-  bool path = false;  // a ZYNPathElement, whose leaf an emptying selection fetches ahead
   // The registry's list of live objects runs through their records.
   const ZYNBaseUnknown* object = nullptr;
   ObjectRecord* previous = nullptr;
@@ -78,25 +77,6 @@ struct ObjectAccess {
     __builtin_prefetch(header);
     __builtin_prefetch(header + kCacheLine);
     asm volatile("" ::: "memory");
-  }
-  // The same for all that destroying `object`, `size` bytes long, writes:
-  // its whole record (the live list's links included) and the object.
-  static void PrefetchForDestruction(const ZYNBaseUnknown& object, std::size_t size) {
-    const char* header = reinterpret_cast<const char*>(&object);
-    const char* end = header + size;
-    for (const char* line = header - sizeof(ObjectRecord); line < end; line += kCacheLine) {
-      __builtin_prefetch(line, 1);
-    }
-    __builtin_prefetch(end - 1, 1);
-    asm volatile("" ::: "memory");
-  }
-  // Fetches the leaf of `object` when it is a path (its record says so), the
-  // element of a path likely far from the others: for a caller about to
-  // release many cold paths, once their own memory has come.
-  static void PrefetchLeafOfPath(const ZYNBaseUnknown& object) {
-    if (!object.record_->path) return;
-    const auto& path = static_cast<const ZYNPathElement&>(object);
-    if (path.size_ > 0) Prefetch(*path.elements_[path.size_ - 1].Get());
   }
   // Destroys a whole component: its extensions, then its implementation.
   static void DestroyComponent(ZYNBaseUnknown* implementation);

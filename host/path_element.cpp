@@ -83,7 +83,6 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 }  // namespace
 
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) : elements_(InPlace()) {
-  zynhost::ObjectAccess::Record(*this)->path = true;
   Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
   Append(zynhost::Share(Mutable(object)));
@@ -96,7 +95,6 @@ ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
       elements_(InPlace()),
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
-  zynhost::ObjectAccess::Record(*this)->path = true;
   Journal("ZYNPathElement::ZYNPathElement", this,
           [&other] { return "copy of " + zynhost::JournalPointer(&other); });
   ShareFrom(other, 0, other.size_);

@@ -13,7 +13,6 @@
 #include "host/held.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
-#include "host/object_access.h"
 #include "platform/path_element.h"
 
 namespace {
@@ -23,34 +22,11 @@ const ZYNMetaClass* SelectionSetMeta() {
   return &meta;
 }
 
-// How many elements ahead of the one it releases the set fetches.
-constexpr std::size_t kFetchAhead = 16;
-
-// Releases `elements` in order, as ReleaseInOrder does. The paths of a large
-// selection lie far apart and are cold by the time it is emptied: each one,
-// its record and chain included, is fetched a few elements ahead, and its
-// leaf (read from the chain once that has come) half as far ahead, so that
-// their misses overlap with the releases before them.
-void ReleaseInOrderFetchingAhead(std::vector<zynhost::Held<ZYNBaseUnknown>>& elements) {
-  std::vector<zynhost::Held<ZYNBaseUnknown>> taken;
-  taken.swap(elements);
-  for (std::size_t i = 0; i < taken.size(); ++i) {
-    if (i + kFetchAhead < taken.size()) {
-      zynhost::ObjectAccess::PrefetchForDestruction(*taken[i + kFetchAhead].Get(),
-                                                    sizeof(ZYNPathElement));
-    }
-    if (i + kFetchAhead / 2 < taken.size()) {
-      zynhost::ObjectAccess::PrefetchLeafOfPath(*taken[i + kFetchAhead / 2].Get());
-    }
-    taken[i] = zynhost::Held<ZYNBaseUnknown>();
-  }
-}
-
 }  // namespace
 
 ZYNCSO::ZYNCSO() = default;
 
-ZYNCSO::~ZYNCSO() { ReleaseInOrderFetchingAhead(elements_); }
+ZYNCSO::~ZYNCSO() { zynhost::ReleaseInOrder(elements_); }
 
 void ZYNCSO::Empty(int notify) {
   zynhost::JournalCall entry;
@@ -59,7 +35,7 @@ void ZYNCSO::Empty(int notify) {
                                 {zynhost::JournalPointer(this), std::to_string(notify)});
   }
   zynhost::RaiseIfInjected("ZYNCSO::Empty");
-  ReleaseInOrderFetchingAhead(elements_);
+  zynhost::ReleaseInOrder(elements_);
 }
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {

@@ -119,7 +119,6 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   static void operator delete(void* memory) noexcept;
 
  private:
-  friend struct zynhost::ObjectAccess;
   using Element = zynhost::Held<ZYNBaseUnknown>;
   // Held in place up to the usual depth of a navigator tree, so that a path
   // and its chain are one block; a longer chain moves to the heap.
