@@ -4,8 +4,9 @@
 // A Held<T> holds at most one object together with one reference on it, and
 // gives that reference back with Release when it is reset, reassigned or
 // destroyed. It is made in one of two visible ways: Adopt takes over a
-// reference the caller already has (a new object's first one), Share adds a
-// reference of its own. It moves and never copies, so that every added
+// reference the caller already has (a new object's first one, and so its only
+// one: adopting an object that has others aborts, naming its class), Share
+// adds a reference of its own. It moves and never copies, so that every added
 // reference shows as a Share. Releasing a list of holders in a stated order
 // is left to ReleaseInOrder and ReleaseLastFirst: the order of destruction of
 // a std::vector's elements is not given by the language, and the host's
@@ -20,7 +21,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host_export.h"
+
+class ZYNBaseUnknown;
+
 namespace zynhost {
+
+// Aborts, naming the object's class and its count, unless `object` has
+// exactly one reference: the one a holder adopting it takes over. An object
+// that has others was not new, and adopting it would give back a reference
+// that its other owners count on.
+ZYNHOST_API void CheckSoleReference(const ZYNBaseUnknown& object);
 
 template <class T>
 class Held {
@@ -49,7 +60,9 @@ class Held {
   }
 
   template <class U>
-  friend Held<U> Adopt(U* object) noexcept;
+  friend Held<U> Adopt(U* object);
+  template <class U>
+  friend Held<U> Share(U* object);
 
  private:
   explicit Held(T* adopted) noexcept : object_(adopted) {}
@@ -57,9 +70,11 @@ class Held {
   T* object_ = nullptr;
 };
 
-// A holder taking over the reference the caller has on `object` (null: empty).
+// A holder taking over the one reference there is on `object`, a new
+// object's first (null: empty).
 template <class T>
-Held<T> Adopt(T* object) noexcept {
+Held<T> Adopt(T* object) {
+  if (object != nullptr) CheckSoleReference(*object);
   return Held<T>(object);
 }
 
@@ -67,7 +82,7 @@ Held<T> Adopt(T* object) noexcept {
 template <class T>
 Held<T> Share(T* object) {
   if (object != nullptr) object->AddRef();
-  return Adopt(object);
+  return Held<T>(object);
 }
 
 // Holders of the objects that [first, last) holds, each with a reference of

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 #endif
 
 #include "host/control.h"
+#include "host/held.h"
 #include "host/journal.h"
 #include "host/object_access.h"
 #include "platform/base_unknown.h"
@@ -109,6 +111,13 @@ void Misuse(const std::string& what) {
   std::fprintf(stderr, "zynhost: platform misuse: %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();
+}
+
+void CheckSoleReference(const ZYNBaseUnknown& object) {
+  const int references = ObjectAccess::References(object);
+  if (references == 1) return;
+  Misuse("adopting a " + ClassNameOf(object) + " that has " + std::to_string(references) +
+         " references: only a new object's one reference can be taken over");
 }
 
 std::string ClassName(const std::type_info& type) {

@@ -19,6 +19,7 @@ using zynhost::Adopt;
 using zynhost::Held;
 using zynhost::Share;
 using HeldTest = HostTest;
+using HeldDeathTest = HostTest;
 
 // A widget that notes, as it dies, its value and the size of the list that
 // held it, so that a test sees the order of the releases and what the dying
@@ -90,6 +91,18 @@ TEST_F(HeldTest, ListsAreEmptiedFirstThenReleasedInTheirStatedOrder) {
     EXPECT_EQ(deaths.values, row.order);
     EXPECT_EQ(deaths.ownerSizes, (std::vector<std::size_t>{0, 0, 0}));
   }
+}
+
+// Adopting is for a new object's one reference: an object that others hold
+// too would lose a reference they count on when the holder gives its one back.
+TEST_F(HeldDeathTest, AdoptingAnObjectThatOthersHoldAbortsNamingItsClass) {
+  EXPECT_DEATH(
+      {
+        auto* widget = new Widget;
+        widget->AddRef();
+        Held<Widget> adopted = Adopt(widget);
+      },
+      "adopting a zyntest::Widget that has 2 references");
 }
 
 }  // namespace
