@@ -77,7 +77,7 @@ HRESULT RootsToSearch(ZYNEImmXManagerAdapter& adapter, const ZYNFrmEditor& edito
                       ZYNListValZYNBaseUnknown_var& roots) {
   if (const ZYN3DNFrmWindow* window = Find3DWindow(&editor)) return AddWindowRoots(*window, roots);
   Owner<ZYNIQXRNavTOS> ownTree;
-  const HRESULT status = QueryInto(adapter, IID_ZYNIQXRNavTOS, ownTree);
+  const HRESULT status = QueryInto(adapter, ownTree);
   if (SUCCEEDED(status) && ownTree) roots.Append(ZYNBaseUnknown_var(ownTree.Get()));
   return status;
 }
@@ -127,7 +127,7 @@ HRESULT AddPathsInRoot(ZYNBaseUnknown* root, const ZYNRawCollPV& request, AddPat
                        HRESULT status) {
   if (root == nullptr) return status;
   Owner<ZYNIQXRNavTOS> tree;
-  status = QueryInto(*root, IID_ZYNIQXRNavTOS, tree);
+  status = QueryInto(*root, tree);
   if (FAILED(status) || !tree) return status;
   for (int j = 1; j <= request.Size(); ++j) {
     ZYNBaseUnknown* object = RequestedObject(request, j);

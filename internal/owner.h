@@ -88,12 +88,14 @@ OutSlot<T> Out(Owner<T>& owner) noexcept {
   return OutSlot<T>(owner);
 }
 
-// Queries `object` for `iid` into `owner`: the status of the query as it came.
+// Queries `object` for the interface `T` (by the identifier it declares) into
+// `owner`: the status of the query as it came. Tying the identifier to the
+// owner's type means a query can never fill an owner of another interface.
 // The owner holds whatever pointer the query left, even with a failure status,
 // and gives it back in its turn.
 template <class T>
-HRESULT QueryInto(ZYNBaseUnknown& object, const IID& iid, Owner<T>& owner) {
-  return object.QueryInterface(iid, Out(owner));
+HRESULT QueryInto(ZYNBaseUnknown& object, Owner<T>& owner) {
+  return object.QueryInterface(T::ClassId(), Out(owner));
 }
 
 }  // namespace zynimm

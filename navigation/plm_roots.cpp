@@ -50,7 +50,7 @@ const ZYNString& IsRootName() {
 // The PLM-root test of a non-null object.
 bool IsMarkedAsRoot(ZYNBaseUnknown* object) {
   Owner<ZYNIQXRNavObjAttrRead> attributes;
-  if (FAILED(QueryInto(*object, IID_ZYNIQXRNavObjAttrRead, attributes)) || !attributes) {
+  if (FAILED(QueryInto(*object, attributes)) || !attributes) {
     return false;
   }
   ZYNUnicodeString value;
@@ -119,7 +119,7 @@ class RootSearch {
     if (stack_.size() == stack_.capacity())
       stack_.reserve(stack_.empty() ? 16 : 2 * stack_.capacity());
     Owner<ZYNINavigateObject> navigation;
-    const HRESULT status = QueryInto(*node, IID_ZYNINavigateObject, navigation);
+    const HRESULT status = QueryInto(*node, navigation);
     if (FAILED(status) || !navigation) return;
     std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
     if (!children) return;
