@@ -86,9 +86,19 @@ ZYNHOST_API void ClearJournal();
 ZYNHOST_API std::size_t JournalCount(const std::string& call);
 // Names `object` in journal arguments, and with it every other interface
 // pointer of its component that has no name of its own; Reset forgets names.
+// Names are the caller's to keep apart: a name given to two live objects
+// names both (a scene names an editor's component after its editor on
+// purpose), and the journal then cannot tell them apart.
 ZYNHOST_API void NameInJournal(const ZYNBaseUnknown* object, const std::string& name);
 // How the journal's arguments name `object` ("null", its name, or "Class #n").
 ZYNHOST_API std::string JournalName(const ZYNBaseUnknown* object);
+// The same for memory that is no platform object and that the library is
+// given or hands over (a bag, a query-engine callback, a value list): named
+// until that memory goes (the host sees its end) or Reset; unnamed, the
+// journal names it by `kind` and a serial ("ZYNPLMBag #1"), the kind the
+// journal's entries give it.
+ZYNHOST_API void NameMemoryInJournal(const void* memory, const std::string& name);
+ZYNHOST_API std::string JournalMemoryName(const void* memory, const char* kind);
 
 // Turns the journal off for a scope and, when it ends, puts back what it found,
 // so that pauses nest: an inner pause that ends leaves the journal off while an

@@ -267,6 +267,18 @@ void NameInJournal(const ZYNBaseUnknown* object, const std::string& name) {
 
 std::string JournalName(const ZYNBaseUnknown* object) { return JournalPointer(object); }
 
+void NameMemoryInJournal(const void* memory, const std::string& name) {
+  if (memory == nullptr) return;
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal_detail::memoryNamed.store(true, std::memory_order_relaxed);
+  journal.memory[memory] = name;
+}
+
+std::string JournalMemoryName(const void* memory, const char* kind) {
+  return JournalPointer(memory, kind);
+}
+
 std::vector<JournalEntry> Journal() {
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -14,8 +15,10 @@
 #include "platform/finder_services.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
+#include "platform/plm_session.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/record.h"
+#include "platform/zyn_collections.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
@@ -64,6 +67,23 @@ TEST_F(SystemServicesTest, JournalPausesNestAndRestoreWhatTheyFound) {
   EXPECT_FALSE(control::JournalIsOn()) << "a pause turned on a journal that was off";
   control::SetJournalOn(true);
   EXPECT_TRUE(control::Journal().empty());
+}
+
+// Memory that is no object (a list, a bag) is named as the control side named
+// it until it goes, else by its kind and a serial of its own; a name never
+// passes to what later takes the same memory.
+TEST_F(SystemServicesTest, JournalNamesMemoryThatIsNoObjectUntilItGoes) {
+  constexpr const char* kList = "ZYNListValZYNBaseUnknown_var";
+  auto named = std::make_unique<ZYNListValZYNBaseUnknown_var>();
+  control::NameMemoryInJournal(named.get(), "Wanted");
+  EXPECT_EQ(control::JournalMemoryName(named.get(), kList), "Wanted");
+  const ZYNPLMBag bag;
+  EXPECT_EQ(control::JournalMemoryName(&bag, "ZYNPLMBag"), "ZYNPLMBag #1");
+  EXPECT_EQ(control::JournalMemoryName(&bag, "ZYNPLMBag"), "ZYNPLMBag #1");
+  EXPECT_EQ(control::JournalMemoryName(nullptr, kList), "null");
+  named.reset();
+  const auto next = std::make_unique<ZYNListValZYNBaseUnknown_var>();  // may take the same memory
+  EXPECT_EQ(control::JournalMemoryName(next.get(), kList), std::string(kList) + " #1");
 }
 
 // The journal names an object by the name given to it or to its component,
