@@ -11,6 +11,7 @@
 #include "host/frame_access.h"
 #include "host/held.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 
 namespace zynhost {
 
@@ -25,22 +26,6 @@ struct Frame {
 Frame& TheFrame() {
   static Frame frame;
   return frame;
-}
-
-// A call journalled, and what was injected for it.
-struct Entered {
-  JournalCall entry;
-  std::optional<control::Answer> injected;
-};
-
-// A braced list runs in order: the call is journalled before it asks for its fault.
-Entered Enter(const char* call) {
-  return Entered{JournalOn() ? JournalAdd(call) : JournalCall(), Injected(call)};
-}
-
-Entered Enter(const char* call, const ZYNBaseUnknown* object) {
-  return Entered{JournalOn() ? JournalAdd(call, {JournalPointer(object)}) : JournalCall(),
-                 Injected(call)};
 }
 
 // `real`, or what the injected answer hands back instead, as the call's result.

@@ -20,7 +20,7 @@
 #include "host/faults.h"
 #include "host/held.h"
 #include "host/journal.h"
-#include "host/object_access.h"
+#include "host/operation_entry.h"
 
 namespace {
 
@@ -44,21 +44,8 @@ zynhost::JournalCall Journal(const char* call, const ZYNPathElement* path,
   return zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument()});
 }
 
-// An operation journalled (its entry, for the result), and what was injected for it.
-struct Entered {
-  zynhost::JournalCall entry;
-  std::optional<zynhost::control::Answer> injected;
-};
-
-// A braced list runs in order: the call is journalled before it asks for its fault.
-inline Entered Enter(const char* call, const ZYNPathElement* path) {
-  return Entered{Journal(call, path), zynhost::Injected(call)};
-}
-
-template <class Argument>
-Entered Enter(const char* call, const ZYNPathElement* path, const Argument& argument) {
-  return Entered{Journal(call, path, argument), zynhost::Injected(call)};
-}
+using zynhost::Enter;
+using zynhost::Entered;
 
 // The journal's text of a pointer argument, built when the entry is written.
 auto PointerText(const ZYNBaseUnknown* pointer) {
