@@ -24,28 +24,9 @@
 
 namespace {
 
-// The entry itself, apart from the flag test, so that the test stays inline
-// in each operation and the walk pays nothing more with the journal off.
-zynhost::JournalCall AddEntry(const char* call, const ZYNPathElement* path) {
-  return zynhost::JournalAdd(call, {zynhost::JournalPointer(path)});
-}
-
-inline zynhost::JournalCall Journal(const char* call, const ZYNPathElement* path) {
-  if (zynhost::JournalOn()) return AddEntry(call, path);
-  return {};
-}
-
-// The entry's second text comes from `argument`, which runs only with the
-// journal on: with it off, no text is built.
-template <class Argument>
-zynhost::JournalCall Journal(const char* call, const ZYNPathElement* path,
-                             const Argument& argument) {
-  if (!zynhost::JournalOn()) return {};
-  return zynhost::JournalAdd(call, {zynhost::JournalPointer(path), argument()});
-}
-
 using zynhost::Enter;
 using zynhost::Entered;
+using zynhost::JournalEntry;
 
 // The journal's text of a pointer argument, built when the entry is written.
 auto PointerText(const ZYNBaseUnknown* pointer) {
@@ -70,7 +51,7 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 }  // namespace
 
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) : elements_(InPlace()) {
-  Journal("ZYNPathElement::ZYNPathElement", this, PointerText(object));
+  JournalEntry("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
   Append(zynhost::Share(Mutable(object)));
   RestartWalks();
@@ -82,13 +63,13 @@ ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
       elements_(InPlace()),
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
-  Journal("ZYNPathElement::ZYNPathElement", this,
-          [&other] { return "copy of " + zynhost::JournalPointer(&other); });
+  JournalEntry("ZYNPathElement::ZYNPathElement", this,
+               [&other] { return "copy of " + zynhost::JournalPointer(&other); });
   ShareFrom(other, 0, other.size_);
 }
 
 ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
-  Journal("ZYNPathElement::operator=", this, PointerText(&other));
+  JournalEntry("ZYNPathElement::operator=", this, PointerText(&other));
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
