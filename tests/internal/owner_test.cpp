@@ -52,5 +52,29 @@ TEST_F(OwnerTest, MovingHandsTheReferenceOverAndGivesBackTheOneHeldBefore) {
   EXPECT_EQ(control::ReferenceCount(second), 1);
 }
 
+// A failed query hands no reference over, whatever pointer it leaves: the
+// owner keeps nothing, and gives nothing back.
+TEST_F(OwnerTest, AQueryIntoAnOwnerKeepsThePointerOnlyWhenItSucceeds) {
+  Widget* widget = NewWidgetWithGadget(3);
+  struct Row {
+    const char* name;
+    HRESULT result;
+    bool held;
+  };
+  for (const Row& row : {Row{"success", S_OK, true}, Row{"success, false", S_FALSE, true},
+                         Row{"failure that leaves the interface", E_NOINTERFACE, false}}) {
+    SCOPED_TRACE(row.name);
+    control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(row.result), 1);
+    {
+      Owner<TestGadgetItf> gadget;
+      EXPECT_EQ(zynimm::QueryInto(*widget, IID_TestGadget, gadget), row.result);
+      EXPECT_EQ(static_cast<bool>(gadget), row.held);
+      EXPECT_EQ(control::ReferenceCount(widget), row.held ? 2 : 1);
+    }
+    EXPECT_EQ(control::ReferenceCount(widget), 1);
+  }
+  widget->Release();
+}
+
 }  // namespace
 }  // namespace zyntest
