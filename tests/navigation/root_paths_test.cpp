@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                         S_OK,
                         "DR",
                         {}},
+        CurrentRootCase{"OneElementPathsAreNotEmpty",
+                        Frame{.selection = {"D"}, .documentPath = "R"},
+                        1,
+                        S_OK,
+                        "R",
+                        {}},
         CurrentRootCase{
             "NotADocumentAndNothingElse", Frame{.selection = {"AB"}}, 1, E_FAIL, kUntouched, {}},
         CurrentRootCase{"NotADocumentWithTheLivePreview",
