@@ -12,6 +12,8 @@
 #include "platform/frame.h"
 #include "platform/path_element.h"
 #include "platform/system_services.h"
+#include "platform/zyn_token.h"
+#include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/test_widget.h"
@@ -256,6 +258,7 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
   EXPECT_DEATH(new (nullptr, &place, 0) ZYNPathElement(widget),
                "platform misuse: a path element's class allocation");
   EXPECT_DEATH(ZYNListPtrZYNFrmWindow(-1), "platform misuse: a window list of initial size -1");
+  EXPECT_DEATH(ZYNToken(ZYNUnicodeString("a b"), 1), "platform misuse: a tokenizer in mode 1");
   EXPECT_EQ(widget->GetImpl(0), widget);
   widget->Release();
 }
