@@ -305,7 +305,12 @@ int ZYNBaseUnknown::IsAKindOf(const char* className) const {
   return GetMetaObject()->IsAKindOf(className);
 }
 
-ZYNBaseUnknown* ZYNBaseUnknown::GetImpl(int /*flag*/) const {
+ZYNBaseUnknown* ZYNBaseUnknown::GetImpl(int flag) const {
+  // The host knows the implementation object (flag 0) and nothing else: a
+  // caller asking for another is told rather than answered as if it had
+  // asked for that one.
+  if (flag != 0)
+    zynhost::Misuse("GetImpl(" + std::to_string(flag) + "): the host knows flag 0 only");
   return zynhost::ObjectAccess::Implementation(*this);
 }
 

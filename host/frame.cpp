@@ -11,6 +11,7 @@
 #include "host/frame_access.h"
 #include "host/held.h"
 #include "host/journal.h"
+#include "host/live_registry.h"
 #include "host/operation_entry.h"
 
 namespace zynhost {
@@ -130,7 +131,11 @@ const ZYNMetaClass* ZYNFrmEditor::GetMetaObject() const { return zynhost::Editor
 
 // --- ZYNListPtrZYNFrmWindow ----------------------------------------------------
 
-ZYNListPtrZYNFrmWindow::ZYNListPtrZYNFrmWindow(int /*initialSize*/) {}
+ZYNListPtrZYNFrmWindow::ZYNListPtrZYNFrmWindow(int initialSize) {
+  if (initialSize < 0) {
+    zynhost::Misuse("a window list of initial size " + std::to_string(initialSize));
+  }
+}
 ZYNListPtrZYNFrmWindow::ZYNListPtrZYNFrmWindow(const ZYNListPtrZYNFrmWindow& other) = default;
 ZYNListPtrZYNFrmWindow& ZYNListPtrZYNFrmWindow::operator=(const ZYNListPtrZYNFrmWindow& other) =
     default;

@@ -20,6 +20,8 @@
 #include "host/faults.h"
 #include "host/held.h"
 #include "host/journal.h"
+#include "host/live_registry.h"
+#include "host/object_access.h"
 #include "host/operation_entry.h"
 
 namespace {
@@ -352,8 +354,12 @@ void* ZYNPathElement::operator new(std::size_t size) noexcept {
   return ZYNBaseUnknown::operator new(size);
 }
 
-void* ZYNPathElement::operator new(std::size_t size, void* /*where*/, void* /*data*/,
-                                   int /*flags*/) noexcept {
+void* ZYNPathElement::operator new(std::size_t size, void* where, void* data, int flags) noexcept {
+  // The class allocation form is known with null, null and 0 only.
+  if (where != nullptr || data != nullptr || flags != 0) {
+    zynhost::Misuse("a path element's class allocation with a place, data or flags " +
+                    std::to_string(flags) + ": the host knows null, null and 0 only");
+  }
   return ZYNBaseUnknown::operator new(size);
 }
 

@@ -74,8 +74,12 @@ int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, in
   RaiseIfInjected(kCall);
   if (name == nullptr || values == nullptr || count <= 0)
     return entry.Value(zynhost::kAttributeBadArgument);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
-  return entry.Value(repository_.ReadUnsigned(name, values, count));
+  // An answer after the work reads the values and gives its own result: a
+  // read that says it failed and still wrote, or that succeeded with 0.
+  const std::optional<zynhost::control::Answer> injected = zynhost::InjectedAnswer(kCall);
+  if (zynhost::ReplacesWork(injected)) return entry.Value(injected->result);
+  return entry.Value(
+      zynhost::AnswerAfterWork(injected, repository_.ReadUnsigned(name, values, count)));
 }
 
 int ZYNSysSettingRepository::WriteAttr(const char* name, ZYNUnicodeString* value) {

@@ -8,9 +8,11 @@
 #include "platform/zyn_token.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/live_registry.h"
 #include "host/string_access.h"
 
 namespace {
@@ -67,8 +69,12 @@ class DelimiterSearch {
 
 }  // namespace
 
-ZYNToken::ZYNToken(const ZYNUnicodeString& text, unsigned char /*mode*/)
-    : text_(zynhost::StringAccess::Utf8(text)) {}
+ZYNToken::ZYNToken(const ZYNUnicodeString& text, unsigned char mode)
+    : text_(zynhost::StringAccess::Utf8(text)) {
+  // The host tokenizes in mode 0 only; another mode is told, not run as 0.
+  if (mode != 0)
+    zynhost::Misuse("a tokenizer in mode " + std::to_string(mode) + ": the host knows mode 0 only");
+}
 
 ZYNToken::~ZYNToken() = default;
 

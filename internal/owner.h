@@ -9,7 +9,8 @@
 // new object's first reference. Out(owner) is where such a call
 // writes its pointer: the owner takes it over when the call's full expression
 // ends, also when the call raises after writing. QueryInto runs a query into
-// an owner and hands back the query's status as it came.
+// an owner and hands back the query's status as it came; the owner keeps the
+// pointer only when the query succeeded.
 //
 // Private to the library: shared by its folders, never installed, and all
 // inline, so that nothing of it joins the exported surface.
@@ -91,11 +92,13 @@ OutSlot<T> Out(Owner<T>& owner) noexcept {
 // Queries `object` for the interface `T` (by the identifier it declares) into
 // `owner`: the status of the query as it came. Tying the identifier to the
 // owner's type means a query can never fill an owner of another interface.
-// The owner holds whatever pointer the query left, even with a failure status,
-// and gives it back in its turn.
+// Only a successful query hands a reference over: after a failure the owner
+// is empty, and a pointer the query left anyway is dropped, not given back.
 template <class T>
 HRESULT QueryInto(ZYNBaseUnknown& object, Owner<T>& owner) {
-  return object.QueryInterface(T::ClassId(), Out(owner));
+  const HRESULT status = object.QueryInterface(T::ClassId(), Out(owner));
+  if (FAILED(status)) static_cast<void>(owner.Take());
+  return status;
 }
 
 }  // namespace zynimm

@@ -184,6 +184,26 @@ TEST_F(AdapterTest, OccurrenceWithoutParentUINodeOrEditorPathIsAPathOfItself) {
   EXPECT_THAT(Selection(editor), ElementsAre(Path{"Axle"}));
 }
 
+// A query that fails and still leaves its interface behind gives no root:
+// nothing is searched and the selection stays empty.
+TEST_F(AdapterTest, AnOwnTreeQueryThatFailsGivesNoRootWhateverItLeft) {
+  Request request;
+  request.Entry({V()["Hub.1"]});
+  ASSERT_EQ(adapter_->HighlightObject(request.Get()), S_OK);
+  int before = 0;  // the queries made ahead of the adapter's own-tree query
+  for (const control::JournalEntry& entry : control::Journal()) {
+    if (entry.call != "ZYNBaseUnknown::QueryInterface") continue;
+    if (entry.arguments.at(1) == "ZYNIQXRNavTOS") break;
+    ++before;
+  }
+  control::ClearJournal();
+  control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(E_NOINTERFACE), 1,
+                        before);
+  EXPECT_EQ(adapter_->HighlightObject(request.Get()), E_NOINTERFACE);
+  EXPECT_THAT(Selection(), IsEmpty());
+  EXPECT_THAT(LookedUp(), IsEmpty());
+}
+
 struct StatusCase {
   const char* name;
   void (*prepare)(Request&, Vehicle&);

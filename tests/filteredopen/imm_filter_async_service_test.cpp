@@ -293,6 +293,24 @@ TEST_F(FilterAsyncServiceTest, DensityNeedsACloudAnswerOfOneAndAValueTheReadWrot
   }
 }
 
+// The read's result decides alone whether the value it wrote is used: any
+// result from 0 up is a success, any below is a failure, whatever was written.
+TEST_F(FilterAsyncServiceTest, DensityIsUsedExactlyWhenTheReadsResultIsNotNegative) {
+  StoreDensity("Nav3DHDDensityCV", 3U);
+  struct Row {
+    int result;
+    int level;
+  };
+  for (const Row& row : {Row{2, 2}, Row{1, 2}, Row{0, 2}, Row{-1, 5}, Row{-2, 5}}) {
+    SCOPED_TRACE("a read that writes 3 and gives " + std::to_string(row.result));
+    Scene scene;
+    ZYNImmFilterAsyncService service;
+    control::InjectAnswer("ZYNSysSettingRepository::ReadAttr", control::AfterWork(row.result), 1);
+    ASSERT_EQ(service.OpenInHBQ(nullptr, scene.Names("Car"), nullptr), S_OK);
+    EXPECT_EQ(scene.session.Loads().back().densityLevel, row.level);
+  }
+}
+
 TEST_F(FilterAsyncServiceTest, TheCloudChoiceIsMadeAfreshOnEveryOpen) {
   StoreDensity("Nav3DHDDensityCV", 2U);
   StoreDensity("Nav3DHDDensityCVCloud", 4U);

@@ -9,8 +9,11 @@
 
 #include "host/control.h"
 #include "platform/base_unknown.h"
+#include "platform/frame.h"
 #include "platform/path_element.h"
 #include "platform/system_services.h"
+#include "platform/zyn_token.h"
+#include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/test_widget.h"
@@ -237,6 +240,27 @@ TEST_F(ObjectModelDeathTest, ReleaseOfAnExtensionAfterItsComponentDiedAborts) {
         static_cast<TestGadgetItf*>(gadget)->Release();
       },
       AfterDestruction("Release of zyntest::Gadget #.+ with no reference left"));
+}
+
+// Arguments the host does not model are refused loudly rather than answered
+// as if the caller had passed the ones it knows.
+TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
+  auto* widget = new Widget;
+  for (const int flag : {1, -1}) {
+    SCOPED_TRACE(flag);
+    EXPECT_DEATH(widget->GetImpl(flag), "platform misuse: GetImpl.*flag 0 only");
+    EXPECT_DEATH(new (nullptr, nullptr, flag) ZYNPathElement(widget),
+                 "platform misuse: a path element's class allocation");
+  }
+  int place = 0;
+  EXPECT_DEATH(new (&place, nullptr, 0) ZYNPathElement(widget),
+               "platform misuse: a path element's class allocation");
+  EXPECT_DEATH(new (nullptr, &place, 0) ZYNPathElement(widget),
+               "platform misuse: a path element's class allocation");
+  EXPECT_DEATH(ZYNListPtrZYNFrmWindow(-1), "platform misuse: a window list of initial size -1");
+  EXPECT_DEATH(ZYNToken(ZYNUnicodeString("a b"), 1), "platform misuse: a tokenizer in mode 1");
+  EXPECT_EQ(widget->GetImpl(0), widget);
+  widget->Release();
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {

@@ -335,6 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
                      S_OK,
                      "Car/Axle.2/Wheel.1"},
         FilteredCase{"OneRootBelow", {"Car", "Car/Axle.2"}, nullptr, S_OK, "Car/Axle.2/Wheel.1"},
+        FilteredCase{"OneElementMarked", {"Car/Axle.2"}, "Axle", S_OK, "Car/Axle.2"},
+        FilteredCase{
+            "OneElementWithOneRootBelow", {"Car/Axle.2"}, nullptr, S_OK, "Car/Axle.2/Wheel.1"},
         FilteredCase{"ThreeRootsBelow", {"Car"}, nullptr, E_FAIL, nullptr},
         FilteredCase{"OneRootReachedTwiceBelow", {"@Car"}, "Body", E_FAIL, nullptr},
         FilteredCase{

@@ -130,6 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
                         S_OK,
                         "DR",
                         {}},
+        CurrentRootCase{"OneElementActivePathWithFlagZero",
+                        Frame{.activePath = "T", .selection = {"DB"}, .documentPath = "DR"},
+                        0,
+                        S_OK,
+                        "T",
+                        {kGetCSO}},
+        CurrentRootCase{"OneElementPathsAreNotEmpty",
+                        Frame{.selection = {"D"}, .documentPath = "R"},
+                        1,
+                        S_OK,
+                        "R",
+                        {}},
         CurrentRootCase{
             "NotADocumentAndNothingElse", Frame{.selection = {"AB"}}, 1, E_FAIL, kUntouched, {}},
         CurrentRootCase{"NotADocumentWithTheLivePreview",
@@ -311,7 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
                  2, 1},
         OpenCase{"EntriesThatAreNotPathsAreSkipped", Frame{.selection = {"#", "TAB"}}, S_OK, "TA",
                  1, 1},
-        OpenCase{"NoSelectionSet", Frame{.selectionSet = false}, S_OK, "TA", 1, 0}),
+        OpenCase{"NoSelectionSet", Frame{.selectionSet = false}, S_OK, "TA", 1, 0},
+        OpenCase{"OneElementRootWithTheSelectionInside",
+                 Frame{.activePath = "T", .selection = {"TB"}}, S_OK, "T", 1, 1},
+        OpenCase{"OneElementRootWithTheSelectionOutside",
+                 Frame{.activePath = "T", .selection = {"XB"}}, E_FAIL, "T", 2, 1}),
     RowName());
 
 TEST_F(RootPathTest, ForOpenResolvesTheEditorOnceAndTestsThatEditorsSelection) {

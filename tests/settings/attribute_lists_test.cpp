@@ -126,6 +126,7 @@ TEST_P(AttributeListFormatTest, StoredTextsParseAsTheReadsDefine) {
   const std::vector<Case> cases = {
       {"*", {}},
       {"", {}},
+      {"x", {"x"}},  // one character, the shortest text that holds an element
       {sep_ + "a" + sep_ + "Null Wanted" + sep_ + "b", {"a", "b"}},  // values stored earlier
       {"a" + sep_ + "b", {"a", "b"}},                                // no leading separator
       {sep_ + sep_ + "a" + sep_ + sep_ + "b", {"a", "b"}},           // adjacent separators
