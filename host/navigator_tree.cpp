@@ -170,19 +170,6 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
 
 // --- Navigate objects ---------------------------------------------------------------
 
-// The occurrences of a large tree lie far apart in memory, and a caller given
-// a list of them walks each up its tree: its implementation, its navigate
-// object and its UI node are fetched for the whole list first, so that their
-// misses overlap instead of coming one after another (the reference counts
-// taken next are atomic, and each waits for the miss before it).
-void PrefetchWalks(const std::vector<Occurrence*>& occurrences) {
-  for (const Occurrence* occurrence : occurrences) ObjectAccess::Prefetch(*occurrence);
-  for (const Occurrence* occurrence : occurrences) {
-    ObjectAccess::Prefetch(*occurrence->Navigate());
-    if (occurrence->UINode() != nullptr) ObjectAccess::Prefetch(*occurrence->UINode());
-  }
-}
-
 template <class Itf>
 class ComponentNavigate final : public StructureObject<Itf> {
  public:
@@ -201,7 +188,6 @@ class ComponentNavigate final : public StructureObject<Itf> {
     const std::optional<control::Answer> injected = Injected(call_);
     if (!ReplacesWork(injected)) {
       const std::vector<Occurrence*>& found = tree->OccurrencesOf(component);
-      PrefetchWalks(found);
       for (const Occurrence* occurrence : found) {
         occurrence->Navigate()->AddRef();
         occurrences.Append(occurrence->Navigate());

@@ -46,11 +46,6 @@ struct ObjectRecord {
 };
 
 struct ObjectAccess {
-  static constexpr std::ptrdiff_t kCacheLine = 64;
-  // The record's fields a query reads, its last ones: they end where the object begins.
-  static constexpr std::ptrdiff_t kHotRecordBytes =
-      sizeof(ObjectRecord::extensions) + sizeof(ObjectRecord::interfaces);
-
   static ObjectRecord* Record(const ZYNBaseUnknown& object) { return object.record_; }
   // The component's implementation object.
   static ZYNBaseUnknown* Implementation(const ZYNBaseUnknown& object) {
@@ -62,21 +57,6 @@ struct ObjectAccess {
   static bool IsDead(const ZYNBaseUnknown& object);
   static int References(const ZYNBaseUnknown& object) {
     return Implementation(object)->references_.load(std::memory_order_acquire);
-  }
-  // Asks the processor to fetch what a query or a count of `object` reads
-  // (the end of its record and its header) without waiting for it: for a
-  // caller about to visit many cold objects, their misses then overlap.
-  // The empty barrier marks the call as one with an effect: a function made
-  // of fetches alone is otherwise taken for one without any, and a call to it
-  // dropped whole.
-  static void Prefetch(const ZYNBaseUnknown& object) {
-    const char* header = reinterpret_cast<const char*>(&object);
-    // The record's end spans two lines unless it happens to start one.
-    __builtin_prefetch(header - kHotRecordBytes);
-    __builtin_prefetch(header - 1);
-    __builtin_prefetch(header);
-    __builtin_prefetch(header + kCacheLine);
-    asm volatile("" ::: "memory");
   }
   // Destroys a whole component: its extensions, then its implementation.
   static void DestroyComponent(ZYNBaseUnknown* implementation);
