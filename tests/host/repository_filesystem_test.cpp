@@ -240,7 +240,8 @@ TEST_F(RepositoryFileSystemTest, SaveOntoAFullFileSystemFailsNamingTheStepAndThe
     const std::string before = ReadBytes(file);
     Fill(mounted, row.inodes);
 
-    EXPECT_EQ(SaveCapturingErrors(std::string(std::size_t{64} * 1024, 'n').c_str(), &report), E_FAIL);
+    EXPECT_EQ(SaveCapturingErrors(std::string(std::size_t{64} * 1024, 'n').c_str(), &report),
+              E_FAIL);
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
     EXPECT_THAT(report, testing::HasSubstr(file.string()));
     EXPECT_THAT(report, testing::HasSubstr(std::string("the ") + row.step + " step failed"));

@@ -23,6 +23,21 @@
 extern "C" __declspec(dllimport) int __stdcall SetFileAttributesW(const wchar_t* name,
                                                                   unsigned long attributes);
 extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* name);
+// And those of the access control list test, from advapi32 and kernel32.
+extern "C" __declspec(dllimport) int __stdcall ConvertStringSecurityDescriptorToSecurityDescriptorW(
+    const wchar_t* text, unsigned long revision, void** descriptor, unsigned long* size);
+extern "C" __declspec(dllimport) int __stdcall ConvertSecurityDescriptorToStringSecurityDescriptorW(
+    void* descriptor, unsigned long revision, unsigned long information, wchar_t** text,
+    unsigned long* length);
+extern "C" __declspec(dllimport) int __stdcall SetFileSecurityW(const wchar_t* name,
+                                                                unsigned long information,
+                                                                void* descriptor);
+extern "C" __declspec(dllimport) int __stdcall GetFileSecurityW(const wchar_t* name,
+                                                                unsigned long information,
+                                                                void* descriptor,
+                                                                unsigned long size,
+                                                                unsigned long* needed);
+extern "C" __declspec(dllimport) void* __stdcall LocalFree(void* memory);
 #else
 #include <sys/stat.h>
 #endif
@@ -322,6 +337,47 @@ TEST_F(RepositorySaveTest, SaveKeepsTheFilesAttributes) {
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
   EXPECT_NE(::GetFileAttributesW(file.c_str()) & kHidden, 0UL);
 }
+
+// The file's access control list in the system's text form; empty when it
+// cannot be read.
+std::wstring AccessControlListOf(const fs::path& file) {
+  constexpr unsigned long kDacl = 0x4;  // DACL_SECURITY_INFORMATION
+  unsigned long size = 0;
+  ::GetFileSecurityW(file.c_str(), kDacl, nullptr, 0, &size);
+  std::vector<unsigned char> descriptor(size);
+  if (size == 0 || ::GetFileSecurityW(file.c_str(), kDacl, descriptor.data(), size, &size) == 0) {
+    return {};
+  }
+  wchar_t* text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), 1, kDacl, &text,
+                                                             nullptr) == 0) {
+    return {};
+  }
+  std::wstring result = text;
+  ::LocalFree(text);
+  return result;
+}
+
+TEST_F(RepositorySaveTest, SaveKeepsTheFilesAccessControlList) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  WriteBytes(file, "{}");
+  // Protected, with the built-in users allowed to read and write.
+  void* descriptor = nullptr;
+  ASSERT_NE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:P(A;;FRFW;;;BU)(A;;FA;;;SY)(A;;FA;;;OW)", 1, &descriptor, nullptr),
+            0);
+  const int set = ::SetFileSecurityW(file.c_str(), 0x4, descriptor);
+  ::LocalFree(descriptor);
+  const std::wstring before = AccessControlListOf(file);
+  if (set == 0 || before.find(L"BU") == std::wstring::npos) {
+    GTEST_SKIP() << "this system keeps no access control list on the file";
+  }
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "1");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+  EXPECT_EQ(AccessControlListOf(file), before);
+}
 #else
 TEST_F(RepositorySaveTest, SaveKeepsThePermissionBitsAndNewFilesArePrivate) {
   const fs::path folder = SettingsDir() / "settings";
@@ -389,6 +445,21 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_THAT(report, testing::HasSubstr("not a regular file"));
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(RepositorySaveTest, SaveReplacesTheFileSoAnotherHardLinkKeepsTheOldContent) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const fs::path other = SettingsDir() / "other.json";
+  WriteBytes(file, R"({"a": "old"})");
+  std::error_code error;
+  fs::create_hard_link(file, other, error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "new");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
+  EXPECT_EQ(ReadBytes(other), R"({"a": "old"})");
+  EXPECT_EQ(fs::hard_link_count(file), 1U);
 }
 
 TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSaysSo) {
