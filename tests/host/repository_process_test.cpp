@@ -94,8 +94,8 @@ TEST_F(RepositoryProcessTest, SavesThroughTwoLinksToOneFileAreAllKeptOrTrulyFail
   std::vector<std::string> jobs;
   std::vector<std::thread> children;
   std::vector<int> statuses(std::size_t{2} * kPerFolder, -1);
+  for (int i = 0; i < 2 * kPerFolder; ++i) jobs.push_back("p" + std::to_string(i));
   for (int i = 0; i < 2 * kPerFolder; ++i) {
-    jobs.push_back("p" + std::to_string(i));
     children.emplace_back([&, i] {
       statuses[i] = RunChild("DISABLED_SaveAndNoteEachStatus", jobs[i], folders[i % 2]);
     });
