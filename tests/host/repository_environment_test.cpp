@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -64,6 +65,21 @@ TEST_F(RepositoryEnvironmentTest, UnusableLimitGivesOneWarningAndTheDefault) {
     SetEnv(variable.name, nullptr);
     EXPECT_EQ(LinesOfALookup(), "");
   }
+}
+
+TEST_F(RepositoryEnvironmentTest, UnusableLimitIsWarnedAboutOncePerReset) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  WriteBytes(file, "{}");
+  SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", "abc");
+  RestartHost();
+  testing::internal::CaptureStderr();
+  // A listing reads each file as a lookup would, after lookups: one line in all.
+  ZYNSysSettingRepository::GetRepository("A", 0);
+  ZYNSysSettingRepository::GetRepository("B", 0);
+  for (int i = 0; i < 3; ++i) zynhost::control::ReadRepositoryFile(file.string());
+  const std::string report = testing::internal::GetCapturedStderr();
+  SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", nullptr);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
 }
 
 TEST_F(RepositoryEnvironmentTest, RefusedSizeLimitKeepsTheDefaultForReading) {
