@@ -15,8 +15,10 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -101,6 +103,60 @@ TEST_F(RepositoryFileSystemTest, SaveKeepsAnotherUsersOwnershipOfTheFile) {
   EXPECT_EQ(status.st_gid, kGroup);
   EXPECT_EQ(status.st_mode & 07777, 0600U);
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+}
+
+// Without privilege: the owner keeps the file's group (one it belongs to),
+// and a saver that may not give the file back to its owner keeps the group
+// where it belongs to it and owns the new file itself.
+TEST_F(RepositoryFileSystemTest, UnprivilegedSaverKeepsWhatItMayOfOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to other users needs a privileged process";
+  constexpr uid_t kOwner = 54321;
+  constexpr uid_t kOther = 54325;
+  constexpr gid_t kShared = 54322;   // the file's group; both users belong to it
+  constexpr gid_t kPrimary = 54329;  // the savers' own group
+  struct Row {
+    const char* label;
+    uid_t saver;
+    uid_t ownerAfter;
+  };
+  const Row rows[] = {{"the owner saves", kOwner, kOwner},
+                      {"another user of the group saves", kOther, kOther}};
+  const fs::path folder = SettingsDir() / "settings";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const fs::path file = folder / "A.json";
+    fs::remove_all(folder);
+    WriteBytes(file, "{}");
+    ASSERT_EQ(::chown(SettingsDir().c_str(), 0, kShared), 0);
+    ASSERT_EQ(::chmod(SettingsDir().c_str(), 0770), 0);
+    ASSERT_EQ(::chown(folder.c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    RestartHost();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const gid_t groups[] = {kShared};
+      if (::setgroups(1, groups) != 0 || ::setgid(kPrimary) != 0 || ::setuid(row.saver) != 0) {
+        ::_exit(3);
+      }
+      ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+      ZYNUnicodeString text("1");
+      if (repository == nullptr || repository->WriteAttr("a", &text) != 1) ::_exit(4);
+      ::_exit(repository->SaveRepository() == S_OK ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat saved {};
+    ASSERT_EQ(::stat(file.c_str(), &saved), 0);
+    EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+    EXPECT_EQ(saved.st_uid, row.ownerAfter);
+    EXPECT_EQ(saved.st_gid, kShared);
+    EXPECT_EQ(saved.st_mode & 07777, 0660U);
+  }
 }
 
 TEST_F(RepositoryFileSystemTest, SaveKeepsAccessControlListsAndExtendedAttributes) {
