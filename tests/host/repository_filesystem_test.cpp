@@ -231,11 +231,13 @@ class Mount {
   static Mount ReadOnlyBind(const fs::path& from, const fs::path& at) {
     Mount mount(at);
     fs::create_directories(at);
-    if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    // A bind mount ignores the type; "none" rather than null, which valgrind
+    // takes for a bad pointer.
+    if (::mount(from.c_str(), at.c_str(), "none", MS_BIND, nullptr) != 0) {
       mount.why_ = std::string("cannot bind-mount here: ") + std::strerror(errno);
       return mount;
     }
-    if (::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    if (::mount(from.c_str(), at.c_str(), "none", MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
       mount.why_ = std::string("cannot make a bind mount read-only here: ") + std::strerror(errno);
     }
     return mount;
