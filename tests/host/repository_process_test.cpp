@@ -91,10 +91,13 @@ TEST_F(RepositoryProcessTest, SavesThroughTwoLinksToOneFileAreAllKeptOrTrulyFail
     if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
   }
   constexpr int kPerFolder = 3;
+  constexpr std::size_t kChildren = std::size_t{2} * kPerFolder;
   std::vector<std::string> jobs;
-  std::vector<std::thread> children;
-  std::vector<int> statuses(std::size_t{2} * kPerFolder, -1);
+  jobs.reserve(kChildren);
   for (int i = 0; i < 2 * kPerFolder; ++i) jobs.push_back("p" + std::to_string(i));
+  std::vector<int> statuses(kChildren, -1);
+  std::vector<std::thread> children;
+  children.reserve(kChildren);
   for (int i = 0; i < 2 * kPerFolder; ++i) {
     children.emplace_back([&, i] {
       statuses[i] = RunChild("DISABLED_SaveAndNoteEachStatus", jobs[i], folders[i % 2]);
