@@ -211,6 +211,13 @@ Repository* FindRepository(RepositoryKind kind, const char* name) {
   return result;
 }
 
+RepositoryLimits StoreLimits() {
+  Store& store = TheStore();
+  const std::lock_guard<std::mutex> lock(store.mutex);
+  FolderLocked(store);
+  return store.limits;
+}
+
 void ResetSettingsStore() {
   Store& store = TheStore();
   const std::lock_guard<std::mutex> lock(store.mutex);

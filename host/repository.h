@@ -109,6 +109,10 @@ bool IsRepositoryName(const char* name);
 // or parsed (reported on standard error).
 Repository* FindRepository(RepositoryKind kind, const char* name);
 
+// The limits the store read from the environment with the settings folder,
+// once per reset (so that a value it cannot use is warned about once).
+RepositoryLimits StoreLimits();
+
 }  // namespace zynhost
 
 #endif  // ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_H

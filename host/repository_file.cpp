@@ -17,11 +17,13 @@
 // control character from U+001A to U+001F through inside a string.
 #include <rapidjson/reader.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -326,20 +328,23 @@ bool ParseFast(AttributeTable* table) {
   return !reader.Parse<rapidjson::kParseInsituFlag>(stream, builder).IsError();
 }
 
-// Removes the temporary file unless the save got it renamed into place.
+// Removes the temporary file, once the save has created it, unless the save
+// got it renamed into place: a file found under its name is never this
+// save's to remove.
 class TempFileGuard {
  public:
   explicit TempFileGuard(std::filesystem::path temp) : temp_(std::move(temp)) {}
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
   ~TempFileGuard() {
-    if (armed_) os::RemoveFile(temp_);
+    if (created_) os::RemoveFile(temp_);
   }
-  void Disarm() { armed_ = false; }
+  bool* Created() { return &created_; }
+  void Disarm() { created_ = false; }
 
  private:
   std::filesystem::path temp_;
-  bool armed_ = true;
+  bool created_ = false;
 };
 
 // An injected failure of a save step, or nothing.
@@ -390,8 +395,8 @@ std::string ReasonOf(const ParseProblem& problem) {
 }
 
 std::string RefusalLine(const std::filesystem::path& file, const std::string& reason) {
-  return "zynhost: refused repository file " + os::PathToUtf8(file) + ": " + reason +
-         " (the file is left as it is)\n";
+  return "zynhost: refused repository file " + os::PathToUtf8(file) + ": " +
+         utf::Printable(reason) + " (the file is left as it is)\n";
 }
 
 void ReportLine(const std::string& line) {
@@ -444,27 +449,43 @@ std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file,
 
 namespace {
 
-// A decimal number of at most 18 digits, or nothing.
-std::optional<std::uint64_t> NumberIn(const char* text) {
-  if (text == nullptr || text[0] == '\0') return std::nullopt;
+// A decimal number from 0 to `largest` (digits only, no sign, no blank), or
+// nothing.
+std::optional<std::uint64_t> NumberIn(std::string_view text, std::uint64_t largest) {
+  if (text.empty()) return std::nullopt;
   std::uint64_t number = 0;
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (*at < '0' || *at > '9' || at - text >= 18) return std::nullopt;
-    number = number * 10 + static_cast<std::uint64_t>(*at - '0');
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (number > (largest - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
   }
   return number;
+}
+
+// The variable's number when it is set to one from 0 to `largest`; the
+// default, with one warning line, when it is set to anything else.
+std::uint64_t LimitFromEnvironment(const char* variable, std::uint64_t largest,
+                                   std::uint64_t fallback, const char* unit) {
+  const char* value = os::EnvironmentValue(variable);
+  if (value == nullptr) return fallback;
+  if (const std::optional<std::uint64_t> number = NumberIn(value, largest)) return *number;
+  ReportLine(std::string("zynhost: warning: ") + variable + " is '" + utf::Printable(value) +
+             "', not a whole number of " + unit + " from 0 to " + std::to_string(largest) +
+             "; using the default, " + std::to_string(fallback) + ", instead\n");
+  return fallback;
 }
 
 }  // namespace
 
 RepositoryLimits RepositoryLimitsFromEnvironment() {
   RepositoryLimits limits;
-  if (const auto bytes = NumberIn(os::EnvironmentValue("ZYNHOST_MAX_REPOSITORY_BYTES"))) {
-    limits.maxBytes = *bytes;
-  }
-  if (const auto wait = NumberIn(os::EnvironmentValue("ZYNHOST_LOCK_TIMEOUT_MS"))) {
-    limits.lockTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(*wait));
-  }
+  limits.maxBytes =
+      LimitFromEnvironment("ZYNHOST_MAX_REPOSITORY_BYTES", RepositoryLimits::kLargestMaxBytes,
+                           RepositoryLimits::kDefaultMaxBytes, "bytes");
+  limits.lockTimeout = std::chrono::milliseconds(static_cast<std::int64_t>(LimitFromEnvironment(
+      "ZYNHOST_LOCK_TIMEOUT_MS", RepositoryLimits::kLargestLockTimeoutMs,
+      static_cast<std::uint64_t>(RepositoryLimits::kDefaultLockTimeout.count()), "milliseconds")));
   return limits;
 }
 
@@ -478,54 +499,202 @@ HRESULT StatusOf(const std::error_code& error) {
   return E_FAIL;
 }
 
+namespace {
+
+// `prefix` + as much of `name` as fits + `suffix`, cut at a character: a name
+// the system's limit on file names allows however long the file's own name
+// is (the lock and temporary names of a link's target, say).
+std::filesystem::path FittingName(const std::filesystem::path& file, std::string_view prefix,
+                                  std::string_view suffix) {
+  std::string name = os::PathToUtf8(file.filename());
+  while (!name.empty() && !os::FileNameFits(std::string(prefix) + name + std::string(suffix))) {
+    name.pop_back();
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) {
+      name.pop_back();
+    }
+    // What is left of a character cut in two goes too.
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
+  }
+  return file.parent_path() / os::PathFromUtf8(std::string(prefix) + name + std::string(suffix));
+}
+
+// What begins the name of every temporary file of `file`: ".F." (F cut so
+// that the longest temporary name fits).
+std::string TempPrefixOf(const std::filesystem::path& file) {
+  // "." pid (up to 20 digits) "-" counter (up to 20) "-" 8 hex digits ".tmp"
+  constexpr std::string_view kLongestTail =
+      ".00000000000000000000-00000000000000000000-00000000.tmp";
+  const std::string fitting = os::PathToUtf8(FittingName(file, ".", kLongestTail).filename());
+  return fitting.substr(0, fitting.size() - kLongestTail.size() + 1);
+}
+
+// The process id in a temporary file's name when it is one of `prefix`'s
+// ("PREFIX<pid>-<counter>-<hex>.tmp"); 0 for the one name without a saver of
+// its own (".F.tmp", an older host's); nothing for any other name.
+std::optional<std::uint64_t> SaverOfTempName(std::string_view name, std::string_view prefix) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (prefix.size() > 1 && name == std::string(prefix.substr(0, prefix.size() - 1)) + ".tmp") {
+    return 0;
+  }
+  if (name.size() <= prefix.size() + kSuffix.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return std::nullopt;
+  }
+  std::string_view tail = name.substr(prefix.size(), name.size() - prefix.size() - kSuffix.size());
+  const std::size_t firstDash = tail.find('-');
+  const std::size_t secondDash =
+      firstDash == std::string_view::npos ? std::string_view::npos : tail.find('-', firstDash + 1);
+  if (secondDash == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint64_t> pid =
+      NumberIn(tail.substr(0, firstDash), std::numeric_limits<std::uint64_t>::max());
+  const std::optional<std::uint64_t> counter =
+      NumberIn(tail.substr(firstDash + 1, secondDash - firstDash - 1),
+               std::numeric_limits<std::uint64_t>::max());
+  const std::string_view random = tail.substr(secondDash + 1);
+  const bool hex =
+      !random.empty() && random.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  if (!pid.has_value() || !counter.has_value() || !hex) return std::nullopt;
+  return *pid;
+}
+
+// A number no other temporary name of this process has had, and one that
+// another process is unlikely to pick with the same process id.
+std::pair<std::uint64_t, std::uint32_t> NextTempNumbers() {
+  static std::atomic<std::uint64_t> counter{0};
+  static const std::uint32_t salt = std::random_device{}();
+  const std::uint64_t number = counter.fetch_add(1);
+  const auto time =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::uint64_t mixed = (number * 0x9E3779B97F4A7C15ULL) ^ time ^ salt;
+  mixed ^= mixed >> 29;
+  mixed *= 0xBF58476D1CE4E5B9ULL;
+  mixed ^= mixed >> 32;
+  return {number, static_cast<std::uint32_t>(mixed)};
+}
+
+// The line on standard error about a save that failed at `step`.
+std::string SaveFailureLine(const std::filesystem::path& file, std::string_view step,
+                            const std::string& reason) {
+  return "zynhost: cannot save repository file " + os::PathToUtf8(file) + ": the " +
+         std::string(step) + " step failed: " + reason + "; the file is left as it is\n";
+}
+
+// Why an injected failure failed a step.
+std::string InjectedReason(HRESULT status) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
+  return std::string("an injected failure (") + code + ")";
+}
+
+// The file that `file` stands for: the regular file its links (of the file
+// or of a folder above it) lead to, or, for a file not there yet, its name
+// in the resolved folder; one path for one file, however it was reached. A
+// link that leads nowhere, or in a loop, stays as it is: the reread refuses
+// it.
+std::filesystem::path ResolvedFile(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::canonical(file, error);
+  if (!error) return resolved;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+  if (error || status.type() != std::filesystem::file_type::not_found) return file;
+  resolved = std::filesystem::canonical(file.parent_path(), error);
+  if (error) return file;
+  return resolved / file.filename();
+}
+
+}  // namespace
+
 std::filesystem::path LockFileOf(const std::filesystem::path& file) {
-  return file.parent_path() / (u8"." + file.filename().u8string() + u8".lock");
+  return FittingName(file, ".", ".lock");
 }
 
 std::filesystem::path TempFileOf(const std::filesystem::path& file) {
-  return file.parent_path() / (u8"." + file.filename().u8string() + u8".tmp");
+  const auto [number, random] = NextTempNumbers();
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "%llu-%llu-%08x.tmp",
+                static_cast<unsigned long long>(os::CurrentProcessId()),
+                static_cast<unsigned long long>(number), static_cast<unsigned>(random));
+  return file.parent_path() / os::PathFromUtf8(TempPrefixOf(file) + tail);
+}
+
+void RemoveLeftoverTempFiles(const std::filesystem::path& file) {
+  const std::string prefix = TempPrefixOf(file);
+  const std::uint64_t self = os::CurrentProcessId();
+  std::error_code error;
+  std::vector<std::filesystem::path> leftovers;
+  for (std::filesystem::directory_iterator entry(file.parent_path(), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = os::PathToUtf8(entry->path().filename());
+    const std::optional<std::uint64_t> saver = SaverOfTempName(name, prefix);
+    if (!saver.has_value()) continue;
+    // Under the lock, no saver of this file writes: one of this process's
+    // (a thread's that could not remove it) or a process that has gone left
+    // it. A running process of that id is left its file, in case it is still
+    // the saver that made it.
+    if (*saver != 0 && *saver != self && os::ProcessMayBeRunning(*saver)) continue;
+    leftovers.push_back(entry->path());
+  }
+  // A leftover that cannot be removed only takes room: the save's own
+  // temporary name is new.
+  for (const std::filesystem::path& leftover : leftovers) (void)os::RemoveFile(leftover);
 }
 
 HRESULT LockStep(const std::filesystem::path& file, std::chrono::milliseconds timeout,
-                 os::FileLock* lock) {
+                 os::FileLock* lock, std::filesystem::path* destination) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Lock")) {
+    ReportLine(SaveFailureLine(file, "lock", InjectedReason(*injected)));
     return *injected;
   }
-  if (const std::error_code error = os::CreateFolders(file.parent_path())) return StatusOf(error);
-  const std::error_code error = lock->Acquire(LockFileOf(file), timeout);
-  if (error == std::errc::timed_out) {
-    ReportLine("zynhost: cannot save repository file " + os::PathToUtf8(file) +
-               ": another holder kept its lock " + os::PathToUtf8(LockFileOf(file)) + " for " +
-               std::to_string(timeout.count()) +
-               " ms, the longest a save waits (ZYNHOST_LOCK_TIMEOUT_MS); the file is left as it "
-               "is\n");
-    return kLockTimedOut;
+  if (const std::error_code error = os::CreateFolders(file.parent_path())) {
+    ReportLine(SaveFailureLine(file, "lock", "its folder cannot be made: " + error.message()));
+    return StatusOf(error);
   }
-  return StatusOf(error);
+  // The lock belongs to the file the path leads to. Should a link change
+  // between resolving it and holding the lock, the lock is taken anew for
+  // its new target, a few times at most.
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    const std::filesystem::path resolved = ResolvedFile(file);
+    const std::filesystem::path lockFile = LockFileOf(resolved);
+    const std::error_code error = lock->Acquire(lockFile, timeout);
+    if (error == std::errc::timed_out) {
+      ReportLine("zynhost: cannot save repository file " + os::PathToUtf8(file) +
+                 ": another holder kept its lock " + os::PathToUtf8(lockFile) + " for " +
+                 std::to_string(timeout.count()) +
+                 " ms, the longest a save waits (ZYNHOST_LOCK_TIMEOUT_MS); the file is left as "
+                 "it is\n");
+      return kLockTimedOut;
+    }
+    if (error) {
+      const std::string why = error == std::errc::too_many_symbolic_link_levels
+                                  ? "it is a symbolic link, which is never followed"
+                                  : error.message();
+      ReportLine(SaveFailureLine(
+          file, "lock", "the lock file " + os::PathToUtf8(lockFile) + " cannot be opened: " + why));
+      return StatusOf(error);
+    }
+    if (ResolvedFile(file) == resolved || attempt == kAttempts) {
+      *destination = resolved;
+      return S_OK;
+    }
+    lock->Release();
+  }
 }
 
-HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
-                   std::filesystem::path* destination) {
+HRESULT RereadStep(const SaveTarget& target, const std::filesystem::path& destination,
+                   std::optional<AttributeTable>* onDisk) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Reread")) {
+    ReportLine(SaveFailureLine(target.file, "reread", InjectedReason(*injected)));
     return *injected;
   }
   std::string bytes;
   bool exists = false;
   std::string reason;
   if (const HRESULT status =
-          ReadRepositoryBytes(target.file, target.limits.maxBytes, &exists, &bytes, &reason);
+          ReadRepositoryBytes(destination, target.limits.maxBytes, &exists, &bytes, &reason);
       FAILED(status)) {
     ReportLine(RefusalLine(target.file, reason));
     return status;
-  }
-  *destination = target.file;
-  std::error_code error;
-  if (exists && std::filesystem::is_symlink(std::filesystem::symlink_status(target.file, error))) {
-    *destination = std::filesystem::canonical(target.file, error);
-    if (error) {
-      ReportLine(RefusalLine(target.file, "its link cannot be resolved: " + error.message()));
-      return E_FAIL;
-    }
   }
   if (exists == *target.syncedExists && bytes == target.attributes->FileBytes()) {
     onDisk->reset();
@@ -558,41 +727,93 @@ AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable
   return merged;
 }
 
-HRESULT WriteTempStep(const std::filesystem::path& temp, const std::filesystem::path& destination,
-                      std::string_view bytes, os::OutputFile* output) {
+HRESULT WriteTempStep(const SaveTarget& target, const std::filesystem::path& temp,
+                      const std::filesystem::path& destination, std::string_view bytes,
+                      os::OutputFile* output, bool* created) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::WriteTemp")) {
+    ReportLine(SaveFailureLine(target.file, "write", InjectedReason(*injected)));
     return *injected;
   }
-  // A stale temporary file (a crash's), or anything planted in its place,
-  // goes; the name itself, never what a link there leads to.
-  if (const std::error_code error = os::RemoveFile(temp)) return StatusOf(error);
-  if (const std::error_code error = output->CreateNew(temp)) return StatusOf(error);
-  if (const std::error_code error = output->TakePermissionsOf(destination)) {
+  // A file that its next lookup would refuse is never written.
+  if (bytes.size() > target.limits.maxBytes) {
+    ReportLine(SaveFailureLine(
+        target.file, "write",
+        "the file would be " + std::to_string(bytes.size()) + " bytes, larger than the limit of " +
+            std::to_string(target.limits.maxBytes) + " bytes (ZYNHOST_MAX_REPOSITORY_BYTES)"));
+    return kFileTooLarge;
+  }
+  RemoveLeftoverTempFiles(destination);
+  // The name is this save's own, and whatever is found there (a link
+  // included) is never written through: the save fails instead.
+  if (const std::error_code error = output->CreateNew(temp)) {
+    ReportLine(SaveFailureLine(
+        target.file, "temporary file",
+        os::PathToUtf8(temp.filename()) + " cannot be created: " + error.message()));
     return StatusOf(error);
   }
-  return StatusOf(output->Write(bytes));
+  *created = true;
+  // The owner first: giving a file away may clear its set-ID bits.
+  std::string what = "the owner and group";
+  std::error_code error = output->TakeOwnerOf(destination);
+  if (!error) {
+    what = "the permission bits";
+    error = output->TakePermissionsOf(destination);
+  }
+  if (!error) error = output->TakeExtendedAttributesOf(destination, &what);
+  if (error) {
+    ReportLine(SaveFailureLine(target.file, "temporary file",
+                               what + " of the file cannot be kept: " + error.message()));
+    return StatusOf(error);
+  }
+  if (const std::error_code written = output->Write(bytes)) {
+    ReportLine(SaveFailureLine(target.file, "write", written.message()));
+    return StatusOf(written);
+  }
+  return S_OK;
 }
 
-HRESULT FlushStep(os::OutputFile* output) {
+HRESULT FlushStep(const std::filesystem::path& file, os::OutputFile* output) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Flush")) {
+    ReportLine(SaveFailureLine(file, "flush", InjectedReason(*injected)));
     return *injected;
   }
-  if (const std::error_code error = output->Flush()) return StatusOf(error);
-  return StatusOf(output->Close());
+  std::error_code error = output->Flush();
+  if (const std::error_code closed = output->Close(); !error) error = closed;
+  if (error) {
+    ReportLine(SaveFailureLine(file, "flush", error.message()));
+    return StatusOf(error);
+  }
+  return S_OK;
 }
 
-HRESULT RenameStep(const std::filesystem::path& temp, const std::filesystem::path& file) {
+HRESULT RenameStep(const std::filesystem::path& file, const std::filesystem::path& temp,
+                   const std::filesystem::path& destination) {
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::Rename")) {
+    ReportLine(SaveFailureLine(file, "rename", InjectedReason(*injected)));
     return *injected;
   }
-  return StatusOf(os::RenameFile(temp, file));
+  if (const std::error_code error = os::RenameFile(temp, destination)) {
+    ReportLine(SaveFailureLine(file, "rename", error.message()));
+    return StatusOf(error);
+  }
+  return S_OK;
 }
 
-HRESULT FlushFolderStep(const std::filesystem::path& folder) {
+HRESULT FlushFolderStep(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  HRESULT status = S_OK;
+  std::string reason;
   if (const std::optional<HRESULT> injected = InjectedFailure("RepositorySave::FlushFolder")) {
-    return *injected;
+    status = *injected;
+    reason = InjectedReason(*injected);
+  } else if (const std::error_code error = os::FlushFolder(folder)) {
+    status = StatusOf(error);
+    reason = error.message();
   }
-  return StatusOf(os::FlushFolder(folder));
+  if (SUCCEEDED(status)) return S_OK;
+  ReportLine("zynhost: cannot save repository file " + os::PathToUtf8(file) +
+             ": the folder flush step failed: " + reason +
+             "; the new file is in place, but it may not survive a power loss\n");
+  return status;
 }
 
 void UnlockStep(os::FileLock* lock) { lock->Release(); }
@@ -603,11 +824,11 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   // The file lock first, and only then this process's: a long wait for
   // another process keeps no reader or writer of this process waiting.
   os::FileLock lock;
-  RETURN_IF_FAILED(LockStep(target.file, target.limits.lockTimeout, &lock));
+  std::filesystem::path destination;
+  RETURN_IF_FAILED(LockStep(target.file, target.limits.lockTimeout, &lock, &destination));
   const std::lock_guard<std::mutex> memory(*target.memory);
   std::optional<AttributeTable> onDisk;
-  std::filesystem::path destination;
-  RETURN_IF_FAILED(RereadStep(target, &onDisk, &destination));
+  RETURN_IF_FAILED(RereadStep(target, destination, &onDisk));
   std::string bytes;
   AttributeTable::Relocation relocation;
   AttributeTable* merged = MergeStep(target, &onDisk, &bytes, &relocation);
@@ -616,10 +837,10 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   TempFileGuard guard(temp);
   {
     os::OutputFile output;
-    RETURN_IF_FAILED(WriteTempStep(temp, destination, bytes, &output));
-    RETURN_IF_FAILED(FlushStep(&output));
+    RETURN_IF_FAILED(WriteTempStep(target, temp, destination, bytes, &output, guard.Created()));
+    RETURN_IF_FAILED(FlushStep(target.file, &output));
   }
-  RETURN_IF_FAILED(RenameStep(temp, destination));
+  RETURN_IF_FAILED(RenameStep(target.file, temp, destination));
   guard.Disarm();
 
   // The file now holds the merged attributes: so does memory, whether or not
@@ -628,7 +849,7 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   if (merged != target.attributes) *target.attributes = std::move(*merged);
   *target.syncedExists = true;
 
-  const HRESULT flushed = FlushFolderStep(destination.parent_path());
+  const HRESULT flushed = FlushFolderStep(target.file, destination.parent_path());
   UnlockStep(&lock);
   return flushed;
 }

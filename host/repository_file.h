@@ -11,10 +11,12 @@
 // over the limit) is refused in the same way, one line naming the file,
 // without reading it or waiting for it.
 //
-// A repository file that is a symbolic link is read through the link and
-// saved beside the file it leads to: the link stays as it is, and the
-// temporary file is made in the target's folder, so that the rename is atomic
-// there.
+// A repository file that is a symbolic link (or lies in a linked folder) is
+// read and saved through it: the link stays as it is, and the lock, the
+// temporary file and the rename all belong to the file it leads to, resolved
+// once per save, so that every path to one file shares one lock and renames
+// in that file's folder. Another hard link to the file keeps the old content:
+// a save replaces the file, it never writes into it.
 //
 // A save runs lock, reread, merge, write temp, flush, rename, flush folder,
 // unlock; each step is one function with its own status, and host fault
@@ -22,29 +24,38 @@
 // "RepositorySave::Reread", "RepositorySave::WriteTemp",
 // "RepositorySave::Flush", "RepositorySave::Rename",
 // "RepositorySave::FlushFolder": an injected failure status is returned by
-// the step without doing its work; an injected success is ignored). Whatever
-// step before the rename fails, the old file is left as it was and no
-// temporary file stays behind. The lock step creates the missing folders
-// (0700, each flushed into the folder that holds it) and waits at most
-// ZYNHOST_LOCK_TIMEOUT_MS milliseconds (default 10000) for another holder of
-// the lock: then one line on standard error names the file and the wait, and
-// the save fails with kLockTimedOut. While it waits, no lock of this process
-// is held: other threads read and write the repository meanwhile. The
-// temporary file is always created new (a stale one is removed first, under
-// the lock; whatever was in its place, a link included, is never written
-// through), takes the permission bits of the file it replaces (on Windows its
-// attributes), and a new repository file is 0600.
+// the step without doing its work; an injected success is ignored). Every
+// failed step writes one line on standard error naming the repository file,
+// the step (lock, reread, temporary file, write, flush, rename, folder
+// flush) and why. Whatever step before the rename fails, the old file is left
+// as it was and no temporary file of the save stays behind. The lock step
+// creates the missing folders (0700, each flushed into the folder that holds
+// it) and waits at most ZYNHOST_LOCK_TIMEOUT_MS milliseconds (default 10000)
+// for another holder of the lock: then one line on standard error names the
+// file and the wait, and the save fails with kLockTimedOut. While it waits,
+// no lock of this process is held: other threads read and write the
+// repository meanwhile.
+//
+// Each save's temporary file has a name of its own (.F.PID-N-R.tmp: F the
+// name of the file replaced, PID the saver's process, N a count, R random),
+// created new and never followed, so that no saver ever writes, reuses or
+// removes another's; under the lock, the temporary files that savers which
+// have gone left behind are removed. It takes the owner and group of the file
+// it replaces where the process may set them (see os::OutputFile::TakeOwnerOf),
+// its permission bits, its extended attributes and access control lists (on
+// Windows its attributes and access control list); what cannot be carried
+// fails the save. A new repository file is 0600. A save whose file would be
+// larger than the size limit fails before anything is written.
 //
 // When the folder's flush after the rename fails, the save fails with that
 // status, but the new file is already in place and memory holds what it holds:
 // the change is saved, only its durability against a power loss is not
 // assured. Saving again writes and flushes once more.
 //
-// The temporary file (.F.tmp, F the name of the file replaced: N.json, or
-// the name of its link's target) lives beside the file it replaces, the lock
-// file (.N.json.lock) beside the repository file itself; names beginning with '.' are no
-// repository's. Guaranteed against a crash of the process or of the system at any moment: the file
-// is the old one or the new one.
+// The lock file (.F.lock) lives beside the file it guards and stays there;
+// names beginning with '.' are no repository's. Guaranteed against a crash of
+// the process or of the system at any moment: the file is the old one or the
+// new one.
 #ifndef ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 #define ZYNIMMQXRBASESERVICES_HOST_REPOSITORY_FILE_H
 
@@ -66,6 +77,9 @@ namespace zynhost {
 // What a save gives when another process held the lock for longer than the
 // timeout (HRESULT_FROM_WIN32(ERROR_TIMEOUT)).
 inline constexpr HRESULT kLockTimedOut = static_cast<HRESULT>(0x800705B4U);
+// What a save gives when the file it would write is larger than the size
+// limit (HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)).
+inline constexpr HRESULT kFileTooLarge = static_cast<HRESULT>(0x800700DFU);
 
 // Where and why a file cannot be parsed; line and column count from 1, the
 // column in bytes.
@@ -132,34 +146,43 @@ struct SaveTarget {
 // folder's flush), memory is what the file holds, as on success.
 HRESULT SaveRepositoryFile(const SaveTarget& target);
 
-// The steps, in order.
+// The steps, in order. `file` is the repository file, named in every line a
+// failed step writes; `destination` the file it resolves to.
+// The lock file of a (resolved) file, beside it.
 std::filesystem::path LockFileOf(const std::filesystem::path& file);
+// A new temporary name for a (resolved) file, beside it, that no other save
+// has had.
 std::filesystem::path TempFileOf(const std::filesystem::path& file);
-// Creates the file's folder when missing and waits for the exclusive lock,
-// at most `timeout` (then reported, kLockTimedOut).
+// Removes, beside a (resolved) file, the temporary files of savers that have
+// gone; call it only while holding the file's lock.
+void RemoveLeftoverTempFiles(const std::filesystem::path& file);
+// Creates the file's folder when missing, resolves the file into
+// *destination and waits for the exclusive lock of that, at most `timeout`
+// (then reported, kLockTimedOut).
 HRESULT LockStep(const std::filesystem::path& file, std::chrono::milliseconds timeout,
-                 os::FileLock* lock);
+                 os::FileLock* lock, std::filesystem::path* destination);
 // The file as it is now: nothing in *onDisk when it still holds the synced
-// bytes, else its attributes (empty when it has gone); and in *destination
-// the file to replace: the repository file, or the regular file its link
-// leads to. A file that is refused or cannot be parsed is reported and fails
-// the step.
-HRESULT RereadStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
-                   std::filesystem::path* destination);
+// bytes, else its attributes (empty when it has gone). A file that is
+// refused or cannot be parsed is reported and fails the step.
+HRESULT RereadStep(const SaveTarget& target, const std::filesystem::path& destination,
+                   std::optional<AttributeTable>* onDisk);
 // The attributes to write: the current ones when the file is unchanged, else
 // the file's with this process's changes applied; their bytes, and where each
 // attribute lies in them.
 AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
                           std::string* bytes, AttributeTable::Relocation* relocation);
-// Removes a stale temporary file, creates it new with the permissions of
-// `destination`, and writes the bytes.
-HRESULT WriteTempStep(const std::filesystem::path& temp, const std::filesystem::path& destination,
-                      std::string_view bytes, os::OutputFile* output);
+// Refuses bytes over the size limit (kFileTooLarge), removes leftover
+// temporary files, creates `temp` new (*created then true) with the owner,
+// permissions and extended attributes of `destination`, and writes the bytes.
+HRESULT WriteTempStep(const SaveTarget& target, const std::filesystem::path& temp,
+                      const std::filesystem::path& destination, std::string_view bytes,
+                      os::OutputFile* output, bool* created);
 // Flushes the temporary file to disk and closes it.
-HRESULT FlushStep(os::OutputFile* output);
-HRESULT RenameStep(const std::filesystem::path& temp, const std::filesystem::path& file);
+HRESULT FlushStep(const std::filesystem::path& file, os::OutputFile* output);
+HRESULT RenameStep(const std::filesystem::path& file, const std::filesystem::path& temp,
+                   const std::filesystem::path& destination);
 // Flushes the folder's entries, the rename among them, to disk.
-HRESULT FlushFolderStep(const std::filesystem::path& folder);
+HRESULT FlushFolderStep(const std::filesystem::path& file, const std::filesystem::path& folder);
 void UnlockStep(os::FileLock* lock);
 
 // The status for a failed system call.

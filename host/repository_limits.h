@@ -13,6 +13,9 @@ namespace zynhost {
 struct RepositoryLimits {
   static constexpr std::uint64_t kDefaultMaxBytes = 256ULL * 1024 * 1024;
   static constexpr std::chrono::milliseconds kDefaultLockTimeout{10000};
+  // The largest values the environment may give.
+  static constexpr std::uint64_t kLargestMaxBytes = (1ULL << 63) - 1;
+  static constexpr std::uint64_t kLargestLockTimeoutMs = (1ULL << 31) - 1;
   // A larger file is refused unread.
   std::uint64_t maxBytes = kDefaultMaxBytes;
   // The longest a save waits for another holder of the repository's lock.
@@ -20,7 +23,10 @@ struct RepositoryLimits {
 };
 
 // ZYNHOST_MAX_REPOSITORY_BYTES and ZYNHOST_LOCK_TIMEOUT_MS, each a decimal
-// number; the default for a variable that is unset or not such a number.
+// number from 0 to its largest value above; the default for a variable that
+// is unset, and for one set to anything else (the empty text, a sign, a
+// number too large) the default with one warning line on standard error
+// naming the variable, its value and the default.
 RepositoryLimits RepositoryLimitsFromEnvironment();
 
 }  // namespace zynhost

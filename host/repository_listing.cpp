@@ -12,7 +12,7 @@ StoredRepository ReadRepositoryFile(const std::string& file) {
   StoredRepository stored;
   std::string reason;
   const std::optional<FileContent> content =
-      ReadRepositoryContent(path, RepositoryLimitsFromEnvironment().maxBytes, &reason);
+      ReadRepositoryContent(path, StoreLimits().maxBytes, &reason);
   if (!content.has_value()) {
     ReportLine(RefusalLine(path, reason));  // as a lookup reports it
     stored.refused = reason;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace zynhost::utf {
 
@@ -57,6 +58,45 @@ bool IsValid(std::string_view text) {
     position += length;
   }
   return true;
+}
+
+std::string Printable(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  auto escape = [&](std::string_view raw) {
+    for (const char c : raw) {
+      const auto byte = static_cast<unsigned char>(c);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  };
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[position]);
+    if (lead == '\\') {
+      out += "\\\\";
+      ++position;
+      continue;
+    }
+    std::size_t subpart = 0;
+    const std::size_t length = SequenceAt(bytes, position, &subpart);
+    if (length == 0) {
+      escape(bytes.substr(position, subpart));
+      position += subpart;
+      continue;
+    }
+    const bool control = lead < 0x20 || lead == 0x7F ||
+                         (lead == 0xC2 && static_cast<unsigned char>(bytes[position + 1]) <= 0x9F);
+    if (control) {
+      escape(bytes.substr(position, length));
+    } else {
+      out.append(bytes.substr(position, length));
+    }
+    position += length;
+  }
+  return out;
 }
 
 std::size_t AppendRepaired(std::string_view text, std::string& out) {

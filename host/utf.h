@@ -85,6 +85,12 @@ inline std::size_t CountFourByteSequences(std::string_view validText) {
 // appended. Valid input is appended byte for byte.
 std::size_t AppendRepaired(std::string_view text, std::string& out);
 
+// `bytes` as a message may quote them: printable UTF-8 stays as it is; a
+// backslash becomes "\\", and a control character (U+0000 to U+001F, U+007F
+// to U+009F) or a byte of no well-formed sequence "\xHH" for each of its
+// bytes, so that what a message shows tells every byte apart.
+std::string Printable(std::string_view bytes);
+
 // Appends the UTF-8 form of `scalar` (U+FFFD for a surrogate or a value above
 // U+10FFFF) to `out`.
 inline void AppendScalar(char32_t scalar, std::string& out) {

@@ -150,6 +150,24 @@ class ZYNHOST_API OutputFile {
   // hidden, system, archive and not-indexed) of the file at `model`; a
   // missing model is no error and changes nothing.
   std::error_code TakePermissionsOf(const std::filesystem::path& model);
+  // Gives the open file the owner and group of the file at `model` where
+  // this process may set them (POSIX systems: a process that is neither
+  // privileged nor able to give the owner keeps the group alone when it
+  // belongs to it, else the file stays its own; Windows keeps the owner of
+  // the security descriptor, see TakeExtendedAttributesOf). A missing model
+  // is no error and changes nothing. Call it before TakePermissionsOf: a
+  // change of owner may clear the set-user-ID and set-group-ID bits.
+  std::error_code TakeOwnerOf(const std::filesystem::path& model);
+  // Copies every extended attribute of the file at `model` to the open file
+  // (POSIX systems: the access control lists among them, which Linux keeps
+  // as the attributes system.posix_acl_access and system.posix_acl_default;
+  // Windows: the discretionary access control list of its security
+  // descriptor). A model or file system without any is no error. When one
+  // cannot be copied, *what names it ("the extended attribute user.x", "the
+  // security descriptor") and the error says why. The fault point
+  // "os::OutputFile::TakeExtendedAttributesOf" fails the first copy as a file
+  // system that refuses it would (std::errc::not_supported).
+  std::error_code TakeExtendedAttributesOf(const std::filesystem::path& model, std::string* what);
   // Writes all of `bytes` at the end of what was written so far.
   std::error_code Write(std::string_view bytes);
   // Waits until what was written is on the disk (fsync, FlushFileBuffers).
@@ -218,6 +236,13 @@ class ZYNHOST_API FileLock {
 };
 
 // --- Processes ------------------------------------------------------------
+
+// The system's id of this process.
+ZYNHOST_API std::uint64_t CurrentProcessId();
+
+// False only when the system says that no process with the id `id` runs; a
+// process that runs but may not be asked (another user's) counts as running.
+ZYNHOST_API bool ProcessMayBeRunning(std::uint64_t id);
 
 // The path of the running executable; empty when the system does not tell.
 ZYNHOST_API std::filesystem::path ExecutablePath();

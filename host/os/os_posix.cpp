@@ -16,12 +16,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -294,6 +296,114 @@ std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const): changes the file
+std::error_code OutputFile::TakeOwnerOf(const std::filesystem::path& model) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  struct stat wanted {};
+  if (::stat(model.c_str(), &wanted) != 0) {
+    if (errno == ENOENT) return {};
+    return LastError();
+  }
+  struct stat current {};
+  if (::fstat(Descriptor(handle_), &current) != 0) return LastError();
+  if (current.st_uid == wanted.st_uid && current.st_gid == wanted.st_gid) return {};
+  if (::fchown(Descriptor(handle_), wanted.st_uid, wanted.st_gid) == 0) return {};
+  if (errno != EPERM) return LastError();
+  // Not allowed to give the file away: its group still, where this process
+  // belongs to it; otherwise the file stays this process's own.
+  if (current.st_gid == wanted.st_gid) return {};
+  if (::fchown(Descriptor(handle_), static_cast<uid_t>(-1), wanted.st_gid) == 0) return {};
+  if (errno != EPERM) return LastError();
+  return {};
+}
+
+namespace {
+
+// The names of the extended attributes of the file at `path`, or an error.
+std::error_code ExtendedAttributeNames(const std::filesystem::path& path,
+                                       std::vector<std::string>* names) {
+  std::vector<char> list;
+  for (;;) {
+    const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+      // A file system without extended attributes has none to carry.
+      if (errno == ENOTSUP || errno == ENOENT) return {};
+      return LastError();
+    }
+    list.resize(static_cast<std::size_t>(size));
+    if (size == 0) break;
+    const ssize_t filled = ::listxattr(path.c_str(), list.data(), list.size());
+    if (filled >= 0) {
+      list.resize(static_cast<std::size_t>(filled));
+      break;
+    }
+    if (errno != ERANGE) return LastError();  // grown meanwhile: ask again
+  }
+  for (std::size_t at = 0; at < list.size();) {
+    const std::string name(list.data() + at);
+    at += name.size() + 1;
+    if (!name.empty()) names->push_back(name);
+  }
+  return {};
+}
+
+// The value of one extended attribute, of the file at `path` or (empty path)
+// of the open `descriptor`.
+std::error_code ExtendedAttributeValue(const std::filesystem::path& path, int descriptor,
+                                       const std::string& name, std::vector<char>* value) {
+  for (;;) {
+    const ssize_t size = path.empty() ? ::fgetxattr(descriptor, name.c_str(), nullptr, 0)
+                                      : ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return LastError();
+    value->resize(static_cast<std::size_t>(size));
+    if (size == 0) return {};
+    const ssize_t filled =
+        path.empty() ? ::fgetxattr(descriptor, name.c_str(), value->data(), value->size())
+                     : ::getxattr(path.c_str(), name.c_str(), value->data(), value->size());
+    if (filled >= 0) {
+      value->resize(static_cast<std::size_t>(filled));
+      return {};
+    }
+    if (errno != ERANGE) return LastError();
+  }
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the file
+std::error_code OutputFile::TakeExtendedAttributesOf(const std::filesystem::path& model,
+                                                     std::string* what) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  std::vector<std::string> names;
+  if (const std::error_code error = ExtendedAttributeNames(model, &names)) {
+    *what = "the extended attributes";
+    return error;
+  }
+  const bool refuse = !names.empty() && InjectedResult("os::OutputFile::TakeExtendedAttributesOf");
+  for (const std::string& name : names) {
+    *what = (name.rfind("system.posix_acl_", 0) == 0 ? "the access control list "
+                                                     : "the extended attribute ") +
+            name;
+    if (refuse) return std::make_error_code(std::errc::not_supported);
+    std::vector<char> value;
+    if (const std::error_code error = ExtendedAttributeValue(model, -1, name, &value)) {
+      if (error == std::errc::no_message_available) continue;  // removed meanwhile
+      return error;
+    }
+    // One the system gave the new file already (a security label, say) is
+    // left as it is.
+    std::vector<char> present;
+    if (!ExtendedAttributeValue({}, Descriptor(handle_), name, &present) && present == value) {
+      continue;
+    }
+    if (::fsetxattr(Descriptor(handle_), name.c_str(), value.data(), value.size(), 0) != 0) {
+      return LastError();
+    }
+  }
+  what->clear();
+  return {};
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the file
 std::error_code OutputFile::Write(std::string_view bytes) {
   if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
   while (!bytes.empty()) {
@@ -393,6 +503,13 @@ void FileLock::Release() {
   if (!IsHeld()) return;
   // Closing the only descriptor of the open file description drops the lock.
   CloseDescriptor(Descriptor(std::exchange(handle_, kNoHandle)));
+}
+
+std::uint64_t CurrentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool ProcessMayBeRunning(std::uint64_t id) {
+  if (id == 0 || id > static_cast<std::uint64_t>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 
 std::filesystem::path ExecutablePath() {

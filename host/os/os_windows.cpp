@@ -379,9 +379,9 @@ std::error_code OutputFile::Create(const std::filesystem::path& path) {
 
 std::error_code OutputFile::CreateNew(const std::filesystem::path& path) {
   Close();
-  const HANDLE file =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC,
+                                    FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   handle_ = ValueOf(file);
   return {};
@@ -404,6 +404,42 @@ std::error_code OutputFile::TakePermissionsOf(const std::filesystem::path& model
                                    sizeof information) == 0) {
     return LastError();
   }
+  return {};
+}
+
+// The owner of a security descriptor can be set only with a privilege that
+// few processes hold: the new file keeps the saver as its owner, and the
+// access the old file granted comes with its access control list.
+std::error_code OutputFile::TakeOwnerOf(const std::filesystem::path& /*model*/) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  return {};
+}
+
+std::error_code OutputFile::TakeExtendedAttributesOf(const std::filesystem::path& model,
+                                                     std::string* what) {
+  if (!IsOpen()) return std::make_error_code(std::errc::bad_file_descriptor);
+  *what = "the security descriptor";
+  constexpr SECURITY_INFORMATION kCarried = DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  if (::GetFileSecurityW(model.c_str(), kCarried, nullptr, 0, &size) == 0) {
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+      what->clear();
+      return {};
+    }
+    if (code != ERROR_INSUFFICIENT_BUFFER) return ErrorOf(code);
+  }
+  std::vector<unsigned char> descriptor(size);
+  if (::GetFileSecurityW(model.c_str(), kCarried, descriptor.data(), size, &size) == 0) {
+    return LastError();
+  }
+  if (InjectedResult("os::OutputFile::TakeExtendedAttributesOf")) {
+    return std::make_error_code(std::errc::not_supported);
+  }
+  if (::SetKernelObjectSecurity(HandleOf(handle_), kCarried, descriptor.data()) == 0) {
+    return LastError();
+  }
+  what->clear();
   return {};
 }
 
@@ -512,6 +548,19 @@ void FileLock::Release() {
   OVERLAPPED whole{};
   ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
   ::CloseHandle(file);
+}
+
+std::uint64_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+bool ProcessMayBeRunning(std::uint64_t id) {
+  if (id == 0 || id > 0xFFFFFFFFU) return false;
+  const HANDLE process =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = ::GetExitCodeProcess(process, &code) == 0 || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
 }
 
 std::filesystem::path ExecutablePath() {

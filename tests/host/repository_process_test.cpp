@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,61 @@ TEST_F(RepositoryProcessTest, TwoProcessesSavingDifferentAttributesLoseNeither) 
   }
 }
 
+// Two settings folders whose repository files are links to one shared file,
+// several processes saving through each: every save that said S_OK is in the
+// file, and a save that failed wrote nothing of its own.
+TEST_F(RepositoryProcessTest, SavesThroughTwoLinksToOneFileAreAllKeptOrTrulyFailed) {
+  const fs::path shared = SettingsDir() / "shared";
+  fs::create_directories(shared);
+  WriteBytes(shared / "R.json", "{}");
+  const fs::path folders[] = {SettingsDir() / "one", SettingsDir() / "two"};
+  for (const fs::path& folder : folders) {
+    fs::create_directories(folder / "settings");
+    std::error_code error;
+    fs::create_symlink(fs::path("..") / ".." / "shared" / "R.json", folder / "settings" / "R.json",
+                       error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  }
+  constexpr int kPerFolder = 3;
+  constexpr std::size_t kChildren = std::size_t{2} * kPerFolder;
+  std::vector<std::string> jobs;
+  jobs.reserve(kChildren);
+  for (int i = 0; i < 2 * kPerFolder; ++i) jobs.push_back("p" + std::to_string(i));
+  std::vector<int> statuses(kChildren, -1);
+  std::vector<std::thread> children;
+  children.reserve(kChildren);
+  for (int i = 0; i < 2 * kPerFolder; ++i) {
+    children.emplace_back([&, i] {
+      statuses[i] = RunChild("DISABLED_SaveAndNoteEachStatus", jobs[i], folders[i % 2]);
+    });
+  }
+  for (std::thread& child : children) child.join();
+
+  const std::string file = ReadBytes(shared / "R.json");
+  EXPECT_TRUE(fs::is_symlink(folders[0] / "settings" / "R.json"));
+  EXPECT_TRUE(fs::is_symlink(folders[1] / "settings" / "R.json"));
+  int succeeded = 0;
+  for (int i = 0; i < 2 * kPerFolder; ++i) {
+    SCOPED_TRACE(jobs[i]);
+    EXPECT_EQ(statuses[i], 0);
+    std::istringstream notes(ReadBytes(folders[i % 2] / ("statuses-" + jobs[i])));
+    std::string name;
+    HRESULT status = S_OK;
+    while (notes >> name >> status) {
+      const bool inFile = file.find("\"" + name + "\"") != std::string::npos;
+      if (SUCCEEDED(status)) ++succeeded;
+      EXPECT_EQ(inFile, SUCCEEDED(status)) << name << " saved with status " << status;
+    }
+  }
+  EXPECT_EQ(succeeded, 2 * kPerFolder * kSavesPerChild);
+  // Nothing of the saves stays beside the shared file but the one lock.
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(shared)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(left, testing::UnorderedElementsAre("R.json", ".R.json.lock"));
+}
+
 TEST_F(RepositoryProcessTest, LockOfAKilledProcessIsNotLeftBehind) {
   EXPECT_NE(RunChild("DISABLED_DieHoldingTheLock", "die", SettingsDir()), 0);
   // The child proves it held the lock: a child that failed before taking it
@@ -103,6 +159,29 @@ TEST_F(RepositoryProcessTest, DISABLED_SaveOwnAttributes) {
     ZYNUnicodeString value(job.c_str());
     ASSERT_EQ(repository->WriteAttr(name.c_str(), &value), 1);
     ASSERT_EQ(repository->SaveRepository(), S_OK);
+  }
+}
+
+// Writes and saves its own attributes one by one, noting each save's status
+// beside its folder; stops at the first failure, so that a failed save's
+// attribute is never written by a later one.
+TEST_F(RepositoryProcessTest, DISABLED_SaveAndNoteEachStatus) {
+  const char* variable = std::getenv("ZYNTEST_REPOSITORY_JOB");
+  ASSERT_NE(variable, nullptr);
+  const std::string job = variable;
+  ASSERT_TRUE(JoinParentFolder());
+  const fs::path notes = fs::path(std::getenv("ZYNTEST_REPOSITORY_FOLDER")) / ("statuses-" + job);
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("R", 0);
+  ASSERT_NE(repository, nullptr);
+  std::string noted;
+  for (int i = 0; i < kSavesPerChild; ++i) {
+    const std::string name = job + "." + std::to_string(i);
+    ZYNUnicodeString value(job.c_str());
+    ASSERT_EQ(repository->WriteAttr(name.c_str(), &value), 1);
+    const HRESULT status = repository->SaveRepository();
+    noted += name + " " + std::to_string(status) + "\n";
+    WriteBytes(notes, noted);
+    if (FAILED(status)) break;
   }
 }
 

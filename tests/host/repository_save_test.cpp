@@ -23,6 +23,21 @@
 extern "C" __declspec(dllimport) int __stdcall SetFileAttributesW(const wchar_t* name,
                                                                   unsigned long attributes);
 extern "C" __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* name);
+// And those of the access control list test, from advapi32 and kernel32.
+extern "C" __declspec(dllimport) int __stdcall ConvertStringSecurityDescriptorToSecurityDescriptorW(
+    const wchar_t* text, unsigned long revision, void** descriptor, unsigned long* size);
+extern "C" __declspec(dllimport) int __stdcall ConvertSecurityDescriptorToStringSecurityDescriptorW(
+    void* descriptor, unsigned long revision, unsigned long information, wchar_t** text,
+    unsigned long* length);
+extern "C" __declspec(dllimport) int __stdcall SetFileSecurityW(const wchar_t* name,
+                                                                unsigned long information,
+                                                                void* descriptor);
+extern "C" __declspec(dllimport) int __stdcall GetFileSecurityW(const wchar_t* name,
+                                                                unsigned long information,
+                                                                void* descriptor,
+                                                                unsigned long size,
+                                                                unsigned long* needed);
+extern "C" __declspec(dllimport) void* __stdcall LocalFree(void* memory);
 #else
 #include <sys/stat.h>
 #endif
@@ -108,6 +123,7 @@ TEST_F(RepositorySaveTest, FirstSaveWritesEvenAnEmptyRepository) {
 struct StepRow {
   const char* step;
   HRESULT injected;
+  const char* named;  // how the line on standard error names the step
 };
 
 // Test names and failure messages show the row by its name.
@@ -129,7 +145,12 @@ TEST_P(SaveStepFailureTest, OldFileSurvivesAndNoTempFileIsLeft) {
 
   Write(repository, "a", "new");
   control::InjectResult(row.step, row.injected, 1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(repository->SaveRepository(), row.injected);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+  EXPECT_THAT(report, testing::HasSubstr(std::string("the ") + row.named + " step failed"));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
 
@@ -140,13 +161,14 @@ TEST_P(SaveStepFailureTest, OldFileSurvivesAndNoTempFileIsLeft) {
   EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, SaveStepFailureTest,
-                         testing::Values(StepRow{"RepositorySave::Lock", E_FAIL},
-                                         StepRow{"RepositorySave::Reread", E_ACCESSDENIED},
-                                         StepRow{"RepositorySave::WriteTemp", E_FAIL},
-                                         StepRow{"RepositorySave::Flush", E_FAIL},
-                                         StepRow{"RepositorySave::Rename", E_ACCESSDENIED}),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, SaveStepFailureTest,
+    testing::Values(StepRow{"RepositorySave::Lock", E_FAIL, "lock"},
+                    StepRow{"RepositorySave::Reread", E_ACCESSDENIED, "reread"},
+                    StepRow{"RepositorySave::WriteTemp", E_FAIL, "write"},
+                    StepRow{"RepositorySave::Flush", E_FAIL, "flush"},
+                    StepRow{"RepositorySave::Rename", E_ACCESSDENIED, "rename"}),
+    RowName());
 
 TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
@@ -231,55 +253,76 @@ TEST_F(RepositorySaveTest, SaveGivesUpOnALockHeldTooLongWithOneLine) {
 
 // --- The files a save creates and replaces -------------------------------------
 
-TEST_F(RepositorySaveTest, TemporaryFileFoundInPlaceIsReplacedNeverWrittenThrough) {
+// Temporary names of savers that have gone: an older host's one name, and one
+// of a process id that no process has.
+constexpr const char* kLeftoverNames[] = {".A.json.tmp", ".A.json.4194399-0-0badf00d.tmp"};
+
+TEST_F(RepositorySaveTest, LeftoverTemporaryFileIsRemovedNeverWrittenThrough) {
   const fs::path folder = SettingsDir() / "settings";
-  const fs::path temp = folder / ".A.json.tmp";
   const fs::path other = SettingsDir() / "other.txt";
   struct Row {
     const char* label;
-    std::function<bool()> plant;  // false: the system cannot make it
+    std::function<bool(const fs::path&)> plant;  // false: the system cannot make it
   };
   const Row rows[] = {{"a symbolic link to another file",
-                       [&] {
+                       [&](const fs::path& temp) {
                          std::error_code error;
                          fs::create_symlink(other, temp, error);
                          return !error;
                        }},
                       {"a hard link to another file",
-                       [&] {
+                       [&](const fs::path& temp) {
                          std::error_code error;
                          fs::create_hard_link(other, temp, error);
                          return !error;
                        }},
                       {"a dangling symbolic link",
-                       [&] {
+                       [&](const fs::path& temp) {
                          std::error_code error;
                          fs::create_symlink(SettingsDir() / "made-by-the-save.txt", temp, error);
                          return !error;
                        }},
-                      {"a stale temporary file", [&] {
+                      {"a stale temporary file", [&](const fs::path& temp) {
                          WriteBytes(temp, "stale");
                          return true;
                        }}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    RestartHost();
-    fs::create_directories(folder);
-    fs::remove(folder / "A.json");
-    WriteBytes(other, "precious");
-    if (!row.plant()) {
-      std::printf("cannot plant %s here: row skipped\n", row.label);
-      continue;
+  for (const char* leftover : kLeftoverNames) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.label) + " as " + leftover);
+      RestartHost();
+      fs::create_directories(folder);
+      fs::remove(folder / "A.json");
+      WriteBytes(other, "precious");
+      if (!row.plant(folder / leftover)) {
+        std::printf("cannot plant %s here: row skipped\n", row.label);
+        continue;
+      }
+      ZYNSysSettingRepository* repository = Settings("A");
+      Write(repository, "a", "1");
+      ASSERT_EQ(repository->SaveRepository(), S_OK);
+      EXPECT_EQ(ReadBytes(other), "precious");
+      EXPECT_FALSE(fs::exists(SettingsDir() / "made-by-the-save.txt"));
+      EXPECT_FALSE(fs::is_symlink(folder / "A.json"));
+      EXPECT_EQ(ReadBytes(folder / "A.json"), "{\n  \"a\": \"1\"\n}\n");
+      EXPECT_THAT(FilesIn(folder), testing::ElementsAre("A.json"));
     }
-    ZYNSysSettingRepository* repository = Settings("A");
-    Write(repository, "a", "1");
-    ASSERT_EQ(repository->SaveRepository(), S_OK);
-    EXPECT_EQ(ReadBytes(other), "precious");
-    EXPECT_FALSE(fs::exists(SettingsDir() / "made-by-the-save.txt"));
-    EXPECT_FALSE(fs::is_symlink(folder / "A.json"));
-    EXPECT_EQ(ReadBytes(folder / "A.json"), "{\n  \"a\": \"1\"\n}\n");
-    EXPECT_THAT(FilesIn(folder), testing::ElementsAre("A.json"));
   }
+}
+
+TEST_F(RepositorySaveTest, RunningSaversTemporaryFileAndOtherFilesAreLeftAlone) {
+  const fs::path folder = SettingsDir() / "settings";
+  std::vector<std::string> kept = {".A.json.1-0-00000000.tmp" /* not of a saver that has gone */,
+                                   ".A.json.x.tmp", ".B.json.4194399-0-0badf00d.tmp",
+                                   ".A.json.4194399-0-nothex.tmp"};
+#if defined(_WIN32)
+  kept.erase(kept.begin());  // no process id is sure to be running there
+#endif
+  for (const std::string& name : kept) WriteBytes(folder / name, "theirs");
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "1");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  for (const std::string& name : kept) EXPECT_EQ(ReadBytes(folder / name), "theirs") << name;
+  EXPECT_EQ(FilesIn(folder).size(), kept.size() + 1);
 }
 
 #if defined(_WIN32)
@@ -293,6 +336,47 @@ TEST_F(RepositorySaveTest, SaveKeepsTheFilesAttributes) {
   ASSERT_EQ(repository->SaveRepository(), S_OK);
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
   EXPECT_NE(::GetFileAttributesW(file.c_str()) & kHidden, 0UL);
+}
+
+// The file's access control list in the system's text form; empty when it
+// cannot be read.
+std::wstring AccessControlListOf(const fs::path& file) {
+  constexpr unsigned long kDacl = 0x4;  // DACL_SECURITY_INFORMATION
+  unsigned long size = 0;
+  ::GetFileSecurityW(file.c_str(), kDacl, nullptr, 0, &size);
+  std::vector<unsigned char> descriptor(size);
+  if (size == 0 || ::GetFileSecurityW(file.c_str(), kDacl, descriptor.data(), size, &size) == 0) {
+    return {};
+  }
+  wchar_t* text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), 1, kDacl, &text,
+                                                             nullptr) == 0) {
+    return {};
+  }
+  std::wstring result = text;
+  ::LocalFree(text);
+  return result;
+}
+
+TEST_F(RepositorySaveTest, SaveKeepsTheFilesAccessControlList) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  WriteBytes(file, "{}");
+  // Protected, with the built-in users allowed to read and write.
+  void* descriptor = nullptr;
+  ASSERT_NE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                L"D:P(A;;FRFW;;;BU)(A;;FA;;;SY)(A;;FA;;;OW)", 1, &descriptor, nullptr),
+            0);
+  const int set = ::SetFileSecurityW(file.c_str(), 0x4, descriptor);
+  ::LocalFree(descriptor);
+  const std::wstring before = AccessControlListOf(file);
+  if (set == 0 || before.find(L"BU") == std::wstring::npos) {
+    GTEST_SKIP() << "this system keeps no access control list on the file";
+  }
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "1");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"1\"\n}\n");
+  EXPECT_EQ(AccessControlListOf(file), before);
 }
 #else
 TEST_F(RepositorySaveTest, SaveKeepsThePermissionBitsAndNewFilesArePrivate) {
@@ -363,6 +447,21 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
+TEST_F(RepositorySaveTest, SaveReplacesTheFileSoAnotherHardLinkKeepsTheOldContent) {
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const fs::path other = SettingsDir() / "other.json";
+  WriteBytes(file, R"({"a": "old"})");
+  std::error_code error;
+  fs::create_hard_link(file, other, error);
+  if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  Write(repository, "a", "new");
+  ASSERT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
+  EXPECT_EQ(ReadBytes(other), R"({"a": "old"})");
+  EXPECT_EQ(fs::hard_link_count(file), 1U);
+}
+
 TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSaysSo) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
   ZYNSysSettingRepository* repository = Settings("A");
@@ -373,7 +472,11 @@ TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSays
   control::InjectResult("RepositorySave::FlushFolder", E_FAIL, 1);
   // Not durable yet: a failure, though the new file is in place and memory
   // holds what it holds.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(report, testing::HasSubstr("the folder flush step failed"));
+  EXPECT_THAT(report, testing::HasSubstr("the new file is in place"));
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
   EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
   EXPECT_EQ(Read(repository, "a"), "new");

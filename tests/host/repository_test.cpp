@@ -478,6 +478,15 @@ TEST_P(RefusedFileTest, LookupGivesNullReportsOneLineAndLeavesTheFile) {
   EXPECT_THAT(report, testing::HasSubstr("line " + std::to_string(row.line) + ", column " +
                                          std::to_string(row.column) + ":"));
   EXPECT_THAT(report, testing::HasSubstr(row.what));
+  // The file's bytes are quoted escaped: the line is printable text (the
+  // paths here are ASCII).
+  EXPECT_EQ(std::count_if(report.begin(), report.end() - 1,
+                          [](char c) {
+                            const auto byte = static_cast<unsigned char>(c);
+                            return byte < 0x20 || byte >= 0x7F;
+                          }),
+            0)
+      << report;
   EXPECT_EQ(ReadBytes(file), row.bytes);
   // The automation side cannot write into it either, and nothing else appears.
   ZYNIASettingRepository* automation = nullptr;
@@ -506,7 +515,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"Truncated", "{\"a\": \"x\"", 1, 10, "unexpected end of input"},
         RefusedRow{"TrailingText", "{}\nmore", 2, 1, "expected end of input"},
         RefusedRow{"Comment", "{} // note", 1, 4, "invalid literal"},
-        RefusedRow{"NotUtf8", "{\"a\": \"\xFF\"}", 1, 8, "ill-formed UTF-8"},
+        RefusedRow{"NotUtf8", "{\"a\": \"|\xFF\"}", 1, 9, "last read: '\"|\\xFF'"},
+        RefusedRow{"BackslashBeforeControl", "{\"a\": \"\\\x01\"}", 1, 9,
+                   "last read: '\"\\\\<U+0001>'"},
         // Every control character, however far into a long text.
         RefusedRow{"ControlInLongText", "{\"a\": \"" + std::string(40, 'x') + "\x1C\"}", 1, 48,
                    "control character U+001C"},

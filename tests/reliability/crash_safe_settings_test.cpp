@@ -230,7 +230,11 @@ TEST_F(CrashSafeSettingsTest, KilledSaverLeavesTheOldOrTheNewFileAndNoStuckLock)
     while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
     ASSERT_EQ(saver.KillAndWait(), 128 + SIGKILL);
     std::error_code error;
-    if (fs::exists(SettingsDir() / "settings" / ".Crash.json.tmp", error)) ++midSave;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(SettingsDir() / "settings", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(".Crash.json.", 0) == 0 && entry.path().extension() == ".tmp") ++midSave;
+    }
 
     RestartHost();
     const Generation found = ReadGeneration(ZYNSysSettingRepository::GetRepository(kRepository, 0));
