@@ -79,7 +79,7 @@ configure_package_config_file(
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfig.cmake"
   INSTALL_DESTINATION "${ZYN_INSTALL_CMAKEDIR}")
 # While the version is 0.x, a minor version may break what the one before it
-# offered: a consumer asking for 0.1 accepts 0.1.z only.
+# offered: a consumer asking for 0.2 accepts 0.2.z only.
 write_basic_package_version_file(
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
   COMPATIBILITY SameMinorVersion)

@@ -12,3 +12,16 @@ if(NOT WIN32)
     target_compile_options(project_shared_library INTERFACE -fno-semantic-interposition)
   endif()
 endif()
+
+# Debug information describes every class a library uses in full, not only in
+# the object file that holds the class's virtual table. A library that passes
+# or derives from a class defined by the other one (the library's path element
+# derives from the host's ZYNPathElement) would otherwise record that class as
+# a bare declaration, and the ABI check, which reads the debug information,
+# could not see a change of its layout. Only the debug information grows; the
+# code is the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(project_shared_library INTERFACE -femit-class-debug-always)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(project_shared_library INTERFACE -fstandalone-debug)
+endif()
