@@ -236,6 +236,18 @@ ZYNHOST_API void UnregisterComponentClass(const std::string& className);
 ZYNHOST_API int Publish(ZYNBaseUnknown* publisher, const char* notification);
 ZYNHOST_API std::size_t CallbackCount();
 
+// A registration still in place, its objects named as the leak check names
+// them ("Class #serial"). A publisher destroyed while registered is named by
+// what it was, with `publisherAlive` false: its registration outlived it.
+struct CallbackRegistration {
+  std::string publisher;
+  bool publisherAlive = false;
+  std::string subscriber;
+  std::string notification;
+};
+// Every registration still in place, in the order they were made.
+ZYNHOST_API std::vector<CallbackRegistration> CallbackRegistrations();
+
 // --- Trace, hash, separator ------------------------------------------------
 
 // While capture is on, every trace call is kept in memory (whether or not

@@ -3,7 +3,11 @@
 // Each test starts on a fresh host: no faults, an empty journal (recording on),
 // trace capture on, and a settings folder of its own in a new temporary
 // directory, removed afterwards. Teardown fails the test when any base object
-// or BSTR is still alive, listing every survivor.
+// or BSTR is still alive, listing every survivor, or when the library's
+// process-wide state was left behind (a current settings object, a selected
+// editor), naming it; the failure is reported at the test's own file and line.
+// Teardown then ends that state (EndLibraryState), so that no test inherits
+// another's.
 #ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_HOST_TEST_H
 #define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_HOST_TEST_H
 
@@ -22,6 +26,16 @@ class HostTest : public ::testing::Test {
   // Starts the host over as at the start of the test (for instance after a
   // change of the environment it reads), keeping the settings folder.
   static void RestartHost();
+
+  // Ends the library's process-wide state, through the library's own
+  // operations: deletes the current settings object that
+  // ZYNPLMSettings::GetSettings hands out (when there is one), and ends the
+  // selected editor's selection with its close callback
+  // (ZYNQXRNavUtilities::SetSelectedEditor(nullptr)). A test that uses either
+  // calls it before it ends, so that the leak check finds nothing held; a
+  // pointer the test kept to the settings object is dangling afterwards. Its
+  // platform calls stay out of the journal; injected faults still apply.
+  static void EndLibraryState();
 
   // The settings folder of this test.
   const std::filesystem::path& SettingsDir() const { return settingsDir_; }
