@@ -9,9 +9,12 @@
 # one component, so that each can be installed or packaged alone
 # (`cmake --install BUILD --component NAME`):
 #   Runtime      the two shared libraries (with their versioned names)
-#   Development  headers, the CMake package, import libraries and link names,
-#                and the test fixture's static library
+#   Development  headers, the CMake package, the pkg-config files, import
+#                libraries and link names, and the test fixture's static library
 #   Tools        navhost
+# These are install components, for `cmake --install`; the package's own
+# components, for find_package(... COMPONENTS ...), are another set: only
+# TestSupport.
 # The package gives the imported targets ZYNImmQXRBaseServices::ZYNImmQXRBaseServices
 # and ZYNImmQXRBaseServices::ZYNHost, and, as the component TestSupport, the
 # leak-checking fixture ZYNImmQXRBaseServices::TestSupport (installed when the
@@ -88,3 +91,24 @@ install(FILES
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
   DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
   COMPONENT Development)
+
+# pkg-config files for builds that do not use CMake: ZYNImmQXRBaseServices
+# requires ZYNHost, as the CMake target links it. The headers need C++17 or
+# later; pkg-config users choose their standard themselves.
+file(RELATIVE_PATH _zyn_pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" _zyn_pc_to_prefix "${_zyn_pc_to_prefix}")
+foreach(_zyn_pc_name IN ITEMS ZYNHost ZYNImmQXRBaseServices)
+  if(_zyn_pc_name STREQUAL "ZYNHost")
+    set(_zyn_pc_description "The stand-in platform the base services are built and tested against")
+    set(_zyn_pc_requires "")
+    set(_zyn_pc_private "-pthread")
+  else()
+    set(_zyn_pc_description "Base services of the immersive product-structure navigator")
+    set(_zyn_pc_requires "ZYNHost = ${PROJECT_VERSION}")
+    set(_zyn_pc_private "")
+  endif()
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/pkgconfig.pc.in"
+    "${PROJECT_BINARY_DIR}/pkgconfig/${_zyn_pc_name}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${_zyn_pc_name}.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT Development)
+endforeach()
