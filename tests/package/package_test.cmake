@@ -19,7 +19,8 @@
 # a host-internal header was installed, when an installed file belongs to no
 # component or to the wrong one, when the version file accepts another minor
 # version, when a library's SONAME does not carry major and minor, when the
-# installed navhost cannot run its default scenario, when the installed
+# installed navhost cannot run its default scenario or gives another version
+# than the package's, when the installed
 # fixture lets a leaking test pass or reports it anywhere but at the test's own
 # line, when the pkg-config files are missing or the program built through
 # them fails, or when find_package takes a component the package does not
@@ -144,6 +145,13 @@ if(WITH_TOOLS)
     ${EMULATOR} "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}")
   if(NOT zyn_output MATCHES "navhost: ok")
     message(FATAL_ERROR "package_test: the installed navhost did not end with ok:\n${zyn_output}")
+  endif()
+  zyn_run("asking the installed navhost its version" ${EMULATOR}
+    "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}" --version)
+  string(STRIP "${zyn_output}" navhost_version)
+  if(NOT navhost_version STREQUAL "navhost ${zyn_package_version}")
+    message(FATAL_ERROR "package_test: the installed navhost says \"${navhost_version}\", the "
+      "package's version is ${zyn_package_version}")
   endif()
 endif()
 
