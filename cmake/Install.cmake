@@ -5,7 +5,8 @@
 # under include/ZYNImmQXRBaseServices/, keeping their folder names: public/ and
 # platform/ whole, of host/ only its public control headers (control.h,
 # host_export.h, *_scene.h), never the host's internal ones, and the test
-# fixture's header (tests/support/host_test.h). Every installed file belongs to
+# fixture's headers (tests/support/host_test.h and the helpers beside it,
+# highlight.h and seed_repository.h). Every installed file belongs to
 # one component, so that each can be installed or packaged alone
 # (`cmake --install BUILD --component NAME`):
 #   Runtime      the two shared libraries (with their versioned names)
@@ -60,6 +61,8 @@ if(TARGET zyn_test_support)
     EXPORT ZYNImmQXRBaseServicesTestSupportTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
   install(FILES "${PROJECT_SOURCE_DIR}/tests/support/host_test.h"
+    "${PROJECT_SOURCE_DIR}/tests/support/highlight.h"
+    "${PROJECT_SOURCE_DIR}/tests/support/seed_repository.h"
     DESTINATION "${_zyn_include_root}/tests/support" COMPONENT Development)
   install(EXPORT ZYNImmQXRBaseServicesTestSupportTargets
     NAMESPACE ZYNImmQXRBaseServices::

@@ -239,13 +239,14 @@ elseif(NOT TOOLCHAIN_FILE)
   message(FATAL_ERROR "package_test: the consumer built nothing through pkg-config")
 endif()
 
-# The installed fixture: its tests pass, and each test of FixtureCatches,
+# The installed fixture and its helpers: their tests pass (ConsumerTest uses
+# the helpers as a consumer would), and each test of FixtureCatches,
 # which leaves something behind, fails at its own TEST_F line in the
 # consumer's file, never in the fixture's, naming what it left.
 set(fixture_test ${run_environment} ${EMULATOR}
   "${CONSUMER_BINARY}/package_fixture_test${EXECUTABLE_SUFFIX}")
 zyn_run("running the fixture's tests" "${CMAKE_COMMAND}" -E env ${fixture_test}
-  --gtest_filter=FixtureTest.*)
+  --gtest_filter=FixtureTest.*:ConsumerTest.*)
 file(READ "${CONSUMER_SOURCE}/fixture_test.cpp" fixture_source)
 foreach(case IN ITEMS "ALeftBSTR=BSTR\\(s\\) not freed"
                       "ALeftSettingsObject=current settings object")

@@ -28,16 +28,6 @@ std::string SanitisedTestName() {
   return name;
 }
 
-// A failure of the running test, reported where the test itself is defined
-// (its TEST_F or TEST_P line in the user's file), never at a line of this
-// file, whose path is the one the package was built from.
-void FailAtTest(const std::string& message) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const char* file = info == nullptr ? nullptr : info->file();
-  const int line = info == nullptr ? -1 : info->line();
-  ADD_FAILURE_AT(file, line) << message;
-}
-
 // Whether the library has a current settings object: its repository's name
 // stands in the public ZYNPLMSettings::_RepoName from its construction on,
 // and a destruction leaves "Empty" ("empty" before any construction).
@@ -72,9 +62,19 @@ std::string LibraryStateReport() {
 
 }  // namespace
 
+// Reported where the test itself is defined (its TEST_F or TEST_P line in the
+// user's file), never at a line of this file, whose path is the one the
+// package was built from.
+void FailAtCurrentTest(const std::string& message) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const char* file = info == nullptr ? nullptr : info->file();
+  const int line = info == nullptr ? -1 : info->line();
+  ADD_FAILURE_AT(file, line) << message;
+}
+
 void SetEnv(const char* name, const char* value) {
   const std::error_code error = zynhost::os::SetEnvironmentValue(name, value);
-  if (error) FailAtTest("cannot set " + std::string(name) + ": " + error.message());
+  if (error) FailAtCurrentTest("cannot set " + std::string(name) + ": " + error.message());
 }
 
 std::filesystem::path MakeTempDir(const std::string& tag) {
@@ -119,9 +119,9 @@ void HostTest::TearDown() {
           "(zyntest::HostTest::EndLibraryState() ends it):\n" +
           state;
     }
-    FailAtTest(message);
+    FailAtCurrentTest(message);
   } else if (!state.empty()) {
-    FailAtTest(
+    FailAtCurrentTest(
         "leak check: the library's process-wide state outlived the test "
         "(zyntest::HostTest::EndLibraryState() ends it):\n" +
         state);

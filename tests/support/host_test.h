@@ -44,6 +44,11 @@ class HostTest : public ::testing::Test {
   std::filesystem::path settingsDir_;
 };
 
+// Fails the running test where the test itself is defined (its TEST_F or
+// TEST_P line), as the fixture's own checks do: a helper's failure then points
+// at the test that used it, not at a line of the helper.
+void FailAtCurrentTest(const std::string& message);
+
 // A fresh, empty temporary directory, named after the running test.
 std::filesystem::path MakeTempDir(const std::string& tag);
 
