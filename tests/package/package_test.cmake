@@ -155,6 +155,14 @@ if(WITH_TOOLS)
   endif()
 endif()
 
+# The API reference is installed with the development files when it was built.
+if(EXISTS "${BUILD_DIR}/api-reference/html/index.html")
+  file(GLOB reference "${components_root}/Development/share/doc/ZYNImmQXRBaseServices/api/index.html")
+  if(NOT reference)
+    message(FATAL_ERROR "package_test: the API reference is not installed with the Development component")
+  endif()
+endif()
+
 # Only the host's public control headers may be installed from host/.
 file(GLOB_RECURSE installed_host RELATIVE "${PREFIX}" "${PREFIX}/*/ZYNImmQXRBaseServices/host/*")
 foreach(header IN LISTS installed_host)

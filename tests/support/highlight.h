@@ -47,7 +47,9 @@ class HighlightRequest {
   // Adds a null entry, which the adapter skips.
   HighlightRequest& NullEntry();
 
+  // The request, for HighlightObject.
   const ZYNRawCollPV& Get() const { return request_; }
+  // The request, where a `const ZYNRawCollPV&` is taken.
   operator const ZYNRawCollPV&() const { return request_; }  // NOLINT(google-explicit-constructor)
 
  private:

@@ -18,9 +18,12 @@
 
 namespace zyntest {
 
+// The fixture: a fresh host for each test, and a leak check at its end.
 class HostTest : public ::testing::Test {
  protected:
+  // Starts the test on a fresh host with a settings folder of its own.
   void SetUp() override;
+  // The leak check and the end of the library's state (see above).
   void TearDown() override;
 
   // Starts the host over as at the start of the test (for instance after a

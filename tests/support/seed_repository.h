@@ -20,7 +20,9 @@ namespace zyntest {
 // One attribute of a settings repository: a text, or a list of unsigned
 // integers (each below 2^32).
 struct SeedAttribute {
+  // The attribute's name.
   std::string name;
+  // Its value: a text, or unsigned integers.
   std::variant<std::string, std::vector<unsigned int>> value;
 };
 
@@ -32,7 +34,9 @@ bool SeedSettings(const std::string& repository, const std::vector<SeedAttribute
 
 // One attribute of a preference repository, which holds texts only.
 struct SeedPreference {
+  // The attribute's name.
   std::string name;
+  // Its text.
   std::string value;
 };
 
