@@ -5,13 +5,17 @@
 # under include/ZYNImmQXRBaseServices/, keeping their folder names: public/ and
 # platform/ whole, of host/ only its public control headers (control.h,
 # host_export.h, *_scene.h), never the host's internal ones, and the test
-# fixture's header (tests/support/host_test.h). Every installed file belongs to
+# fixture's headers (tests/support/host_test.h and the helpers beside it,
+# highlight.h and seed_repository.h). Every installed file belongs to
 # one component, so that each can be installed or packaged alone
 # (`cmake --install BUILD --component NAME`):
 #   Runtime      the two shared libraries (with their versioned names)
-#   Development  headers, the CMake package, import libraries and link names,
-#                and the test fixture's static library
+#   Development  headers, the CMake package, the pkg-config files, import
+#                libraries and link names, and the test fixture's static library
 #   Tools        navhost
+# These are install components, for `cmake --install`; the package's own
+# components, for find_package(... COMPONENTS ...), are another set: only
+# TestSupport.
 # The package gives the imported targets ZYNImmQXRBaseServices::ZYNImmQXRBaseServices
 # and ZYNImmQXRBaseServices::ZYNHost, and, as the component TestSupport, the
 # leak-checking fixture ZYNImmQXRBaseServices::TestSupport (installed when the
@@ -57,6 +61,8 @@ if(TARGET zyn_test_support)
     EXPORT ZYNImmQXRBaseServicesTestSupportTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT Development)
   install(FILES "${PROJECT_SOURCE_DIR}/tests/support/host_test.h"
+    "${PROJECT_SOURCE_DIR}/tests/support/highlight.h"
+    "${PROJECT_SOURCE_DIR}/tests/support/seed_repository.h"
     DESTINATION "${_zyn_include_root}/tests/support" COMPONENT Development)
   install(EXPORT ZYNImmQXRBaseServicesTestSupportTargets
     NAMESPACE ZYNImmQXRBaseServices::
@@ -79,7 +85,7 @@ configure_package_config_file(
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfig.cmake"
   INSTALL_DESTINATION "${ZYN_INSTALL_CMAKEDIR}")
 # While the version is 0.x, a minor version may break what the one before it
-# offered: a consumer asking for 0.1 accepts 0.1.z only.
+# offered: a consumer asking for 0.2 accepts 0.2.z only.
 write_basic_package_version_file(
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
   COMPATIBILITY SameMinorVersion)
@@ -88,3 +94,24 @@ install(FILES
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
   DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
   COMPONENT Development)
+
+# pkg-config files for builds that do not use CMake: ZYNImmQXRBaseServices
+# requires ZYNHost, as the CMake target links it. The headers need C++17 or
+# later; pkg-config users choose their standard themselves.
+file(RELATIVE_PATH _zyn_pc_to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" _zyn_pc_to_prefix "${_zyn_pc_to_prefix}")
+foreach(_zyn_pc_name IN ITEMS ZYNHost ZYNImmQXRBaseServices)
+  if(_zyn_pc_name STREQUAL "ZYNHost")
+    set(_zyn_pc_description "The stand-in platform the base services are built and tested against")
+    set(_zyn_pc_requires "")
+    set(_zyn_pc_private "-pthread")
+  else()
+    set(_zyn_pc_description "Base services of the immersive product-structure navigator")
+    set(_zyn_pc_requires "ZYNHost = ${PROJECT_VERSION}")
+    set(_zyn_pc_private "")
+  endif()
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/pkgconfig.pc.in"
+    "${PROJECT_BINARY_DIR}/pkgconfig/${_zyn_pc_name}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${_zyn_pc_name}.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT Development)
+endforeach()

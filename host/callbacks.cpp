@@ -13,6 +13,7 @@
 #include "host/control.h"
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/live_registry.h"
 
 namespace zynhost {
 
@@ -120,6 +121,26 @@ int Publish(ZYNBaseUnknown* publisher, const char* notification) {
     ++called;
   }
   return called;
+}
+
+std::vector<CallbackRegistration> CallbackRegistrations() {
+  std::vector<Registration> kept;
+  {
+    Callbacks& callbacks = TheCallbacks();
+    const std::lock_guard<std::mutex> lock(callbacks.mutex);
+    kept = callbacks.registrations;
+  }
+  std::vector<CallbackRegistration> registrations;
+  registrations.reserve(kept.size());
+  for (const Registration& registration : kept) {
+    CallbackRegistration entry;
+    entry.publisher = ObjectName(registration.publisher, &entry.publisherAlive);
+    bool subscriberAlive = false;
+    entry.subscriber = ObjectName(registration.subscriber, &subscriberAlive);
+    entry.notification = registration.notification;
+    registrations.push_back(std::move(entry));
+  }
+  return registrations;
 }
 
 std::size_t CallbackCount() {

@@ -29,6 +29,7 @@ namespace zynhost {
 // What an operation raises when the control side injected a raise.
 class ZYNHOST_API InjectedFault : public std::runtime_error {
  public:
+  // An injected raise of `operation`, named in its message.
   explicit InjectedFault(const std::string& operation);
 };
 
@@ -58,15 +59,20 @@ ZYNHOST_API void Reset();
 
 // --- Journal ---------------------------------------------------------------
 
+// One platform call the library made, as the journal keeps it.
 struct JournalEntry {
+  // The operation's journal name ("ZYNCSO::AddElement").
   std::string call;
+  // Its arguments as texts, objects by their journal names.
   std::vector<std::string> arguments;
   // What the call gave back ("S_OK", "/Car/Axle.1", "3", "raised"); empty for
   // a call that gives nothing back.
   std::string result;
 };
 
+// Starts or stops recording platform calls into the journal.
 ZYNHOST_API void SetJournalOn(bool on);
+// Whether platform calls are recorded.
 ZYNHOST_API bool JournalIsOn();
 // Bounds the journal: once `calls` entries were added since the last Reset
 // (cleared ones count too), a platform operation that would add one raises
@@ -76,11 +82,16 @@ ZYNHOST_API void SetJournalLimit(std::size_t calls);
 // Whether an operation was stopped by the bound since the last Reset.
 ZYNHOST_API bool JournalIsFull();
 
+// What an operation raises instead of running once the journal's bound is
+// reached (SetJournalLimit).
 class ZYNHOST_API JournalFull : public std::runtime_error {
  public:
+  // Names `limit` in its message.
   explicit JournalFull(std::size_t limit);
 };
+// The journal's entries since the last ClearJournal or Reset, oldest first.
 ZYNHOST_API std::vector<JournalEntry> Journal();
+// Forgets the journal's entries (they still count towards its bound).
 ZYNHOST_API void ClearJournal();
 // The number of entries whose call is `call`.
 ZYNHOST_API std::size_t JournalCount(const std::string& call);
@@ -136,6 +147,7 @@ class JournalPause {
 
 // What an operation gives instead of, or after, its work.
 struct Answer {
+  // What the operation gives: its status, number or truth value.
   int result = 0;
   // The operation does its work first (fills its outputs, takes the
   // references it hands over) and then gives `result` in place of its own
@@ -168,12 +180,15 @@ inline Answer AfterWork(int result) {
   answer.afterWork = true;
   return answer;
 }
+// `result`, with `object` handed back in place of the work's pointer.
 inline Answer WithObject(int result, ZYNBaseUnknown* object) {
   Answer answer;
   answer.result = result;
   answer.object = object;
   return answer;
 }
+// `result`, with the value read set to `text` (after the work when
+// `afterWork`).
 inline Answer WithText(int result, const std::string& text, bool afterWork = false) {
   Answer answer;
   answer.result = result;
@@ -189,11 +204,14 @@ inline Answer WithNullEntry(int result) {
   return answer;
 }
 
+// From now on, `operation` gives `answer` (see above for `times` and `skip`).
 ZYNHOST_API void InjectAnswer(const std::string& operation, const Answer& answer, int times = -1,
                               int skip = 0);
 // InjectAnswer with `result` alone.
 ZYNHOST_API void InjectResult(const std::string& operation, int result, int times = -1,
                               int skip = 0);
+// From now on, `operation` raises InjectedFault (see above for `times` and
+// `skip`).
 ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1, int skip = 0);
 // The `nth` base-object allocation from now on (1 for the next one) fails.
 ZYNHOST_API void FailAllocation(int nth);
@@ -205,18 +223,26 @@ ZYNHOST_API std::size_t FaultsFired(const std::string& operation);
 // The operations that consult injected results and raises, by the names
 // InjectResult and InjectRaise take, sorted.
 ZYNHOST_API const std::vector<std::string>& FaultOperations();
+// Forgets every injected answer, raise and failed allocation, and the counts
+// of those that fired.
 ZYNHOST_API void ClearFaults();
 
 // --- Leak check -----------------------------------------------------------
 
+// A base object still alive, as the leak check lists it.
 struct LiveObject {
+  // Its class as C++ names it.
   std::string className;
+  // The serial number the host gave it at construction.
   unsigned long long serial;
+  // The references held on it now.
   int references;
   std::string createdBy;  // the journal entry current when it was created, or ""
 };
 
+// Every base object alive now, oldest first.
 ZYNHOST_API std::vector<LiveObject> LiveObjects();
+// The number of BSTRs handed out and not yet freed.
 ZYNHOST_API std::size_t LiveBSTRCount();
 // An empty text when no base object and no BSTR is alive; otherwise one line
 // per survivor, with its class, serial, references and creating call.
@@ -236,7 +262,9 @@ ZYNHOST_API void ExposeInterface(ZYNBaseUnknown* object, const IID& iid, void* i
 // A factory of a component class: a new component's interface `iid` with one
 // reference, or a status and null.
 using ComponentFactory = HRESULT (*)(const IID& iid, void** object);
+// Makes `factory` what instantiating the component class `className` calls.
 ZYNHOST_API void RegisterComponentClass(const std::string& className, ComponentFactory factory);
+// Forgets the component class `className`.
 ZYNHOST_API void UnregisterComponentClass(const std::string& className);
 
 // --- Callbacks -------------------------------------------------------------
@@ -244,15 +272,36 @@ ZYNHOST_API void UnregisterComponentClass(const std::string& className);
 // Sends `notification` from `publisher` to every registration for it, in the
 // order of registration. Returns the number of methods called.
 ZYNHOST_API int Publish(ZYNBaseUnknown* publisher, const char* notification);
+// The number of callback registrations in place.
 ZYNHOST_API std::size_t CallbackCount();
+
+// A registration still in place, its objects named as the leak check names
+// them ("Class #serial"). A publisher destroyed while registered is named by
+// what it was, with `publisherAlive` false: its registration outlived it.
+struct CallbackRegistration {
+  // The object that publishes the notification.
+  std::string publisher;
+  // False when the publisher was destroyed while registered.
+  bool publisherAlive = false;
+  // The object the method is called on.
+  std::string subscriber;
+  // The notification's name.
+  std::string notification;
+};
+// Every registration still in place, in the order they were made.
+ZYNHOST_API std::vector<CallbackRegistration> CallbackRegistrations();
 
 // --- Trace, hash, separator ------------------------------------------------
 
 // While capture is on, every trace call is kept in memory (whether or not
 // ZYNHOST_TRACE sends it anywhere) until ClearTrace or Reset.
 ZYNHOST_API void SetTraceCapture(bool on);
+// The trace lines captured since the last ClearTrace or Reset.
 ZYNHOST_API std::vector<std::string> TraceLines();
+// Forgets the captured trace lines.
 ZYNHOST_API void ClearTrace();
+// The attribute hash that ZYNPLMSettingsBis::WriteAttrInHash fills, by
+// attribute name.
 ZYNHOST_API std::map<std::string, std::string> AttributeHash();
 // Sets ZYNPLMSettingsBis::Separator and SeparatorAsStr to `separator`.
 ZYNHOST_API void SetListSeparator(const std::string& separator);
@@ -271,10 +320,12 @@ ZYNHOST_API void HideRepository(const std::string& name, bool preference = false
 // lookup would give. A refusal also puts the host's own line on standard
 // error, as a lookup does.
 struct StoredRepository {
+  // The attributes in the file's order: a name with a text or unsigned integers.
   std::vector<std::pair<std::string, std::variant<std::string, std::vector<std::uint32_t>>>>
       attributes;
   std::string refused;  // empty when the file was read
 };
+// Reads the repository file `file` as the host's loader does.
 ZYNHOST_API StoredRepository ReadRepositoryFile(const std::string& file);
 
 // True when a lookup would take `name` as a repository's name (the host's own

@@ -30,6 +30,7 @@ namespace zynhost::scene {
 // Elements of a path, top first.
 using Elements = std::vector<const ZYNBaseUnknown*>;
 
+// A builder of application-frame scenes; it owns what it makes (see above).
 class ZYNHOST_API FrameScene {
  public:
   // Starts from an empty frame: no current editor, layout or 3D window, the
@@ -44,6 +45,7 @@ class ZYNHOST_API FrameScene {
   ZYNBaseUnknown* Object(const std::string& name);
   // A document (it answers ZYNIDocumentEdit) whose document path is `path`.
   ZYNBaseUnknown* Document(const std::string& name, const Elements& path = {});
+  // Makes `path` the document path of `document`.
   void SetDocumentPath(ZYNBaseUnknown* document, const Elements& path);
   // A path of `elements`.
   ZYNPathElement* Path(const Elements& elements);
@@ -51,6 +53,7 @@ class ZYNHOST_API FrameScene {
   // --- Editors -----------------------------------------------------------------
   // An editor with `activePath` as its active path and an empty selection set.
   ZYNFrmEditor* Editor(const Elements& activePath = {});
+  // Makes `activePath` the editor's active path.
   void SetActivePath(ZYNFrmEditor* editor, const Elements& activePath);
   // Adds a path of `elements` to the editor's selection set and returns it.
   ZYNPathElement* Select(ZYNFrmEditor* editor, const Elements& elements);
@@ -78,9 +81,13 @@ class ZYNHOST_API FrameScene {
   // A 3D navigator window showing `editor` with `root`, appended to the
   // layout's windows (a null layout: in none).
   ZYN3DNFrmWindow* Window3D(ZYNFrmLayout* layout, ZYNFrmEditor* editor, ZYNBaseUnknown* root);
+  // Makes `layout` the current layout (null: none).
   void SetCurrentLayout(ZYNFrmLayout* layout);
+  // Makes `window` the current window of `layout`.
   void SetCurrentWindow(ZYNFrmLayout* layout, ZYNFrmWindow* window);
+  // Makes `window` the current 3D navigator window (null: none).
   void SetCurrent3DWindow(ZYN3DNFrmWindow* window);
+  // Makes `root` the root the 3D navigator window shows.
   void SetRoot(ZYN3DNFrmWindow* window, ZYNBaseUnknown* root);
   // Makes the window offer ZYNIImmNav3DWindowOptions, whose IsRootPathAccepted
   // gives `accepted`; a second call changes the answer.
@@ -109,6 +116,7 @@ struct SmartZoomNotification {
   std::vector<const void*> objects;  // its objects, or the two objects in their order
 };
 
+// The notifications the smart-zoom command was given, oldest first.
 ZYNHOST_API std::vector<SmartZoomNotification> SmartZoomNotifications();
 // Forgets the notifications and turns the live preview off.
 ZYNHOST_API void ResetSmartZoom();

@@ -192,6 +192,21 @@ std::string Epitaph(const ZYNBaseUnknown* object) {
   return ClassName(*grave.type) + " #" + std::to_string(grave.serial);
 }
 
+std::string ObjectName(const ZYNBaseUnknown* object, bool* alive) {
+  *alive = false;
+  if (object == nullptr) return "null";
+  {
+    Registry& registry = TheRegistry();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    for (const ObjectRecord* record = registry.live.next; record != &registry.live;
+         record = record->next) {
+      if (record->object == object) *alive = true;
+    }
+  }
+  if (!*alive) return Epitaph(object);
+  return ClassNameOf(*object) + " #" + std::to_string(ObjectAccess::Record(*object)->serial);
+}
+
 void ForgetLiveObjects() {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.mutex);

@@ -43,6 +43,10 @@ ObjectRecord* RegisterObject(const ZYNBaseUnknown* object, void* slot);
 // report asks for one.
 void UnregisterObject(const ZYNBaseUnknown* object);
 std::string Epitaph(const ZYNBaseUnknown* object);
+// How the leak check names `object`: "Class #serial" while it lives (with
+// `*alive` true), its epitaph once it is dead (`*alive` false); "null" for
+// null. A dead object's memory is never read.
+std::string ObjectName(const ZYNBaseUnknown* object, bool* alive);
 // Forgets every live object and BSTR (the control side's Reset).
 void ForgetLiveObjects();
 

@@ -68,13 +68,16 @@ struct LoadRecord {
   std::vector<ZYNPLMID> identifiers;           // the roots asked for, in order
   const ZYNIPLMQueryFilter* filter = nullptr;  // as passed (only to compare with)
   int state = 0;                               // the ZYNPLMQEState value
+  // The density level the load was prepared with.
   int densityLevel = 0;
+  // The apply-filter-on-explore switch the load was prepared with.
   int applyFilterOnExplore = 0;
   bool committed = false;           // whether a commit loaded it
   std::vector<std::string> loaded;  // the components loaded, by name, in load order
   std::vector<std::string> roots;   // the roots loaded, by name
 };
 
+// A builder of PLM sessions over a StructureScene's structure (see above).
 class ZYNHOST_API SessionScene {
  public:
   // Serves the structure of `structures` until the scene ends.

@@ -46,6 +46,7 @@ class ProductStructure;
 
 namespace zynhost::scene {
 
+// How a new navigator tree is made.
 struct TreeOptions {
   // Whether occurrences have a node in the navigator's UI tree.
   bool uiNodes = true;
@@ -56,7 +57,9 @@ struct TreeOptions {
 // occurrences hold, which a long chain makes grow with the square of its
 // length).
 struct TreeSize {
+  // The occurrences.
   std::size_t occurrences = 0;
+  // The path elements of all the occurrences' paths.
   std::size_t pathElements = 0;
 };
 
@@ -71,6 +74,8 @@ struct TreeOccurrence {
   bool plmRoot = false;                  // its navigator attribute "IsRoot" reads "1"
 };
 
+// A builder of product structures and navigator trees; it owns what it makes
+// (see above).
 class ZYNHOST_API StructureScene {
  public:
   StructureScene();
@@ -89,6 +94,7 @@ class ZYNHOST_API StructureScene {
   ZYNBaseUnknown* Build(const std::string& description);
   // The component of that name or id; a name or id that names none is misuse.
   ZYNBaseUnknown* Component(const std::string& name) const;
+  // The component of that id; an id that names none is misuse.
   ZYNBaseUnknown* Component(int id) const;
   // The component of that name, or null when there is none (never misuse).
   ZYNBaseUnknown* FindComponent(const std::string& name) const;
@@ -96,14 +102,18 @@ class ZYNHOST_API StructureScene {
   // `name`: `name` itself, or when it is empty the next "R.k". A caller that
   // cannot rule out a taken name asks FindComponent before making it.
   std::string InstanceName(ZYNBaseUnknown* reference, const std::string& name) const;
+  // The id of `component`.
   int Id(const ZYNBaseUnknown* component) const;
+  // The name of `component`.
   const std::string& Name(const ZYNBaseUnknown* component) const;
+  // Sets the navigator attribute `name` of `component` to `value`.
   void SetAttribute(ZYNBaseUnknown* component, const std::string& name, const std::string& value);
   // Sets the navigator attribute "IsRoot" to "1".
   void MarkPLMRoot(ZYNBaseUnknown* component);
   // Registers `factory` as the applicative object `name` of PLM type `type`.
   void AddApplicative(const std::string& type, const std::string& name,
                       control::ComponentFactory factory);
+  // The product structure the scene builds.
   ProductStructure& Structure();
 
   // --- Navigator trees --------------------------------------------------------------

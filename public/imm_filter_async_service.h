@@ -27,6 +27,7 @@
 #include "platform/plm_session.h"
 #include "public/export.h"
 
+// Opens a PLM object through a query filter and hands back the opened root.
 class ZYNIMM_API ZYNImmFilterAsyncService {
  public:
   ZYNImmFilterAsyncService();

@@ -23,6 +23,8 @@
 #include "platform/zyn_collections.h"
 #include "public/export.h"
 
+// The navigator component's implementation of ZYNIVpdmXManager: a highlight
+// becomes the selection of the component's editor.
 class ZYNIMM_API ZYNEImmXManagerAdapter : public ZYNIVpdmXManager {
  public:
   ZYNEImmXManagerAdapter();

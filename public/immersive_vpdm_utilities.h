@@ -13,6 +13,8 @@
 
 class ZYNBaseUnknown;
 
+// Static helpers: the navigators' background colours, and the entry or
+// withdrawal of a document in cross-highlighting.
 class ZYNIMM_API ZYNImmersiveVpdmUtilities {
  public:
   // "BackgroundColor" of "QXRNavigator"; default 212, 212, 223.
@@ -29,7 +31,9 @@ class ZYNIMM_API ZYNImmersiveVpdmUtilities {
   // the provider's operation.
   static HRESULT RegisterDocForXManagement(const ZYNBaseUnknown* document, unsigned char flag);
 
+  // The defaulted copy assignment, exported: the object holds nothing.
   ZYNImmersiveVpdmUtilities& operator=(const ZYNImmersiveVpdmUtilities& other);
+  // The defaulted move assignment, exported.
   ZYNImmersiveVpdmUtilities& operator=(ZYNImmersiveVpdmUtilities&& other) noexcept;
 };
 

@@ -6,6 +6,7 @@
 
 #include "public/export.h"
 
+// Gives 1: the library is internal to the platform.
 extern "C" ZYNIMM_API int KELVORAN_NQA2_INTERNAL_ZYNImmQXRBaseServices();
 
 #endif  // ZYNIMMQXRBASESERVICES_PUBLIC_MODULE_MARKER_H

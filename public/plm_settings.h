@@ -25,6 +25,8 @@ class ZYNListValZYNUnicodeString;
 class ZYNSysPreferenceRepository;
 class ZYNSysSettingRepository;
 
+// The library's handle on one named settings or preference repository, with
+// one process-wide current object.
 class ZYNIMM_API ZYNPLMSettings {
  public:
   // The current object when it was made for `repositoryName` (whatever its
@@ -64,9 +66,14 @@ class ZYNIMM_API ZYNPLMSettings {
   HRESULT GetAttrsList(const ZYNString& repositoryName, const ZYNString& firstPart,
                        const ZYNString& secondPart, const ZYNString& thirdPart,
                        ZYNListValZYNUnicodeString& values);
+  // Reads the list under the three parts from the object's own repository.
   HRESULT GetAttrsList(const ZYNString& firstPart, const ZYNString& secondPart,
                        const ZYNString& thirdPart, ZYNListValZYNUnicodeString& values);
+  // Keys: at least two parts. Writes the list into the object's own
+  // repository (and, for a settings repository, the attribute hash and the
+  // automation repository).
   HRESULT SetAttrsList(const ZYNListValZYNString& keys, const ZYNListValZYNString& values);
+  // Writes the list under the three parts into the object's own repository.
   HRESULT SetAttrsList(const ZYNString& firstPart, const ZYNString& secondPart,
                        const ZYNString& thirdPart, const ZYNListValZYNUnicodeString& values);
 

@@ -9,12 +9,15 @@
 
 #include "public/export.h"
 
+// The navigator's named on/off switches.
 class ZYNIMM_API ZYNQXRNavOptions {
  public:
   // 1 when the named option is active, 0 otherwise (a null name included).
   static unsigned char IsActive(const char* option);
 
+  // The defaulted copy assignment, exported: the object holds nothing.
   ZYNQXRNavOptions& operator=(const ZYNQXRNavOptions& other);
+  // The defaulted move assignment, exported.
   ZYNQXRNavOptions& operator=(ZYNQXRNavOptions&& other) noexcept;
 };
 

@@ -38,6 +38,8 @@ class ZYNPathElement;
 class ZYNPLMTypeId;
 class ZYNQXRNavUtilitiesPeer;
 
+// Static helpers of the navigator: record level, selected editor, path
+// inclusion, root paths, PLM roots.
 class ZYNIMM_API ZYNQXRNavUtilities {
  public:
   // The navigator's own level: 1 unless a replay supplies another.
@@ -63,6 +65,7 @@ class ZYNIMM_API ZYNQXRNavUtilities {
                                  void* clientData, int callbackId);
   // Passed on unchanged to the smart-zoom command.
   static void LivePreviewObjectDeletionNotify(ZYNListValZYNBaseUnknown_var& objects);
+  // Passed on unchanged to the smart-zoom command, in the caller's order.
   static void LivePreviewObjectUpdateNotify(ZYNBaseUnknown* first, ZYNBaseUnknown* second);
 
   // --- Paths ---------------------------------------------------------------------
@@ -104,7 +107,9 @@ class ZYNIMM_API ZYNQXRNavUtilities {
   // `root` set, or E_FAIL with `root` null.
   static HRESULT GetFilteredRoot(ZYNBaseUnknown_var& root);
 
+  // The defaulted copy assignment, exported: the object holds nothing.
   ZYNQXRNavUtilities& operator=(const ZYNQXRNavUtilities& other);
+  // The defaulted move assignment, exported.
   ZYNQXRNavUtilities& operator=(ZYNQXRNavUtilities&& other) noexcept;
 
  private:

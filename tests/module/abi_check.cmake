@@ -1,8 +1,8 @@
-# tests/module/abi_check.cmake - compares the library's ABI with the baseline kept in the tree, or updates it.
+# tests/module/abi_check.cmake - compares a shared library's ABI with the baseline kept in the tree, or updates it.
 #
 # Run as `cmake -DMODE=check|update -DLIBRARY=... -DBASELINE=... -DABIDW=...
-# -DABIDIFF=... -DSOURCE_DIR=... -DWORK=... [-DSANITIZERS=... -DSANITIZER_SUPPRESSIONS=...]
-# -P abi_check.cmake`.
+# -DABIDIFF=... -DSOURCE_DIR=... -DWORK=... [-DSUPPRESSIONS=...] [-DSANITIZERS=...
+# -DSANITIZER_SUPPRESSIONS=...] -P abi_check.cmake`.
 # It writes LIBRARY's ABI (its exported functions and variables with every type
 # they reach, from the library's debug information) with abidw into WORK, in a
 # form that holds no path of the machine and no source location, so that the
@@ -22,6 +22,8 @@
 # declarations follows the compiler's output, which another checkout or build
 # type may give in another order.
 #
+# SUPPRESSIONS, when given, is what every comparison leaves out (the standard
+# library's template instances a library happens to export).
 # A build with SANITIZERS compares with SANITIZER_SUPPRESSIONS, which lets
 # through the symbols the instrumentation adds.
 #
@@ -75,6 +77,9 @@ zyn_soname("${current}" current_soname)
 # 8 an incompatible change. Without added interfaces, any change left is one
 # that a program built against the baseline may notice.
 set(abidiff_options "")
+if(SUPPRESSIONS)
+  list(APPEND abidiff_options --suppressions "${SUPPRESSIONS}")
+endif()
 if(NOT "${SANITIZERS}" STREQUAL "" AND SANITIZER_SUPPRESSIONS)
   list(APPEND abidiff_options --suppressions "${SANITIZER_SUPPRESSIONS}")
 endif()

@@ -19,8 +19,12 @@
 # a host-internal header was installed, when an installed file belongs to no
 # component or to the wrong one, when the version file accepts another minor
 # version, when a library's SONAME does not carry major and minor, when the
-# installed navhost cannot run its default scenario, or when the installed
-# fixture lets a leaking test pass. It checks nothing of the libraries'
+# installed navhost cannot run its default scenario or gives another version
+# than the package's, when the installed
+# fixture lets a leaking test pass or reports it anywhere but at the test's own
+# line, when the pkg-config files are missing or the program built through
+# them fails, or when find_package takes a component the package does not
+# have without naming it and the package's components. It checks nothing of the libraries'
 # behaviour beyond the few calls the consumers make.
 cmake_minimum_required(VERSION 3.25)
 
@@ -142,6 +146,21 @@ if(WITH_TOOLS)
   if(NOT zyn_output MATCHES "navhost: ok")
     message(FATAL_ERROR "package_test: the installed navhost did not end with ok:\n${zyn_output}")
   endif()
+  zyn_run("asking the installed navhost its version" ${EMULATOR}
+    "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}" --version)
+  string(STRIP "${zyn_output}" navhost_version)
+  if(NOT navhost_version STREQUAL "navhost ${zyn_package_version}")
+    message(FATAL_ERROR "package_test: the installed navhost says \"${navhost_version}\", the "
+      "package's version is ${zyn_package_version}")
+  endif()
+endif()
+
+# The API reference is installed with the development files when it was built.
+if(EXISTS "${BUILD_DIR}/api-reference/html/index.html")
+  file(GLOB reference "${components_root}/Development/share/doc/ZYNImmQXRBaseServices/api/index.html")
+  if(NOT reference)
+    message(FATAL_ERROR "package_test: the API reference is not installed with the Development component")
+  endif()
 endif()
 
 # Only the host's public control headers may be installed from host/.
@@ -186,6 +205,30 @@ endif()
 
 zyn_run("building the consumer" "${CMAKE_COMMAND}" --build "${CONSUMER_BINARY}")
 
+# A component the package does not have, or an install component asked of
+# find_package, is refused by name, with the package's components listed.
+set(components_binary "${CONSUMER_BINARY}-components")
+foreach(case IN ITEMS "Bogus=there is no component Bogus"
+                      "Development=Development is an install component")
+  string(REPLACE "=" ";" case "${case}")
+  list(GET case 0 component)
+  list(GET case 1 expected)
+  file(REMOVE_RECURSE "${components_binary}")
+  set(components_configure ${configure})
+  list(TRANSFORM components_configure REPLACE "^${CONSUMER_SOURCE}$"
+    "${CMAKE_CURRENT_LIST_DIR}/components")
+  list(TRANSFORM components_configure REPLACE "^${CONSUMER_BINARY}$" "${components_binary}")
+  execute_process(COMMAND ${components_configure} "-DZYN_COMPONENTS=${component}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  if(status EQUAL 0 OR NOT flat MATCHES "${expected}"
+     OR NOT flat MATCHES "the package's components are: TestSupport")
+    message(FATAL_ERROR "package_test: find_package with the component ${component} did not "
+      "say \"${expected}\" and list the package's components (${status}):\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${components_binary}")
+
 set(settings_dir "${CONSUMER_BINARY}/settings")
 file(MAKE_DIRECTORY "${settings_dir}")
 set(run_environment "")
@@ -196,14 +239,45 @@ zyn_run("running the consumer" "${CMAKE_COMMAND}" -E env
   --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE "ZYNHOST_SETTINGS_DIR=${settings_dir}"
   ${run_environment} ${EMULATOR} "${CONSUMER_BINARY}/package_consumer${EXECUTABLE_SUFFIX}")
 message(STATUS "${zyn_output}")
+if(EXISTS "${CONSUMER_BINARY}/package_consumer_pkgconfig${EXECUTABLE_SUFFIX}")
+  zyn_run("running the consumer built through pkg-config" "${CMAKE_COMMAND}" -E env
+    --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE "ZYNHOST_SETTINGS_DIR=${settings_dir}"
+    "${CONSUMER_BINARY}/package_consumer_pkgconfig${EXECUTABLE_SUFFIX}")
+elseif(NOT TOOLCHAIN_FILE)
+  message(FATAL_ERROR "package_test: the consumer built nothing through pkg-config")
+endif()
 
-# The installed fixture: its tests pass, and a test that leaves a BSTR alive fails.
+# The installed fixture and its helpers: their tests pass (ConsumerTest uses
+# the helpers as a consumer would), and each test of FixtureCatches,
+# which leaves something behind, fails at its own TEST_F line in the
+# consumer's file, never in the fixture's, naming what it left.
 set(fixture_test ${run_environment} ${EMULATOR}
   "${CONSUMER_BINARY}/package_fixture_test${EXECUTABLE_SUFFIX}")
 zyn_run("running the fixture's tests" "${CMAKE_COMMAND}" -E env ${fixture_test}
-  --gtest_filter=FixtureTest.*)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${fixture_test} --gtest_filter=FixtureCatches.*
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(status EQUAL 0 OR NOT out MATCHES "leak check: objects still alive")
-  message(FATAL_ERROR "package_test: the fixture let a leaking test pass (${status}):\n${out}")
-endif()
+  --gtest_filter=FixtureTest.*:ConsumerTest.*)
+file(READ "${CONSUMER_SOURCE}/fixture_test.cpp" fixture_source)
+foreach(case IN ITEMS "ALeftBSTR=BSTR\\(s\\) not freed"
+                      "ALeftSettingsObject=current settings object")
+  string(REPLACE "=" ";" case "${case}")
+  list(GET case 0 name)
+  list(GET case 1 expected)
+  string(FIND "${fixture_source}" "\nTEST_F(FixtureCatches, ${name})" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "package_test: no TEST_F(FixtureCatches, ${name}) in fixture_test.cpp")
+  endif()
+  string(SUBSTRING "${fixture_source}" 0 ${at} before)
+  string(REGEX MATCHALL "\n" newlines "${before}")
+  list(LENGTH newlines line)
+  math(EXPR line "${line} + 2")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${fixture_test}
+    --gtest_filter=FixtureCatches.${name}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0 OR NOT out MATCHES "leak check: " OR NOT out MATCHES "${expected}")
+    message(FATAL_ERROR "package_test: the fixture let FixtureCatches.${name} pass, or did not "
+      "say what it left (${status}):\n${out}")
+  endif()
+  if(NOT out MATCHES "fixture_test\\.cpp[:(]${line}\\)?:? " OR out MATCHES "host_test\\.cpp")
+    message(FATAL_ERROR "package_test: the fixture did not report FixtureCatches.${name} at "
+      "fixture_test.cpp line ${line}:\n${out}")
+  endif()
+endforeach()

@@ -2,9 +2,10 @@
 // navigator's other libraries would.
 //
 // FixtureTest's tests pass under zyntest::HostTest: each gets a settings folder
-// of its own, and leaves nothing alive. FixtureCatches.ALeftBSTR leaves a BSTR
-// alive on purpose: the package test runs it alone and expects the fixture's
-// teardown to fail it.
+// of its own, and leaves nothing alive. FixtureCatches' tests leave something
+// behind on purpose (a BSTR, the library's current settings object): the
+// package test runs each alone and expects the fixture's teardown to fail it
+// at the test's own line, naming what it left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,11 +36,20 @@ TEST_F(FixtureTest, PassesATestThatReleasesWhatItMade) {
   ZYNFreeString(text);
 }
 
+TEST_F(FixtureTest, EndsTheLibrarysProcessWideState) {
+  ASSERT_NE(ZYNPLMSettings::GetSettings("FixtureConsumer", 1), nullptr);
+  EndLibraryState();
+}
+
 class FixtureCatches : public zyntest::HostTest {};
 
 TEST_F(FixtureCatches, ALeftBSTR) {
   wchar_t* text = nullptr;
   ASSERT_EQ(ZYNUnicodeString("left behind").ConvertToBSTR(&text), 0);
+}
+
+TEST_F(FixtureCatches, ALeftSettingsObject) {
+  ASSERT_NE(ZYNPLMSettings::GetSettings("LeftBehind", 1), nullptr);
 }
 
 }  // namespace
