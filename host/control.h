@@ -109,6 +109,8 @@ ZYNHOST_API std::string JournalName(const ZYNBaseUnknown* object);
 // journal names it by `kind` and a serial ("ZYNPLMBag #1"), the kind the
 // journal's entries give it.
 ZYNHOST_API void NameMemoryInJournal(const void* memory, const std::string& name);
+// How the journal's arguments name `memory` that is no object: "null", the
+// name given to it, or `kind` and a serial.
 ZYNHOST_API std::string JournalMemoryName(const void* memory, const char* kind);
 
 // Turns the journal off for a scope and, when it ends, puts back what it found,

@@ -117,8 +117,8 @@ void InjectAnswer(const std::string& operation, const Answer& answer, int times,
   if (times == 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.answers.insert_or_assign(
-      operation, AnswerInjection{answer, Window{skip < 0 ? 0 : skip, times < 0 ? -1 : times}});
+  faults.answers.insert_or_assign(operation,
+                                  AnswerInjection{answer, Window{skip < 0 ? 0 : skip, times}});
   fault_detail::armed.store(true, std::memory_order_release);
 }
 
@@ -129,7 +129,7 @@ void InjectResult(const std::string& operation, int result, int times, int skip)
 }
 
 void InjectRaise(const std::string& operation, int times, int skip) {
-  if (times <= 0) return;
+  if (times == 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
   faults.raises.insert_or_assign(operation, Window{skip < 0 ? 0 : skip, times});
