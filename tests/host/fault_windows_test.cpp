@@ -12,6 +12,7 @@
 #include "host/frame_scene.h"
 #include "platform/path_element.h"
 #include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
 
 namespace zyntest {
 namespace {
@@ -75,6 +76,31 @@ TEST_F(FaultWindowTest, SkipAndTimesChooseTheCallsForRaisesAndAnswersAlike) {
     }
   }
   control::ClearFaults();
+}
+
+// ClearFaults forgets raises and answers that had calls left (they stay
+// forgotten when something else is armed later), and a failed
+// allocation armed and then cancelled fails none, also the first one after a
+// reset.
+TEST_F(FaultWindowTest, ClearedOrCancelledInjectionsApplyToNoLaterCall) {
+  scene::FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  control::InjectRaise(kGetSize, -1);
+  control::InjectResult(kGetSize, 9, -1);
+  control::ClearFaults();
+  control::InjectRaise("ZYNPathElement::Clone", 1);  // something armed again, elsewhere
+  EXPECT_EQ(Applied(*path, true), std::vector<bool>(kCalls, false));
+  EXPECT_EQ(Applied(*path, false), std::vector<bool>(kCalls, false));
+
+  control::ClearFaults();
+  ASSERT_EQ(control::AllocationCount(), 0U);
+  control::FailAllocation(1);
+  control::FailAllocation(0);
+  for (int i = 0; i < 3; ++i) {
+    Widget* widget = new Widget;
+    ASSERT_NE(widget, nullptr) << "allocation " << i + 1;
+    widget->Release();
+  }
 }
 
 }  // namespace
