@@ -15,6 +15,7 @@ struct Branch {
   bool lit = false;
   std::vector<std::unique_ptr<Branch>> children;  // the drawn ones
   std::size_t folded = 0;                         // occurrences under it not drawn
+  std::size_t foldedLit = 0;                      // how many of those are lit
 };
 
 struct Connectors {
@@ -27,16 +28,24 @@ struct Connectors {
 constexpr Connectors kUtf8{"\u251c\u2500 ", "\u2514\u2500 ", "\u2502  ", "   "};
 constexpr Connectors kAscii{"|- ", "`- ", "|  ", "   "};
 
-// The drawn branches of `tree`: every lit occurrence and those above it.
-// Each occurrence not drawn counts as folded under its nearest drawn
-// ancestor.
-Branch Grow(const DrawnTree& tree, const std::set<std::string>& lit) {
+// What Grow drew of a tree's lit occurrences.
+struct LitCount {
+  std::size_t all = 0;
+  std::size_t drawn = 0;
+};
+
+// The drawn branches of `tree`: its first `litDrawn` lit occurrences and
+// those above them. Each occurrence not drawn counts as folded under its
+// nearest drawn ancestor.
+Branch Grow(const DrawnTree& tree, const std::set<std::string>& lit, std::size_t litDrawn,
+            LitCount& count) {
   const std::vector<DrawnOccurrence>& all = tree.occurrences;
   std::vector<bool> drawn(all.size(), false);
   std::vector<std::size_t> above;  // indices of the current occurrence's ancestors
   for (std::size_t i = 0; i < all.size(); ++i) {
     while (!above.empty() && all[above.back()].depth >= all[i].depth) above.pop_back();
-    if (lit.count(all[i].name) != 0) {
+    if (lit.count(all[i].name) != 0 && count.all++ < litDrawn) {
+      ++count.drawn;
       drawn[i] = true;
       for (const std::size_t ancestor : above) drawn[ancestor] = true;
     }
@@ -53,6 +62,7 @@ Branch Grow(const DrawnTree& tree, const std::set<std::string>& lit) {
     Branch* nearest = drawnAbove == chain.rend() ? &top : drawnAbove->second;
     if (!drawn[i]) {
       ++nearest->folded;
+      if (lit.count(all[i].name) != 0) ++nearest->foldedLit;
       chain.emplace_back(all[i].depth, nullptr);
       continue;
     }
@@ -79,24 +89,34 @@ void Draw(const Branch& branch, const std::string& prefix, const Connectors& con
     Draw(child, prefix + (last ? connectors.after : connectors.through), connectors, lines);
   }
   if (branch.folded > 0) {
-    lines.push_back(prefix + connectors.last + "(" + std::to_string(branch.folded) +
-                    (branch.folded == 1 ? " occurrence" : " occurrences") + " folded)");
+    std::string line = prefix + connectors.last + "(" + std::to_string(branch.folded) +
+                       (branch.folded == 1 ? " occurrence" : " occurrences") + " folded";
+    if (branch.foldedLit > 0) line += ", " + std::to_string(branch.foldedLit) + " highlighted";
+    lines.push_back(line + ")");
   }
 }
 
 }  // namespace
 
 std::vector<std::string> HighlightPicture(const std::vector<DrawnTree>& trees,
-                                          const std::set<std::string>& lit, bool utf8) {
+                                          const std::set<std::string>& lit, bool utf8,
+                                          std::size_t litDrawn) {
   std::vector<std::string> lines;
   for (const DrawnTree& tree : trees) {
-    Branch top = Grow(tree, lit);
+    LitCount count;
+    Branch top = Grow(tree, lit, litDrawn, count);
     if (top.children.empty()) {
       lines.push_back("tree " + tree.name + ": nothing highlighted (" +
                       std::to_string(tree.occurrences.size()) + " occurrences)");
       continue;
     }
-    lines.push_back("tree " + tree.name + " (* highlighted)");
+    if (count.drawn == count.all) {
+      lines.push_back("tree " + tree.name + " (* highlighted)");
+    } else {
+      lines.push_back("tree " + tree.name + " (* highlighted: the first " +
+                      std::to_string(count.drawn) + " of " + std::to_string(count.all) +
+                      " drawn, the others counted where they fold)");
+    }
     std::string prefix;
     for (const std::string& folder : tree.folders) {
       lines.push_back(prefix);
@@ -106,6 +126,15 @@ std::vector<std::string> HighlightPicture(const std::vector<DrawnTree>& trees,
     Draw(top, prefix, utf8 ? kUtf8 : kAscii, lines);
   }
   return lines;
+}
+
+std::vector<std::string> FoldedList(std::vector<std::string> texts, const char* noun,
+                                    std::size_t shown) {
+  if (texts.size() <= shown) return texts;
+  const std::size_t others = texts.size() - shown;
+  texts.resize(shown);
+  texts.push_back("(" + std::to_string(others) + " more " + noun + "; --json lists them all)");
+  return texts;
 }
 
 bool LocaleIsUtf8() {

@@ -6,9 +6,14 @@
 // folded away. Connectors are box-drawing characters when the locale is
 // UTF-8, and ASCII otherwise. A lit occurrence shows its name as "expect"
 // and the journal name it. The caller gives the trees the adapter searched.
+// A highlight that lights many occurrences is folded by count too: a tree
+// draws its first kLitOccurrencesDrawn lit occurrences (in the tree's order)
+// and counts the others in the folded lines of their branches, and a list of
+// selected paths shows its first kSelectionPathsShown; `--json` has them all.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,10 +22,21 @@
 
 namespace navhost {
 
+// How many lit occurrences of one tree the picture draws.
+constexpr std::size_t kLitOccurrencesDrawn = 50;
+// How many selected paths a step's text lists before it counts the rest.
+constexpr std::size_t kSelectionPathsShown = 20;
+
 // The lines of the picture of `trees` with the occurrences named in `lit`
 // highlighted; a tree with nothing lit takes one line.
 std::vector<std::string> HighlightPicture(const std::vector<DrawnTree>& trees,
-                                          const std::set<std::string>& lit, bool utf8);
+                                          const std::set<std::string>& lit, bool utf8,
+                                          std::size_t litDrawn = kLitOccurrencesDrawn);
+
+// The first `shown` of `texts`, then one line counting the others (none when
+// they all fit).
+std::vector<std::string> FoldedList(std::vector<std::string> texts, const char* noun,
+                                    std::size_t shown);
 
 // Whether the locale the process runs in (LC_ALL, else LC_CTYPE, else LANG)
 // is UTF-8.

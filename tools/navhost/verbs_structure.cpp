@@ -8,6 +8,8 @@
 #include <climits>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/frame_scene.h"
@@ -123,9 +125,11 @@ StepResult Highlight(const Json& step, RunContext& context) {
     selection.push_back(names);
   }
   result.results["selection"] = selection;
-  for (std::size_t i = 0; i < selection.size(); ++i) {
-    result.lines.emplace_back(i == 0 ? "selection" : "",
-                              selection[i].is_null() ? "null" : PathText(selection[i]));
+  std::vector<std::string> texts;
+  for (const Json& path : selection) texts.push_back(path.is_null() ? "null" : PathText(path));
+  texts = FoldedList(std::move(texts), "paths", kSelectionPathsShown);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    result.lines.emplace_back(i == 0 ? "selection" : "", texts[i]);
   }
   if (selection.empty()) result.lines.emplace_back("selection", "(empty)");
   // The trees the adapter searched: the one it is bound into, or else those

@@ -1,0 +1,71 @@
+// tests/navhost/picture_test.cpp - a highlight that lights many occurrences is folded by count.
+#include "tools/navhost/picture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/host_test.h"
+
+namespace zyntest {
+namespace {
+
+using testing::ElementsAre;
+using PictureTest = HostTest;
+
+navhost::DrawnOccurrence Occurrence(const std::string& name, const std::string& label, int depth) {
+  navhost::DrawnOccurrence occurrence;
+  occurrence.name = name;
+  occurrence.label = label;
+  occurrence.depth = depth;
+  return occurrence;
+}
+
+// A car with `axles` axles of two wheels each, in tree order.
+navhost::DrawnTree Car(int axles) {
+  navhost::DrawnTree tree;
+  tree.name = "Tree";
+  tree.occurrences.push_back(Occurrence("/Car", "Car", 0));
+  for (int axle = 1; axle <= axles; ++axle) {
+    const std::string name = "/Car/Axle." + std::to_string(axle);
+    tree.occurrences.push_back(Occurrence(name, "Axle." + std::to_string(axle), 1));
+    for (int wheel = 1; wheel <= 2; ++wheel) {
+      const std::string label = "Wheel." + std::to_string(wheel);
+      tree.occurrences.push_back(Occurrence(name + "/" + label, label, 2));
+    }
+  }
+  return tree;
+}
+
+TEST_F(PictureTest, LitOccurrencesPastTheBoundAreCountedWhereTheyFold) {
+  const std::set<std::string> lit = {"/Car/Axle.1/Wheel.1", "/Car/Axle.1/Wheel.2",
+                                     "/Car/Axle.2/Wheel.1", "/Car/Axle.3/Wheel.2"};
+  EXPECT_THAT(navhost::HighlightPicture({Car(3)}, lit, false, 2),
+              ElementsAre("tree Tree (* highlighted: the first 2 of 4 drawn, the others "
+                          "counted where they fold)",
+                          "`- Car", "   |- Axle.1", "   |  |- * Wheel.1  /Car/Axle.1/Wheel.1",
+                          "   |  `- * Wheel.2  /Car/Axle.1/Wheel.2",
+                          "   `- (6 occurrences folded, 2 highlighted)"));
+  // Within the bound every lit occurrence is drawn and nothing says a count.
+  const std::vector<std::string> whole = navhost::HighlightPicture({Car(3)}, lit, false, 4);
+  EXPECT_EQ(whole.front(), "tree Tree (* highlighted)");
+  EXPECT_EQ(
+      std::count_if(whole.begin(), whole.end(),
+                    [](const std::string& line) { return line.find("* Wheel") != line.npos; }),
+      4);
+  EXPECT_THAT(whole, testing::Not(testing::Contains(testing::HasSubstr("folded, "))));
+}
+
+TEST_F(PictureTest, AListPastItsBoundShowsItsFirstAndCountsTheRest) {
+  EXPECT_THAT(navhost::FoldedList({"a", "b", "c"}, "paths", 2),
+              ElementsAre("a", "b", "(1 more paths; --json lists them all)"));
+  EXPECT_THAT(navhost::FoldedList({"a", "b"}, "paths", 2), ElementsAre("a", "b"));
+  EXPECT_THAT(navhost::FoldedList({}, "paths", 0), ElementsAre());
+}
+
+}  // namespace
+}  // namespace zyntest
