@@ -310,16 +310,13 @@ HRESULT NewNavigateFactory(const std::string& type, const IID& iid, void** itf) 
 
 Occurrence::Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* instance,
                        PLMComponent* reference, std::string name)
-    : tree_(tree),
-      parent_(parent),
-      instance_(instance),
-      reference_(reference),
-      name_(std::move(name)) {
+    : links_{tree, parent}, instance_(instance), reference_(reference), name_(std::move(name)) {
   // Bound once the occurrence is whole (a binding may name it in the
-  // journal), although the two links come first among its members.
-  // NOLINTNEXTLINE(cppcoreguidelines-prefer-member-initializer)
-  navigate_ = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
-  if (tree->ShowsUINodes()) uiNode_ = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
+  // journal), although the links come first among its members.
+  links_.navigate = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
+  if (tree->ShowsUINodes()) {
+    links_.uiNode = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
+  }
   BindNavigatorNode(this, *this);
 }
 
@@ -336,8 +333,8 @@ void Occurrence::AppendChildren(ZYNListValZYNBaseUnknown_var& children) const {
 }
 
 void Occurrence::Cut() {
-  tree_ = nullptr;
-  parent_ = nullptr;
+  links_.tree = nullptr;
+  links_.parent = nullptr;
   children_.clear();
   instance_ = ZYNBaseUnknown_var();
   reference_ = ZYNBaseUnknown_var();
