@@ -56,8 +56,15 @@ class InlineList {
   // Places `value` at index `at` (at most size()), the entries from there on
   // one place further.
   void insert(std::size_t at, T value) {
-    T& last = emplace_back(std::move(value));
-    std::rotate(data_ + at, &last, end());
+    if (at == size_) {
+      emplace_back(std::move(value));
+      return;
+    }
+    if (size_ == capacity_) Grow(2 * capacity_);
+    std::construct_at(end(), std::move(data_[size_ - 1]));
+    std::move_backward(data_ + at, end() - 1, end());
+    data_[at] = std::move(value);  // over an entry moved from
+    ++size_;
   }
   void pop_back() noexcept {
     --size_;

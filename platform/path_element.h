@@ -126,10 +126,12 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   // Sixteen elements in place, the chain's pointer to them and its two counts.
   static constexpr std::size_t kChainRoom = 18 * sizeof(void*);
 
-  alignas(void*) std::byte chain_[kChainRoom];
-  ZYNBaseUnknown_var context_;
+  // The walks' places come first, beside the object's header and the
+  // chain's pointer and counts, so that a walk's step reads one cache line.
   std::size_t nextChild_ = 0;   // index the top-down walk gives next
   std::size_t fatherLeft_ = 0;  // elements the leaf-up walk has still to give
+  alignas(void*) std::byte chain_[kChainRoom];
+  ZYNBaseUnknown_var context_;
   int searchOffset_ = 1;
 };
 
