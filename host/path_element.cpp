@@ -8,6 +8,7 @@
 // more than its work (two flags and the entry's own).
 #include "platform/path_element.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <optional>
@@ -48,6 +49,10 @@ ZYNPathElement* NewPathFrom(const zynhost::control::Answer& answer) {
   return path;
 }
 
+// A new, empty chain in `room`; default-made, not value-made, so that the
+// room in place is not cleared first.
+void MakeChainIn(std::byte* room) { ::new (static_cast<void*>(room)) zynhost::PathChain; }
+
 // Shares each element of `from` in [first, last) onto the end of `onto`.
 void ShareOnto(zynhost::PathChain& onto, const zynhost::PathChain& from, std::size_t first,
                std::size_t last) {
@@ -75,7 +80,7 @@ const zynhost::PathChain& ZYNPathElement::Chain() const noexcept {
 // The chain is made in its room first thing in each constructor's body.
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
-  std::construct_at(reinterpret_cast<zynhost::PathChain*>(chain_));
+  MakeChainIn(chain_);
   JournalEntry("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
   Chain().emplace_back(zynhost::Share(Mutable(object)));
@@ -88,7 +93,7 @@ ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
     : ZYNBaseUnknown(),  // NOLINT(readability-redundant-member-init)
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
-  std::construct_at(reinterpret_cast<zynhost::PathChain*>(chain_));
+  MakeChainIn(chain_);
   JournalEntry("ZYNPathElement::ZYNPathElement", this,
                [&other] { return "copy of " + zynhost::JournalPointer(&other); });
   ShareOnto(Chain(), other.Chain(), 0, other.Chain().size());
