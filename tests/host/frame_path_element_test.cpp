@@ -2,6 +2,7 @@
 // allocator forms.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,7 @@ TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
     SCOPED_TRACE("length " + std::to_string(length));
     FrameScene scene;
     std::vector<ZYNBaseUnknown*> chain;  // top first
+    chain.reserve(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) chain.push_back(scene.Object("E" + std::to_string(i)));
     {
       ZYNPathElement path(chain.back());  // built from the leaf up, as a highlight builds it
