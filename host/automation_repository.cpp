@@ -16,6 +16,7 @@
 #include "host/faults.h"
 #include "host/interface_names.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/repository.h"
 #include "host/utf.h"
 
@@ -80,10 +81,9 @@ class AutomationRepository final : public ZYNIASettingRepository {
 HRESULT AutomationRepository::SetAttrVariant(BSTR& name, VARIANT& value) {
   constexpr const char* kCall = "ZYNIASettingRepository::SetAttrVariant";
   const std::string attribute = Utf8Of(name);
-  JournalCall entry;
-  if (JournalOn())
-    entry = JournalAdd(kCall, {name_, name == nullptr ? "null" : attribute, JournalValue(value)});
-  RaiseIfInjected(kCall);
+  JournalCall entry = EnterRaising(
+      kCall, name_, [&] { return name == nullptr ? std::string("null") : attribute; },
+      [&] { return JournalValue(value); });
   std::string text;
   if (name == nullptr || !TextOf(value, &text)) return entry.Status(E_INVALIDARG);
   if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
@@ -102,9 +102,7 @@ HRESULT AutomationRepository::SetAttrVariant(BSTR& name, VARIANT& value) {
 
 HRESULT ZYNSysInstantiateSettingRepository(const char* name, ZYNIASettingRepository** repository) {
   constexpr const char* kCall = "ZYNSysInstantiateSettingRepository";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall, {zynhost::JournalText(name)});
-  zynhost::RaiseIfInjected(kCall);
+  zynhost::JournalCall entry = zynhost::EnterRaising(kCall, name);
   if (repository == nullptr || !zynhost::IsRepositoryName(name)) return entry.Status(E_INVALIDARG);
   if (const std::optional<int> injected = zynhost::InjectedResult(kCall)) {
     return entry.Status(*injected);

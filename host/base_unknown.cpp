@@ -25,6 +25,7 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNBaseUnknown, 0x00000000U, 0x0000U, 0x0000U, 0xC0, 0x00, 0x00, 0x00, 0x00,
                    0x00, 0x00, 0x46);
@@ -183,13 +184,8 @@ HRESULT ZYNBaseUnknown::QueryInterface(const IID& iid, void** object) {
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
   ZYNBaseUnknown* implementation = zynhost::ObjectAccess::Implementation(*this);
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNBaseUnknown::QueryInterface",
-                                {zynhost::JournalPointer(this), zynhost::InterfaceName(iid)});
-  }
-  const std::optional<zynhost::control::Answer> injected =
-      zynhost::Injected("ZYNBaseUnknown::QueryInterface");
+  auto [entry, injected] = zynhost::Enter("ZYNBaseUnknown::QueryInterface", this,
+                                          [&] { return zynhost::InterfaceName(iid); });
   if (!injected) return entry.Status(zynhost::AnswerQuery(*implementation, iid, object));
   if (zynhost::ReplacesWork(injected)) {
     *object = injected->object;

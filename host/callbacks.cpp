@@ -14,6 +14,7 @@
 #include "host/faults.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/operation_entry.h"
 
 namespace zynhost {
 
@@ -63,13 +64,8 @@ ZYNNotification::~ZYNNotification() = default;
 
 int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
                       const char* notification, ZYNCallbackMethod method, void* data) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        "AddCallback", {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
-                        zynhost::JournalText(notification), zynhost::JournalPointer(data, "data")});
-  }
-  const std::optional<zynhost::control::Answer> injected = zynhost::Injected("AddCallback");
+  auto [entry, injected] = zynhost::Enter("AddCallback", publisher, subscriber, notification,
+                                          [&] { return zynhost::JournalPointer(data, "data"); });
   if (zynhost::ReplacesWork(injected)) return entry.Value(injected->result);
   if (publisher == nullptr || notification == nullptr || !method) return entry.Value(0);
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
@@ -84,13 +80,8 @@ int AddCallbackMethod(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber,
 }
 
 void RemoveCallback(ZYNBaseUnknown* publisher, ZYNBaseUnknown* subscriber, int callbackId) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        "RemoveCallback", {zynhost::JournalPointer(publisher), zynhost::JournalPointer(subscriber),
-                           std::to_string(callbackId)});
-  }
-  zynhost::RaiseIfInjected("RemoveCallback");
+  zynhost::JournalCall entry =
+      zynhost::EnterRaising("RemoveCallback", publisher, subscriber, callbackId);
   zynhost::Callbacks& callbacks = zynhost::TheCallbacks();
   const std::lock_guard<std::mutex> lock(callbacks.mutex);
   std::erase_if(callbacks.registrations, [&](const zynhost::Registration& registration) {

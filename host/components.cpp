@@ -15,6 +15,7 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 
 namespace zynhost {
 
@@ -68,11 +69,8 @@ void UnregisterComponentClass(const std::string& className) {
 }  // namespace zynhost::control
 
 HRESULT ZYNInstantiateComponent(const char* className, const IID& iid, void** object) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNInstantiateComponent",
-                                {zynhost::JournalText(className), zynhost::InterfaceName(iid)});
-  }
+  zynhost::JournalCall entry = zynhost::JournalEntry("ZYNInstantiateComponent", className,
+                                                     [&] { return zynhost::InterfaceName(iid); });
   if (className == nullptr || object == nullptr) return entry.Status(E_INVALIDARG);
   if (const auto injected = zynhost::Injected("ZYNInstantiateComponent")) {
     if (injected->object != nullptr) {

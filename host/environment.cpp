@@ -3,12 +3,12 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/os/os.h"
 
 char* ZYNGetEnv(const char* name) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) entry = zynhost::JournalAdd("ZYNGetEnv", {zynhost::JournalText(name)});
-  if (const auto injected = zynhost::Injected("ZYNGetEnv")) {
+  auto [entry, injected] = zynhost::Enter("ZYNGetEnv", name);
+  if (injected) {
     // An injected result: defined (as "1") when non-zero, else undefined.
     return entry.Text(injected->result != 0 ? const_cast<char*>("1") : nullptr);
   }

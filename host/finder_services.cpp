@@ -6,13 +6,13 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/os/os.h"
 
 unsigned char ZYNUNIFinderServices::IsCloudEnvironment() {
   constexpr const char* kCall = "ZYNUNIFinderServices::IsCloudEnvironment";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall);
-  if (const auto injected = zynhost::Injected(kCall)) {
+  auto [entry, injected] = zynhost::Enter(kCall);
+  if (injected) {
     return entry.Value(static_cast<unsigned char>(injected->result));
   }
   const char* text = zynhost::os::EnvironmentValue("ZYNHOST_CLOUD");

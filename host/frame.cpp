@@ -162,13 +162,8 @@ ZYNFrmWindow* ZYNFrmLayout::GetCurrentWindow() const {
 }
 
 ZYNListPtrZYNFrmWindow& ZYNFrmLayout::GetWindowList(int kind, int filter) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        "ZYNFrmLayout::GetWindowList",
-        {zynhost::JournalPointer(this), std::to_string(kind), std::to_string(filter)});
-  }
-  zynhost::RaiseIfInjected("ZYNFrmLayout::GetWindowList");
+  zynhost::JournalCall entry =
+      zynhost::EnterRaising("ZYNFrmLayout::GetWindowList", this, kind, filter);
   entry.List(windows_.Size(), [&](int i) { return static_cast<const ZYNFrmWindow*>(windows_[i]); });
   return windows_;
 }
@@ -213,8 +208,7 @@ ZYNBaseUnknown_var ZYN3DNFrmWindow::GetRoot() const {
 }
 
 const ZYNMetaClass* ZYN3DNFrmWindow::MetaObject() {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) entry = zynhost::JournalAdd("ZYN3DNFrmWindow::MetaObject");
+  zynhost::JournalCall entry = zynhost::JournalEntry("ZYN3DNFrmWindow::MetaObject");
   const ZYNMetaClass* meta = zynhost::Nav3DWindowMeta();
   entry.Result(meta->GetName());
   return meta;

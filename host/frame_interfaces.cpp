@@ -7,6 +7,7 @@
 #include "host/frame_objects.h"
 #include "host/interface_names.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIEditor, 0x5a1e0401U, 0x4e01U, 0x4f0aU, 0x9a, 0x10, 0x2b, 0x6c, 0x01,
                    0x7d, 0x3e, 0x01);
@@ -22,30 +23,22 @@ FrameDocument::FrameDocument(std::string name) : name_(std::move(name)) {
 }
 
 ZYNPathElement FrameDocument::GetDocumentPath() {
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd("ZYNIDocumentEdit::GetDocumentPath", {JournalPointer(this), name_});
-  }
-  RaiseIfInjected("ZYNIDocumentEdit::GetDocumentPath");
+  JournalCall entry = EnterRaising("ZYNIDocumentEdit::GetDocumentPath", this, name_);
   if (JournalOn()) entry.Result("copy of " + JournalPointer(&documentPath_));
   return documentPath_;
 }
 
 ZYNFrmEditor* EditorSide::GetFrmEditor() {
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd("ZYNIEditor::GetFrmEditor", {JournalPointer(this)});
-  if (const auto injected = Injected("ZYNIEditor::GetFrmEditor")) {
+  auto [entry, injected] = Enter("ZYNIEditor::GetFrmEditor", this);
+  if (injected) {
     return entry.Object(AnsweredPointer<ZYNFrmEditor>(*injected));
   }
   return entry.Object(static_cast<ZYNFrmEditor*>(editor_.Get()));
 }
 
 int WindowOptions::IsRootPathAccepted() {
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", {JournalPointer(this)});
-  }
-  if (const auto injected = Injected("ZYNIImmNav3DWindowOptions::IsRootPathAccepted")) {
+  auto [entry, injected] = Enter("ZYNIImmNav3DWindowOptions::IsRootPathAccepted", this);
+  if (injected) {
     return entry.Value(injected->result);
   }
   return entry.Value(accepted_);

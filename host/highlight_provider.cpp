@@ -19,6 +19,7 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 #include "host/resets.h"
 #include "host/structure_object.h"
 #include "host/structure_scene.h"
@@ -73,11 +74,8 @@ class HiliteProvider final : public StructureObject<ZYNIXHiliteProvider> {
   ~HiliteProvider() override = default;
 
   HRESULT Change(const char* call, const ZYNBaseUnknown* document, bool enter) {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd(call, {JournalPointer(this), JournalPointer(document)});
-    }
-    if (const auto injected = Injected(call)) return entry.Status(injected->result);
+    auto [entry, injected] = Enter(call, this, document);
+    if (injected) return entry.Status(injected->result);
     if (document == nullptr) return entry.Status(E_INVALIDARG);
     Registrations& registrations = TheRegistrations();
     const std::lock_guard<std::mutex> lock(registrations.mutex);

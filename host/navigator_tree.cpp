@@ -18,6 +18,7 @@
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIQXRNavObjAttrRead, 0x5a1e0510U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
                    0x02, 0x8e, 0x4f, 0x10);
@@ -65,12 +66,9 @@ class OccurrenceNavigate final : public StructureObject<ZYNIImmOccurrenceNavigat
   explicit OccurrenceNavigate(const Occurrence& occurrence) : occurrence_(occurrence) {}
 
   HRESULT GetParentOccurrence(ZYNIImmOccurrenceNavigate*& parent) override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNIImmOccurrenceNavigate::GetParentOccurrence",
-                         {JournalNodeName(occurrence_)});
-    }
-    if (const auto injected = Injected("ZYNIImmOccurrenceNavigate::GetParentOccurrence")) {
+    auto [entry, injected] = Enter("ZYNIImmOccurrenceNavigate::GetParentOccurrence",
+                                   [&] { return JournalNodeName(occurrence_); });
+    if (injected) {
       return HandOverAnswer(*injected, parent, entry);
     }
     const Occurrence* above = occurrence_.Parent();
@@ -94,10 +92,8 @@ class OccurrenceUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit OccurrenceUINode(const Occurrence& occurrence) : occurrence_(occurrence) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(occurrence_)});
-    }
+    JournalCall entry = JournalEntry("ZYNIImmUITreeNode::GetParentNode",
+                                     [&] { return JournalNodeName(occurrence_); });
     ZYNIImmUITreeNode_var parent = ParentNode();
     entry.Object(parent.Get());
     return parent;
@@ -126,11 +122,8 @@ class TreeUINode final : public StructureObject<ZYNIImmUITreeNode> {
   explicit TreeUINode(const NavigatorTree& tree) : tree_(tree) {}
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {JournalNodeName(tree_)});
-    }
-    const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode");
+    auto [entry, injected] =
+        Enter("ZYNIImmUITreeNode::GetParentNode", [&] { return JournalNodeName(tree_); });
     ZYNIImmUITreeNode_var parent;
     if (injected) parent = HoldNode(AnsweredPointer<ZYNIImmUITreeNode>(*injected));
     entry.Object(parent.Get());
@@ -150,9 +143,7 @@ class UIFolder final : public StructureObject<ZYNIImmUITreeNode> {
   }
 
   ZYNIImmUITreeNode_var GetParentNode() override {
-    JournalCall entry;
-    if (JournalOn()) entry = JournalAdd("ZYNIImmUITreeNode::GetParentNode", {name_});
-    const auto injected = Injected("ZYNIImmUITreeNode::GetParentNode");
+    auto [entry, injected] = Enter("ZYNIImmUITreeNode::GetParentNode", name_);
     ZYNIImmUITreeNode_var parent =
         HoldNode(injected ? AnsweredPointer<ZYNIImmUITreeNode>(*injected) : parent_);
     entry.Object(parent.Get());
@@ -181,11 +172,8 @@ class ComponentNavigate final : public StructureObject<Itf> {
   HRESULT GetOccurrences(ZYNListPtrZYNIImmOccurrenceNavigate& occurrences) override {
     const auto* tree = static_cast<const NavigatorTree*>(tree_.Get());
     const auto* component = static_cast<const PLMComponent*>(component_.Get());
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd(call_, {JournalNodeName(*tree), JournalNodeName(*component)});
-    }
-    const std::optional<control::Answer> injected = Injected(call_);
+    auto [entry, injected] = Enter(
+        call_, [&] { return JournalNodeName(*tree); }, [&] { return JournalNodeName(*component); });
     if (!ReplacesWork(injected)) {
       const std::vector<Occurrence*>& found = tree->OccurrencesOf(component);
       for (const Occurrence* occurrence : found) {
@@ -221,12 +209,10 @@ class NavigateFactory final : public StructureObject<ZYNIImmNavigateFactory> {
 
   HRESULT CreateNavigateObject(ZYNIQXRNavTOS* tree, ZYNBaseUnknown* object,
                                ZYNBaseUnknown*& navigate) override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNIImmNavigateFactory::CreateNavigateObject",
-                         {type_, NameOf(tree), NameOf(object)});
-    }
-    if (const auto injected = Injected("ZYNIImmNavigateFactory::CreateNavigateObject")) {
+    auto [entry, injected] = Enter(
+        "ZYNIImmNavigateFactory::CreateNavigateObject", type_, [&] { return NameOf(tree); },
+        [&] { return NameOf(object); });
+    if (injected) {
       return HandOverAnswer(*injected, navigate, entry);
     }
     if (tree == nullptr || object == nullptr) return entry.Status(E_INVALIDARG);
@@ -251,11 +237,9 @@ class ContainedObject final : public StructureObject<ZYNIImmContainedObject> {
   explicit ContainedObject(const PLMComponent& component) : component_(component) {}
 
   HRESULT GetContainer(ZYNBaseUnknown*& container) override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNIImmContainedObject::GetContainer", {JournalNodeName(component_)});
-    }
-    if (const auto injected = Injected("ZYNIImmContainedObject::GetContainer")) {
+    auto [entry, injected] =
+        Enter("ZYNIImmContainedObject::GetContainer", [&] { return JournalNodeName(component_); });
+    if (injected) {
       return HandOverAnswer(*injected, container, entry);
     }
     NavigatorTree* tree = component_.FirstContainer();
@@ -312,16 +296,13 @@ HRESULT NewNavigateFactory(const std::string& type, const IID& iid, void** itf) 
 
 Occurrence::Occurrence(NavigatorTree* tree, Occurrence* parent, PLMComponent* instance,
                        PLMComponent* reference, std::string name)
-    : tree_(tree),
-      parent_(parent),
-      instance_(instance),
-      reference_(reference),
-      name_(std::move(name)) {
+    : links_{tree, parent}, instance_(instance), reference_(reference), name_(std::move(name)) {
   // Bound once the occurrence is whole (a binding may name it in the
-  // journal), although the two links come first among its members.
-  // NOLINTNEXTLINE(cppcoreguidelines-prefer-member-initializer)
-  navigate_ = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
-  if (tree->ShowsUINodes()) uiNode_ = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
+  // journal), although the links come first among its members.
+  links_.navigate = BindNew<OccurrenceNavigate, ZYNIImmOccurrenceNavigate>(this, *this);
+  if (tree->ShowsUINodes()) {
+    links_.uiNode = BindNew<OccurrenceUINode, ZYNIImmUITreeNode>(this, *this);
+  }
   BindNavigatorNode(this, *this);
 }
 
@@ -338,8 +319,8 @@ void Occurrence::AppendChildren(ZYNListValZYNBaseUnknown_var& children) const {
 }
 
 void Occurrence::Cut() {
-  tree_ = nullptr;
-  parent_ = nullptr;
+  links_.tree = nullptr;
+  links_.parent = nullptr;
   children_.clear();
   instance_ = ZYNBaseUnknown_var();
   reference_ = ZYNBaseUnknown_var();
@@ -404,9 +385,8 @@ ZYNIImmUITreeNode* NavigatorTree::RootParentNode() const {
 }
 
 HRESULT NavigatorTree::GetNavigateObject(ZYNBaseUnknown* object, ZYNBaseUnknown*& navigate) {
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd("ZYNIQXRNavTOS::GetNavigateObject", {name_, NameOf(object)});
-  const std::optional<control::Answer> injected = Injected("ZYNIQXRNavTOS::GetNavigateObject");
+  auto [entry, injected] =
+      Enter("ZYNIQXRNavTOS::GetNavigateObject", name_, [&] { return NameOf(object); });
   if (ReplacesWork(injected)) return HandOverAnswer(*injected, navigate, entry);
   if (object == nullptr) return entry.Status(E_INVALIDARG);
   auto* component = dynamic_cast<PLMComponent*>(object->GetImpl());

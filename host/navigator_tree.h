@@ -25,9 +25,11 @@
 #ifndef ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
 #define ZYNIMMQXRBASESERVICES_HOST_NAVIGATOR_TREE_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -103,26 +105,36 @@ class Occurrence final : public StructureObject<ZYNBaseUnknown>, public Navigato
   const std::string* Attribute(std::string_view name) const override;
   void AppendChildren(ZYNListValZYNBaseUnknown_var& children) const override;
 
-  NavigatorTree* Tree() const { return tree_; }
-  Occurrence* Parent() const { return parent_; }
+  NavigatorTree* Tree() const { return links_.tree; }
+  Occurrence* Parent() const { return links_.parent; }
   // Null for a root occurrence.
   PLMComponent* Instance() const { return static_cast<PLMComponent*>(instance_.Get()); }
   PLMComponent* Reference() const { return static_cast<PLMComponent*>(reference_.Get()); }
   // The occurrence's extensions (borrowed); the UI node is null when the
   // tree shows none.
-  ZYNIImmOccurrenceNavigate* Navigate() const { return navigate_; }
-  ZYNIImmUITreeNode* UINode() const { return uiNode_; }
+  ZYNIImmOccurrenceNavigate* Navigate() const { return links_.navigate; }
+  ZYNIImmUITreeNode* UINode() const { return links_.uiNode; }
 
  private:
   friend class NavigatorTree;
   ~Occurrence() override = default;
   void Cut();
 
-  // What the walks up a tree read come first, beside the object's header.
-  NavigatorTree* tree_;
-  Occurrence* parent_;
-  ZYNIImmOccurrenceNavigate* navigate_ = nullptr;
-  ZYNIImmUITreeNode* uiNode_ = nullptr;
+  // What the walks up a tree read, in the order they read it, on one cache
+  // line. Being the first member, it lies next to the object's header (the
+  // members of one access are laid out in their declared order).
+  struct Links {
+    NavigatorTree* tree = nullptr;
+    Occurrence* parent = nullptr;
+    ZYNIImmOccurrenceNavigate* navigate = nullptr;
+    ZYNIImmUITreeNode* uiNode = nullptr;
+  };
+  static_assert(std::is_standard_layout_v<Links>);
+  static_assert(offsetof(Links, tree) == 0 && offsetof(Links, parent) == sizeof(void*) &&
+                offsetof(Links, navigate) == 2 * sizeof(void*) &&
+                offsetof(Links, uiNode) == 3 * sizeof(void*) && sizeof(Links) == 4 * sizeof(void*));
+
+  Links links_;
   std::vector<Occurrence*> children_;
   ZYNBaseUnknown_var instance_;
   ZYNBaseUnknown_var reference_;

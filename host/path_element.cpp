@@ -8,24 +8,31 @@
 // more than its work (two flags and the entry's own).
 #include "platform/path_element.h"
 
-#include <algorithm>
-#include <array>
-#include <iterator>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "host/faults.h"
 #include "host/held.h"
+#include "host/inline_list.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
 #include "host/object_access.h"
 #include "host/operation_entry.h"
 
+namespace zynhost {
+
+// Held in place up to the usual depth of a navigator tree.
+class PathChain final : public InlineList<Held<ZYNBaseUnknown>, 16> {};
+
+}  // namespace zynhost
+
 namespace {
 
+using Element = zynhost::Held<ZYNBaseUnknown>;
 using zynhost::Enter;
 using zynhost::Entered;
 using zynhost::JournalEntry;
@@ -42,9 +49,16 @@ ZYNPathElement* NewPathFrom(const zynhost::control::Answer& answer) {
   return path;
 }
 
-// The room in place is sized for pointers, the one member of a holder.
-static_assert(sizeof(zynhost::Held<ZYNBaseUnknown>) == sizeof(void*) &&
-              alignof(zynhost::Held<ZYNBaseUnknown>) == alignof(void*));
+// A new, empty chain in `room`; default-made, not value-made, so that the
+// room in place is not cleared first.
+void MakeChainIn(std::byte* room) { ::new (static_cast<void*>(room)) zynhost::PathChain; }
+
+// Shares each element of `from` in [first, last) onto the end of `onto`.
+void ShareOnto(zynhost::PathChain& onto, const zynhost::PathChain& from, std::size_t first,
+               std::size_t last) {
+  onto.reserve(onto.size() + (last - first));
+  for (std::size_t i = first; i < last; ++i) onto.emplace_back(zynhost::Share(from[i].Get()));
+}
 
 ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
   return const_cast<ZYNBaseUnknown*>(object);
@@ -52,22 +66,38 @@ ZYNBaseUnknown* Mutable(const ZYNBaseUnknown* object) {
 
 }  // namespace
 
-ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) : elements_(InPlace()) {
+zynhost::PathChain& ZYNPathElement::Chain() noexcept {
+  // The room the platform's class keeps for the chain holds it exactly.
+  static_assert(sizeof(zynhost::PathChain) == kChainRoom &&
+                alignof(zynhost::PathChain) == alignof(void*));
+  return *std::launder(reinterpret_cast<zynhost::PathChain*>(chain_));
+}
+
+const zynhost::PathChain& ZYNPathElement::Chain() const noexcept {
+  return *std::launder(reinterpret_cast<const zynhost::PathChain*>(chain_));
+}
+
+// The chain is made in its room first thing in each constructor's body.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
+ZYNPathElement::ZYNPathElement(const ZYNBaseUnknown* object) {
+  MakeChainIn(chain_);
   JournalEntry("ZYNPathElement::ZYNPathElement", this, PointerText(object));
   if (object == nullptr) return;
-  Append(zynhost::Share(Mutable(object)));
+  Chain().emplace_back(zynhost::Share(Mutable(object)));
   RestartWalks();
 }
 
 // The base named although it is the default: g++ asks for it in a copy constructor.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
 ZYNPathElement::ZYNPathElement(const ZYNPathElement& other)
     : ZYNBaseUnknown(),  // NOLINT(readability-redundant-member-init)
-      elements_(InPlace()),
       context_(other.context_),
       searchOffset_(other.searchOffset_) {
+  MakeChainIn(chain_);
   JournalEntry("ZYNPathElement::ZYNPathElement", this,
                [&other] { return "copy of " + zynhost::JournalPointer(&other); });
-  ShareFrom(other, 0, other.size_);
+  ShareOnto(Chain(), other.Chain(), 0, other.Chain().size());
+  RestartWalks();
 }
 
 ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
@@ -75,76 +105,27 @@ ZYNPathElement& ZYNPathElement::operator=(const ZYNPathElement& other) {
   if (this == &other) return *this;
   // The new references are taken before the old ones go, so that an element
   // both paths share is never destroyed on the way.
-  std::vector<Element> old = TakeFrom(0);
-  ShareFrom(other, 0, other.size_);
-  zynhost::ReleaseInOrder(old);
+  zynhost::PathChain& chain = Chain();
+  zynhost::PathChain old = std::move(chain);
+  ShareOnto(chain, other.Chain(), 0, other.Chain().size());
+  RestartWalks();
+  old.clear();
   context_ = other.context_;
   searchOffset_ = other.searchOffset_;
   return *this;
 }
 
-ZYNPathElement::~ZYNPathElement() { ReleaseAll(); }
-
-void ZYNPathElement::Reserve(std::uint32_t count) {
-  if (count <= capacity_) return;
-  std::allocator<Element> heap;
-  Element* room = heap.allocate(count);
-  std::uninitialized_move_n(elements_, size_, room);
-  std::destroy_n(elements_, size_);
-  if (elements_ != InPlace()) heap.deallocate(elements_, capacity_);
-  elements_ = room;
-  capacity_ = count;
-}
-
-void ZYNPathElement::Append(Element element) {
-  if (size_ == capacity_) Reserve(2 * capacity_);
-  std::construct_at(elements_ + size_, std::move(element));
-  ++size_;
-}
-
-std::vector<ZYNPathElement::Element> ZYNPathElement::TakeFrom(std::uint32_t at) {
-  std::vector<Element> taken(std::make_move_iterator(elements_ + at),
-                             std::make_move_iterator(elements_ + size_));
-  std::destroy(elements_ + at, elements_ + size_);
-  size_ = at;
-  return taken;
-}
-
-void ZYNPathElement::ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to) {
-  Reserve(to - from);
-  for (std::uint32_t i = from; i < to; ++i) {
-    std::construct_at(elements_ + size_, zynhost::Share(other.elements_[i].Get()));
-    ++size_;
-  }
+// The elements leave the path before the first goes, then go top first.
+ZYNPathElement::~ZYNPathElement() {
+  zynhost::PathChain taken = std::move(Chain());
   RestartWalks();
-}
-
-void ZYNPathElement::ReleaseAll() {
-  // The elements leave the path before the first goes; those in place are
-  // moved out, an array of the heap is taken whole.
-  std::array<Element, kElementsInPlace> moved;
-  Element* taken = elements_;
-  const std::uint32_t count = size_;
-  const std::uint32_t capacity = capacity_;
-  if (taken == InPlace()) {
-    std::move(taken, taken + count, moved.begin());
-    std::destroy_n(taken, count);
-    taken = moved.data();
-  }
-  elements_ = InPlace();
-  size_ = 0;
-  capacity_ = kElementsInPlace;
-  RestartWalks();
-  for (std::uint32_t i = 0; i < count; ++i) taken[i].Reset();
-  if (taken != moved.data()) {
-    std::destroy_n(taken, count);
-    std::allocator<Element>().deallocate(taken, capacity);
-  }
+  taken.clear();
+  std::destroy_at(&Chain());
 }
 
 void ZYNPathElement::RestartWalks() {
   nextChild_ = 0;
-  fatherLeft_ = size_;
+  fatherLeft_ = Chain().size();
 }
 
 unsigned int ZYNPathElement::AddRef() { return ZYNBaseUnknown::AddRef(); }
@@ -167,9 +148,11 @@ int ZYNPathElement::IsAKindOf(const char* className) const {
 int ZYNPathElement::operator==(const ZYNPathElement& other) const {
   Entered call = Enter("ZYNPathElement::operator==", this, PointerText(&other));
   if (call.injected) return call.entry.Value(call.injected->result);
-  if (size_ != other.size_) return call.entry.Value(0);
-  for (std::uint32_t i = 0; i < size_; ++i) {
-    if (elements_[i].Get()->IsEqual(other.elements_[i].Get()) == 0) return call.entry.Value(0);
+  const zynhost::PathChain& chain = Chain();
+  const zynhost::PathChain& others = other.Chain();
+  if (chain.size() != others.size()) return call.entry.Value(0);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (chain[i].Get()->IsEqual(others[i].Get()) == 0) return call.entry.Value(0);
   }
   return call.entry.Value(1);
 }
@@ -185,10 +168,7 @@ HRESULT ZYNPathElement::AddFatherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddFatherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  // Room at the leaf end, every element one place down, the new top in front.
-  Append(Element());
-  std::move_backward(elements_, elements_ + size_ - 1, elements_ + size_);
-  elements_[0] = zynhost::Share(Mutable(object));
+  Chain().insert(0, zynhost::Share(Mutable(object)));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -198,7 +178,7 @@ HRESULT ZYNPathElement::AddChildElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddChildElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  Append(zynhost::Share(Mutable(object)));
+  Chain().emplace_back(zynhost::Share(Mutable(object)));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -208,13 +188,14 @@ HRESULT ZYNPathElement::AddBrotherElement(const ZYNBaseUnknown* object,
   Entered call = Enter("ZYNPathElement::AddBrotherElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  if (size_ == 0) {
-    Append(zynhost::Share(Mutable(object)));
+  zynhost::PathChain& chain = Chain();
+  if (chain.empty()) {
+    chain.emplace_back(zynhost::Share(Mutable(object)));
     RestartWalks();
     return call.entry.Status(S_OK);
   }
   // The new reference is taken, then the leaf's goes.
-  elements_[size_ - 1] = zynhost::Share(Mutable(object));
+  chain.back() = zynhost::Share(Mutable(object));
   RestartWalks();
   return call.entry.Status(S_OK);
 }
@@ -223,13 +204,14 @@ HRESULT ZYNPathElement::RemoveElement(const ZYNBaseUnknown* object) {
   Entered call = Enter("ZYNPathElement::RemoveElement", this, PointerText(object));
   if (call.injected) return call.entry.Status(call.injected->result);
   if (object == nullptr) return call.entry.Status(E_INVALIDARG);
-  std::uint32_t at = 0;
-  while (at < size_ && elements_[at].Get()->IsEqual(object) == 0) ++at;
-  if (at == size_) return call.entry.Status(S_FALSE);
+  zynhost::PathChain& chain = Chain();
+  std::size_t at = 0;
+  while (at < chain.size() && chain[at].Get()->IsEqual(object) == 0) ++at;
+  if (at == chain.size()) return call.entry.Status(S_FALSE);
   // The path is cut before the removed elements go, top to leaf.
-  std::vector<Element> removed = TakeFrom(at);
+  auto removed = chain.TakeFrom(at);
   RestartWalks();
-  zynhost::ReleaseInOrder(removed);
+  removed.clear();
   return call.entry.Status(S_OK);
 }
 
@@ -237,11 +219,13 @@ ZYNPathElement* ZYNPathElement::GetSubPath(int from, int to) const {
   Entered call = Enter("ZYNPathElement::GetSubPath", this,
                        [from, to] { return std::to_string(from) + ", " + std::to_string(to); });
   if (call.injected) return call.entry.Object(NewPathFrom(*call.injected));
-  const int size = static_cast<int>(size_);
+  const int size = static_cast<int>(Chain().size());
   if (from < 1 || to < from || to > size) return call.entry.Object(nullptr);
   auto* sub = new ZYNPathElement;
   if (sub == nullptr) return call.entry.Object(nullptr);
-  sub->ShareFrom(*this, static_cast<std::uint32_t>(from - 1), static_cast<std::uint32_t>(to));
+  ShareOnto(sub->Chain(), Chain(), static_cast<std::size_t>(from - 1),
+            static_cast<std::size_t>(to));
+  sub->RestartWalks();
   return call.entry.Object(sub);
 }
 
@@ -249,8 +233,9 @@ int ZYNPathElement::FindElement(const ZYNBaseUnknown* object) const {
   Entered call = Enter("ZYNPathElement::FindElement", this, PointerText(object));
   if (call.injected) return call.entry.Value(call.injected->result);
   if (object == nullptr) return call.entry.Value(0);
-  for (std::uint32_t i = 0; i < size_; ++i) {
-    if (elements_[i].Get()->IsEqual(object) != 0) return call.entry.Value(static_cast<int>(i) + 1);
+  const zynhost::PathChain& chain = Chain();
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (chain[i].Get()->IsEqual(object) != 0) return call.entry.Value(static_cast<int>(i) + 1);
   }
   return call.entry.Value(0);
 }
@@ -260,8 +245,9 @@ ZYNBaseUnknown* ZYNPathElement::Search(const char* className) const {
                        [className] { return zynhost::JournalText(className); });
   if (call.injected) return call.entry.Object(call.injected->object);
   if (className == nullptr) return call.entry.Object(nullptr);
-  for (auto i = static_cast<std::size_t>(searchOffset_ - 1); i < size_; ++i) {
-    if (elements_[i].Get()->IsAKindOf(className) != 0) return call.entry.Object(elements_[i].Get());
+  const zynhost::PathChain& chain = Chain();
+  for (auto i = static_cast<std::size_t>(searchOffset_ - 1); i < chain.size(); ++i) {
+    if (chain[i].Get()->IsAKindOf(className) != 0) return call.entry.Object(chain[i].Get());
   }
   return call.entry.Object(nullptr);
 }
@@ -298,8 +284,8 @@ ZYNPathElementWithPositions* ZYNPathElement::SafeCastToPathElementWithPositions(
 ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
   Entered call = Enter("ZYNPathElement::FindObject", this);
   if (call.injected) return call.entry.Object(call.injected->object);
-  for (std::uint32_t i = 0; i < size_; ++i) {
-    ZYNBaseUnknown* element = elements_[i].Get();
+  for (const Element& held : Chain()) {
+    ZYNBaseUnknown* element = held.Get();
     void* itf = nullptr;
     if (FAILED(element->QueryInterface(iid, &itf)) || itf == nullptr) continue;
     static_cast<ZYNBaseUnknown*>(itf)->Release();  // only the answer was wanted
@@ -311,10 +297,10 @@ ZYNBaseUnknown* ZYNPathElement::FindObject(const IID& iid) const {
 HRESULT ZYNPathElement::RemoveChildElement() {
   Entered call = Enter("ZYNPathElement::RemoveChildElement", this);
   if (call.injected) return call.entry.Status(call.injected->result);
-  if (size_ == 0) return call.entry.Status(S_FALSE);
-  Element leaf = std::move(elements_[size_ - 1]);
-  std::destroy_at(elements_ + size_ - 1);
-  --size_;
+  zynhost::PathChain& chain = Chain();
+  if (chain.empty()) return call.entry.Status(S_FALSE);
+  Element leaf = std::move(chain.back());
+  chain.pop_back();
   RestartWalks();
   leaf.Reset();  // the leaf goes once the path no longer holds it
   return call.entry.Status(S_OK);
@@ -323,7 +309,7 @@ HRESULT ZYNPathElement::RemoveChildElement() {
 int ZYNPathElement::GetSize() const {
   Entered call = Enter("ZYNPathElement::GetSize", this);
   if (call.injected) return call.entry.Value(call.injected->result);
-  return call.entry.Value(static_cast<int>(size_));
+  return call.entry.Value(static_cast<int>(Chain().size()));
 }
 
 void ZYNPathElement::InitToTopElement() {
@@ -334,20 +320,21 @@ void ZYNPathElement::InitToTopElement() {
 ZYNBaseUnknown* ZYNPathElement::NextChildElement() {
   Entered call = Enter("ZYNPathElement::NextChildElement", this);
   if (call.injected) return call.entry.Object(call.injected->object);
-  if (nextChild_ >= size_) return call.entry.Object(nullptr);
-  return call.entry.Object(elements_[nextChild_++].Get());
+  const zynhost::PathChain& chain = Chain();
+  if (nextChild_ >= chain.size()) return call.entry.Object(nullptr);
+  return call.entry.Object(chain[nextChild_++].Get());
 }
 
 void ZYNPathElement::InitToLeafElement() {
   Enter("ZYNPathElement::InitToLeafElement", this);
-  fatherLeft_ = size_;
+  fatherLeft_ = Chain().size();
 }
 
 ZYNBaseUnknown* ZYNPathElement::NextFatherElement() {
   Entered call = Enter("ZYNPathElement::NextFatherElement", this);
   if (call.injected) return call.entry.Object(call.injected->object);
   if (fatherLeft_ == 0) return call.entry.Object(nullptr);
-  return call.entry.Object(elements_[--fatherLeft_].Get());
+  return call.entry.Object(Chain()[--fatherLeft_].Get());
 }
 
 void* ZYNPathElement::operator new(std::size_t size) noexcept {

@@ -10,6 +10,7 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/operation_entry.h"
 #include "host/plm_session_access.h"
 #include "host/session_scene.h"
 
@@ -19,12 +20,9 @@ ZYNHOST_DEFINE_IID(IID_ZYNIAdpPLMIdentificator, 0x5a1e0601U, 0x5e06U, 0x4f0bU, 0
 ZYNHOST_API extern const ZYNPLMID ZYNPLMID_Null{};
 
 int ZYNPLMID::operator==(const ZYNPLMID& other) const {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        "ZYNPLMID::operator==",
-        {zynhost::scene::SessionScene::IdText(*this), zynhost::scene::SessionScene::IdText(other)});
-  }
+  zynhost::JournalCall entry = zynhost::JournalEntry(
+      "ZYNPLMID::operator==", [&] { return zynhost::scene::SessionScene::IdText(*this); },
+      [&] { return zynhost::scene::SessionScene::IdText(other); });
   return entry.Value(key_ == other.key_ ? 1 : 0);
 }
 
@@ -33,10 +31,8 @@ int ZYNPLMID::operator!=(const ZYNPLMID& other) const { return key_ != other.key
 HRESULT ZYNPLMID::GetPLMIDFromAdpIdentificator(ZYNIAdpPLMIdentificator* identificator,
                                                ZYNPLMID& id) {
   constexpr const char* kCall = "ZYNPLMID::GetPLMIDFromAdpIdentificator";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn())
-    entry = zynhost::JournalAdd(kCall, {zynhost::JournalPointer(identificator)});
-  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
+  auto [entry, injected] = zynhost::Enter(kCall, identificator);
+  if (injected) return entry.Status(injected->result);
   if (identificator == nullptr) return entry.Status(E_INVALIDARG);
   ZYNPLMID found;
   const HRESULT status = identificator->GetPLMID(found);

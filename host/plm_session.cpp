@@ -25,6 +25,7 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 #include "host/plm_session_access.h"
 #include "host/product_structure.h"
 
@@ -192,14 +193,11 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
                                           ZYNPLMQEState state, ZYNListValZYNPLMID& ids,
                                           int densityLevel, int applyFilterOnExplore) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::PrepareLoad";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        kCall, {zynhost::JournalPointer(&bag, "ZYNPLMBag"), zynhost::JournalPointer(filter),
-                std::to_string(static_cast<int>(state)), zynhost::IdsText(ids),
-                std::to_string(densityLevel), std::to_string(applyFilterOnExplore)});
-  }
-  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
+  auto [entry, injected] = zynhost::Enter(
+      kCall, [&] { return zynhost::JournalPointer(&bag, "ZYNPLMBag"); }, filter,
+      static_cast<int>(state), [&] { return zynhost::IdsText(ids); }, densityLevel,
+      applyFilterOnExplore);
+  if (injected) return entry.Status(injected->result);
   if (ids.Size() == 0 || !zynhost::ValidState(state) || densityLevel < 0)
     return entry.Status(E_INVALIDARG);
   if (applyFilterOnExplore != 0 && applyFilterOnExplore != 1) return entry.Status(E_INVALIDARG);
@@ -229,12 +227,9 @@ HRESULT ZYNPLMSessionHelpers::PrepareLoad(ZYNPLMBag& bag, ZYNIPLMQueryFilter* fi
 
 HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpErrorMonitor* monitor) {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::Commit";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(kCall, {zynhost::JournalPointer(callback, "ZYNPLMQueryEngineCB"),
-                                        zynhost::JournalPointer(monitor)});
-  }
-  if (const auto injected = zynhost::Injected(kCall)) return entry.Status(injected->result);
+  auto [entry, injected] = zynhost::Enter(
+      kCall, [&] { return zynhost::JournalPointer(callback, "ZYNPLMQueryEngineCB"); }, monitor);
+  if (injected) return entry.Status(injected->result);
   if (!state_->prepared.has_value()) {
     return entry.Status(zynhost::FailCommit(callback, monitor, "no load is prepared"));
   }
@@ -276,10 +271,8 @@ HRESULT ZYNPLMSessionHelpers::Commit(ZYNPLMQueryEngineCB* callback, ZYNIAdpError
 
 HRESULT ZYNPLMSessionHelpers::GetRoots(ZYNListValZYNBaseUnknown_var& roots) const {
   constexpr const char* kCall = "ZYNPLMSessionHelpers::GetRoots";
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) entry = zynhost::JournalAdd(kCall);
+  auto [entry, injected] = zynhost::Enter(kCall);
   const auto root = [&](int i) { return roots[i].Get(); };
-  const std::optional<zynhost::control::Answer> injected = zynhost::Injected(kCall);
   if (!zynhost::ReplacesWork(injected)) {
     HRESULT status = S_OK;
     if (zynhost::session::SteeredRoots(status, roots)) {

@@ -8,6 +8,7 @@
 #include "host/control.h"
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/os/os.h"
 #include "host/resets.h"
 #include "host/string_access.h"
@@ -50,13 +51,10 @@ ZYNUnicodeString ZYNPLMSettingsBis::Separator(zynhost::SeparatorFromEnvironment(
 ZYNString ZYNPLMSettingsBis::SeparatorAsStr(zynhost::SeparatorFromEnvironment().c_str());
 
 HRESULT ZYNPLMSettingsBis::WriteAttrInHash(const ZYNString& name, const ZYNUnicodeString& value) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNPLMSettingsBis::WriteAttrInHash",
-                                {std::string(static_cast<const char*>(name)),
-                                 std::string(static_cast<const char*>(value))});
-  }
-  if (const auto injected = zynhost::Injected("ZYNPLMSettingsBis::WriteAttrInHash")) {
+  auto [entry, injected] =
+      zynhost::Enter("ZYNPLMSettingsBis::WriteAttrInHash", static_cast<const char*>(name),
+                     static_cast<const char*>(value));
+  if (injected) {
     return entry.Status(injected->result);
   }
   zynhost::AttributeHash& hash = zynhost::TheHash();

@@ -11,6 +11,7 @@
 #include "host/faults.h"
 #include "host/interface_names.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/product_structure.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIAdpType, 0x5a1e0503U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d, 0x02,
@@ -29,10 +30,8 @@ class AdpType final : public StructureObject<ZYNIAdpType> {
   }
 
   HRESULT GetPLMTypeId(ZYNPLMTypeId& type) override {
-    JournalCall entry;
-    if (JournalOn()) entry = JournalAdd("ZYNIAdpType::GetPLMTypeId", {type_});
-    if (const auto injected = Injected("ZYNIAdpType::GetPLMTypeId"))
-      return entry.Status(injected->result);
+    auto [entry, injected] = Enter("ZYNIAdpType::GetPLMTypeId", type_);
+    if (injected) return entry.Status(injected->result);
     type = ZYNPLMTypeId(type_.c_str());
     return entry.Status(S_OK);
   }
@@ -55,11 +54,8 @@ const char* ZYNPLMTypeId::GetName() const { return name_; }
 int ZYNPLMTypeId::operator==(const ZYNPLMTypeId& other) const { return name_ == other.name_; }
 
 HRESULT ZYNPLMType::GetAdpTypeFromPLMTypeId(const ZYNPLMTypeId& type, ZYNIAdpType*& adpType) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNPLMType::GetAdpTypeFromPLMTypeId", {type.GetName()});
-  }
-  if (const auto injected = zynhost::Injected("ZYNPLMType::GetAdpTypeFromPLMTypeId")) {
+  auto [entry, injected] = zynhost::Enter("ZYNPLMType::GetAdpTypeFromPLMTypeId", type.GetName());
+  if (injected) {
     return zynhost::HandOverAnswer(*injected, adpType, entry);
   }
   if (!zynhost::ProductStructure::TypeKnown(type.GetName())) return entry.Status(E_FAIL);
@@ -73,14 +69,11 @@ HRESULT ZYNImmModelServices::GetApplicativeItf(ZYNIAdpType* adpType, const ZYNSt
                                                const IID& iid, void** itf, const char* reserved) {
   const auto* type =
       adpType == nullptr ? nullptr : dynamic_cast<const zynhost::AdpType*>(adpType->GetImpl());
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNImmModelServices::GetApplicativeItf",
-                                {type == nullptr ? zynhost::JournalPointer(adpType) : type->Name(),
-                                 static_cast<const char*>(name), zynhost::InterfaceName(iid),
-                                 zynhost::JournalText(reserved)});
-  }
-  if (const auto injected = zynhost::Injected("ZYNImmModelServices::GetApplicativeItf")) {
+  auto [entry, injected] = zynhost::Enter(
+      "ZYNImmModelServices::GetApplicativeItf",
+      [&] { return type == nullptr ? zynhost::JournalPointer(adpType) : type->Name(); },
+      static_cast<const char*>(name), [&] { return zynhost::InterfaceName(iid); }, reserved);
+  if (injected) {
     if (itf != nullptr && injected->object != nullptr) {
       injected->object->AddRef();
       *itf = injected->object;

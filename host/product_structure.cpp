@@ -9,6 +9,7 @@
 #include "host/interface_names.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/operation_entry.h"
 #include "platform/navigator_tree.h"
 
 ZYNHOST_DEFINE_IID(IID_ZYNIPLMComponent, 0x5a1e0501U, 0x5e05U, 0x4f0bU, 0x8b, 0x21, 0x3c, 0x7d,
@@ -65,9 +66,8 @@ void PLMComponent::Unlink() {
 }
 
 HRESULT PLMComponent::GetComponentAdpType(ZYNIAdpType** type) {
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd("ZYNIPLMComponent::GetComponentAdpType", {name_});
-  if (const auto injected = Injected("ZYNIPLMComponent::GetComponentAdpType")) {
+  auto [entry, injected] = Enter("ZYNIPLMComponent::GetComponentAdpType", name_);
+  if (injected) {
     if (type != nullptr) HandOver(*injected, *type);
     return entry.Status(injected->result);
   }
@@ -181,12 +181,7 @@ ComponentsSet::ComponentsSet(const std::vector<ZYNBaseUnknown*>& members) {
 }
 
 HRESULT ComponentsSet::GetComponents(ZYNListPtrZYNIPLMComponent& components) {
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd("ZYNIPLMComponentsSet::GetComponents",
-                       {JournalPointer(this), std::to_string(members_.size())});
-  }
-  const std::optional<control::Answer> injected = Injected("ZYNIPLMComponentsSet::GetComponents");
+  auto [entry, injected] = Enter("ZYNIPLMComponentsSet::GetComponents", this, members_.size());
   if (!ReplacesWork(injected)) {
     for (const ZYNIPLMComponent_var& member : members_) {
       ZYNIPLMComponent* component = member.Get();

@@ -21,6 +21,7 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/os/os.h"
 #include "host/resets.h"
 
@@ -147,12 +148,8 @@ int ZYNRecord::IsReplay() const {
 }
 
 void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNRecord::SetSoftwareRecordLevel",
-                                {zynhost::JournalText(name), std::to_string(level)});
-  }
-  zynhost::RaiseIfInjected("ZYNRecord::SetSoftwareRecordLevel");
+  zynhost::JournalCall entry =
+      zynhost::EnterRaising("ZYNRecord::SetSoftwareRecordLevel", name, level);
   if (name == nullptr) return;
   zynhost::RecordState& state = zynhost::TheState();
   const std::lock_guard<std::mutex> lock(state.mutex);
@@ -162,11 +159,8 @@ void ZYNRecord::SetSoftwareRecordLevel(char* name, int level) {
 }
 
 int ZYNRecord::GetSoftwareRecordLevel(char* name, int* level) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNRecord::GetSoftwareRecordLevel", {zynhost::JournalText(name)});
-  }
-  if (const auto injected = zynhost::Injected("ZYNRecord::GetSoftwareRecordLevel")) {
+  auto [entry, injected] = zynhost::Enter("ZYNRecord::GetSoftwareRecordLevel", name);
+  if (injected) {
     return entry.Value(injected->result);
   }
   if (name == nullptr || level == nullptr) return entry.Value(-1);

@@ -13,6 +13,7 @@
 #include "host/held.h"
 #include "host/journal.h"
 #include "host/live_registry.h"
+#include "host/operation_entry.h"
 #include "platform/path_element.h"
 
 namespace {
@@ -29,43 +30,26 @@ ZYNCSO::ZYNCSO() = default;
 ZYNCSO::~ZYNCSO() { zynhost::ReleaseInOrder(elements_); }
 
 void ZYNCSO::Empty(int notify) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNCSO::Empty",
-                                {zynhost::JournalPointer(this), std::to_string(notify)});
-  }
-  zynhost::RaiseIfInjected("ZYNCSO::Empty");
+  const zynhost::JournalCall entry = zynhost::EnterRaising("ZYNCSO::Empty", this, notify);
   zynhost::ReleaseInOrder(elements_);
 }
 
 void ZYNCSO::AddElement(ZYNBaseUnknown* element, int notify) {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd(
-        "ZYNCSO::AddElement",
-        {zynhost::JournalPointer(this), zynhost::JournalPointer(element), std::to_string(notify)});
-  }
-  zynhost::RaiseIfInjected("ZYNCSO::AddElement");
+  const zynhost::JournalCall entry =
+      zynhost::EnterRaising("ZYNCSO::AddElement", this, element, notify);
   if (element == nullptr) return;
   elements_.push_back(zynhost::Share(element));
 }
 
 int ZYNCSO::GetSize() const {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn())
-    entry = zynhost::JournalAdd("ZYNCSO::GetSize", {zynhost::JournalPointer(this)});
-  if (const auto injected = zynhost::Injected("ZYNCSO::GetSize"))
-    return entry.Value(injected->result);
+  auto [entry, injected] = zynhost::Enter("ZYNCSO::GetSize", this);
+  if (injected) return entry.Value(injected->result);
   return entry.Value(static_cast<int>(elements_.size()));
 }
 
 ZYNPathElement* ZYNCSO::GetElement(int position) const {
-  zynhost::JournalCall entry;
-  if (zynhost::JournalOn()) {
-    entry = zynhost::JournalAdd("ZYNCSO::GetElement",
-                                {zynhost::JournalPointer(this), std::to_string(position)});
-  }
-  if (const auto injected = zynhost::Injected("ZYNCSO::GetElement")) {
+  auto [entry, injected] = zynhost::Enter("ZYNCSO::GetElement", this, position);
+  if (injected) {
     return entry.Object(zynhost::AnsweredPointer<ZYNPathElement>(*injected));
   }
   if (position < 1 || position > static_cast<int>(elements_.size())) {

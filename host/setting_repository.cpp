@@ -9,6 +9,7 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 #include "host/repository.h"
 #include "platform/zyn_unicode_string.h"
 
@@ -30,48 +31,64 @@ std::string NumbersText(const unsigned int* values, int count) {
   return text;
 }
 
+// The twins of the two repository classes: a settings repository and a
+// preference repository open, read a text, write a text and save alike, and
+// differ only in their kind of repository and in the names they journal.
+
+// The repository of `kind` named `name`, as its `side` hands it out; the
+// `journalled` arguments follow the name in the journal.
+template <class Handed, class... Journalled>
+Handed* Find(const char* call, RepositoryKind kind, Handed* (Repository::*side)(), const char* name,
+             const Journalled&... journalled) {
+  JournalCall entry = EnterRaising(call, name, journalled...);
+  if (InjectedResult(call).has_value()) return entry.Object(nullptr);  // any injected result
+  Repository* repository = FindRepository(kind, name);
+  if (repository == nullptr) return entry.Object(nullptr);
+  return entry.Named((repository->*side)(), repository->Name());
+}
+
+int ReadText(const char* call, Repository& repository, const char* name, ZYNUnicodeString* value) {
+  JournalCall entry = EnterRaising(call, repository.Name(), name);
+  if (name == nullptr || value == nullptr) return entry.Value(kAttributeBadArgument);
+  return entry.Value(WithTextAnswer(InjectedAnswer(call), *value,
+                                    [&] { return repository.ReadText(name, value); }));
+}
+
+int WriteText(const char* call, Repository& repository, const char* name, ZYNUnicodeString* value) {
+  JournalCall entry = EnterRaising(call, repository.Name(), name, [&] { return ValueText(value); });
+  if (name == nullptr || value == nullptr) return entry.Value(kAttributeBadArgument);
+  if (const std::optional<int> injected = InjectedResult(call)) return entry.Value(*injected);
+  return entry.Value(repository.WriteText(name, value));
+}
+
+HRESULT Save(const char* call, Repository& repository, const char* name) {
+  JournalCall entry = EnterRaising(call, repository.Name(), name);
+  if (const std::optional<int> injected = InjectedResult(call)) return entry.Status(*injected);
+  return entry.Status(repository.Save());
+}
+
 }  // namespace
 
 }  // namespace zynhost
 
+using zynhost::EnterRaising;
 using zynhost::InjectedResult;
-using zynhost::JournalAdd;
 using zynhost::JournalCall;
-using zynhost::JournalOn;
-using zynhost::JournalText;
-using zynhost::RaiseIfInjected;
 
 // --- Settings repositories ----------------------------------------------------
 
 ZYNSysSettingRepository* ZYNSysSettingRepository::GetRepository(const char* name, int flag) {
-  constexpr const char* kCall = "ZYNSysSettingRepository::GetRepository";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {JournalText(name), std::to_string(flag)});
-  RaiseIfInjected(kCall);
-  if (InjectedResult(kCall).has_value())
-    return entry.Object(nullptr);  // any injected result: no repository
-  zynhost::Repository* repository =
-      zynhost::FindRepository(zynhost::RepositoryKind::kSetting, name);
-  if (repository == nullptr) return entry.Object(nullptr);
-  return entry.Named(repository->Setting(), repository->Name());
+  return zynhost::Find("ZYNSysSettingRepository::GetRepository", zynhost::RepositoryKind::kSetting,
+                       &zynhost::Repository::Setting, name, flag);
 }
 
 int ZYNSysSettingRepository::ReadAttr(const char* name, ZYNUnicodeString* value) {
-  constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
-  RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
-  return entry.Value(zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
-                                             [&] { return repository_.ReadText(name, value); }));
+  return zynhost::ReadText("ZYNSysSettingRepository::ReadAttr", repository_, name, value);
 }
 
 int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, int count) {
   constexpr const char* kCall = "ZYNSysSettingRepository::ReadAttr";
-  JournalCall entry;
-  if (JournalOn())
-    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), std::to_string(count)});
-  RaiseIfInjected(kCall);
+  JournalCall entry = EnterRaising(kCall, repository_.Name(), name, count);
   if (name == nullptr || values == nullptr || count <= 0)
     return entry.Value(zynhost::kAttributeBadArgument);
   // An answer after the work reads the values and gives its own result: a
@@ -83,25 +100,13 @@ int ZYNSysSettingRepository::ReadAttr(const char* name, unsigned int* values, in
 }
 
 int ZYNSysSettingRepository::WriteAttr(const char* name, ZYNUnicodeString* value) {
-  constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
-  }
-  RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
-  return entry.Value(repository_.WriteText(name, value));
+  return zynhost::WriteText("ZYNSysSettingRepository::WriteAttr", repository_, name, value);
 }
 
 int ZYNSysSettingRepository::WriteAttr(const char* name, const unsigned int* values, int count) {
   constexpr const char* kCall = "ZYNSysSettingRepository::WriteAttr";
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd(
-        kCall, {repository_.Name(), JournalText(name), zynhost::NumbersText(values, count)});
-  }
-  RaiseIfInjected(kCall);
+  JournalCall entry = EnterRaising(kCall, repository_.Name(), name,
+                                   [&] { return zynhost::NumbersText(values, count); });
   if (name == nullptr || count < 0 || (values == nullptr && count > 0)) {
     return entry.Value(zynhost::kAttributeBadArgument);
   }
@@ -110,56 +115,26 @@ int ZYNSysSettingRepository::WriteAttr(const char* name, const unsigned int* val
 }
 
 HRESULT ZYNSysSettingRepository::SaveRepository(const char* name) {
-  constexpr const char* kCall = "ZYNSysSettingRepository::SaveRepository";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
-  RaiseIfInjected(kCall);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
-  return entry.Status(repository_.Save());
+  return zynhost::Save("ZYNSysSettingRepository::SaveRepository", repository_, name);
 }
 
 // --- Preference repositories --------------------------------------------------
 
 ZYNSysPreferenceRepository* ZYNSysPreferenceRepository::GetPreferenceRepository(const char* name) {
-  constexpr const char* kCall = "ZYNSysPreferenceRepository::GetPreferenceRepository";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {JournalText(name)});
-  RaiseIfInjected(kCall);
-  if (InjectedResult(kCall).has_value())
-    return entry.Object(nullptr);  // any injected result: no repository
-  zynhost::Repository* repository =
-      zynhost::FindRepository(zynhost::RepositoryKind::kPreference, name);
-  if (repository == nullptr) return entry.Object(nullptr);
-  return entry.Named(repository->Preference(), repository->Name());
+  return zynhost::Find("ZYNSysPreferenceRepository::GetPreferenceRepository",
+                       zynhost::RepositoryKind::kPreference, &zynhost::Repository::Preference,
+                       name);
 }
 
 int ZYNSysPreferenceRepository::ReadPreference(const char* name, ZYNUnicodeString* value) {
-  constexpr const char* kCall = "ZYNSysPreferenceRepository::ReadPreference";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
-  RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
-  return entry.Value(zynhost::WithTextAnswer(zynhost::InjectedAnswer(kCall), *value,
-                                             [&] { return repository_.ReadText(name, value); }));
+  return zynhost::ReadText("ZYNSysPreferenceRepository::ReadPreference", repository_, name, value);
 }
 
 int ZYNSysPreferenceRepository::WritePreference(const char* name, ZYNUnicodeString* value) {
-  constexpr const char* kCall = "ZYNSysPreferenceRepository::WritePreference";
-  JournalCall entry;
-  if (JournalOn()) {
-    entry = JournalAdd(kCall, {repository_.Name(), JournalText(name), zynhost::ValueText(value)});
-  }
-  RaiseIfInjected(kCall);
-  if (name == nullptr || value == nullptr) return entry.Value(zynhost::kAttributeBadArgument);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Value(*injected);
-  return entry.Value(repository_.WriteText(name, value));
+  return zynhost::WriteText("ZYNSysPreferenceRepository::WritePreference", repository_, name,
+                            value);
 }
 
 HRESULT ZYNSysPreferenceRepository::SaveRepository(const char* name) {
-  constexpr const char* kCall = "ZYNSysPreferenceRepository::SaveRepository";
-  JournalCall entry;
-  if (JournalOn()) entry = JournalAdd(kCall, {repository_.Name(), JournalText(name)});
-  RaiseIfInjected(kCall);
-  if (const std::optional<int> injected = InjectedResult(kCall)) return entry.Status(*injected);
-  return entry.Status(repository_.Save());
+  return zynhost::Save("ZYNSysPreferenceRepository::SaveRepository", repository_, name);
 }

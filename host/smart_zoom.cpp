@@ -11,6 +11,7 @@
 
 #include "host/frame_scene.h"
 #include "host/journal.h"
+#include "host/operation_entry.h"
 
 unsigned char ZYNPLMNavSmartZoomCmd::isLPActive;
 
@@ -39,21 +40,17 @@ void Record(scene::SmartZoomNotification notification) {
 }  // namespace zynhost
 
 void ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif(ZYNListValZYNBaseUnknown_var& objects) {
-  if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif",
-                        {zynhost::JournalPointer(&objects, "ZYNListValZYNBaseUnknown_var"),
-                         std::to_string(objects.Size())});
-  }
+  zynhost::JournalEntry(
+      "ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif",
+      [&] { return zynhost::JournalPointer(&objects, "ZYNListValZYNBaseUnknown_var"); },
+      objects.Size());
   zynhost::scene::SmartZoomNotification notification{"ObjectsDeletedNotif", &objects, {}};
   for (int i = 1; i <= objects.Size(); ++i) notification.objects.push_back(objects[i].Get());
   zynhost::Record(std::move(notification));
 }
 
 void ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif(ZYNBaseUnknown* first, ZYNBaseUnknown* second) {
-  if (zynhost::JournalOn()) {
-    zynhost::JournalAdd("ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif",
-                        {zynhost::JournalPointer(first), zynhost::JournalPointer(second)});
-  }
+  zynhost::JournalEntry("ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif", first, second);
   zynhost::Record(
       zynhost::scene::SmartZoomNotification{"ObjectUpdatedNotif", nullptr, {first, second}});
 }

@@ -10,6 +10,7 @@
 #include "host/faults.h"
 #include "host/journal.h"
 #include "host/object_access.h"
+#include "host/operation_entry.h"
 #include "platform/navigator_tree.h"
 
 namespace zynhost {
@@ -39,10 +40,9 @@ class NodeAttrRead final : public StructureObject<ZYNIQXRNavObjAttrRead> {
 
   HRESULT GetAttrValue(const ZYNString& name, ZYNUnicodeString& value) override {
     const char* text = name;
-    JournalCall entry;
-    if (JournalOn())
-      entry = JournalAdd("ZYNIQXRNavObjAttrRead::GetAttrValue", {JournalNodeName(node_), text});
-    return entry.Status(WithTextAnswer(Injected("ZYNIQXRNavObjAttrRead::GetAttrValue"), value, [&] {
+    auto [entry, injected] = Enter(
+        "ZYNIQXRNavObjAttrRead::GetAttrValue", [&] { return JournalNodeName(node_); }, text);
+    return entry.Status(WithTextAnswer(injected, value, [&] {
       const std::string* found = node_.Attribute(text);
       if (found == nullptr) return E_FAIL;
       value = found->c_str();
@@ -62,13 +62,10 @@ class NodeChildren final : public StructureObject<ZYNINavigateObject> {
   explicit NodeChildren(const NavigatorNode& node) : node_(node) {}
 
   ZYNListValZYNBaseUnknown_var* GetChildNodes() override {
-    JournalCall entry;
-    if (JournalOn()) {
-      entry = JournalAdd("ZYNINavigateObject::GetChildNodes", {JournalNodeName(node_)});
-    }
     // An injected answer gives no list, unless it asks for a null entry (after
     // the children when the work is done too).
-    const std::optional<control::Answer> injected = Injected("ZYNINavigateObject::GetChildNodes");
+    auto [entry, injected] =
+        Enter("ZYNINavigateObject::GetChildNodes", [&] { return JournalNodeName(node_); });
     if (ReplacesWork(injected) && !injected->nullEntry) return entry.Object(nullptr);
     auto* children = new ZYNListValZYNBaseUnknown_var;
     if (!ReplacesWork(injected)) node_.AppendChildren(*children);

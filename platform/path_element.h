@@ -24,8 +24,6 @@
 #define ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H
 
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
@@ -37,9 +35,8 @@
 class ZYNPathElementWithPositions;
 
 namespace zynhost {
-// The host's holder of one reference (host/held.h), named by private members.
-template <class T>
-class Held;
+// The host's chain of a path's elements, each with a reference of its own.
+class PathChain;
 }  // namespace zynhost
 
 class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
@@ -119,32 +116,23 @@ class ZYNHOST_API ZYNPathElement : public ZYNBaseUnknown {
   static void operator delete(void* memory) noexcept;
 
  private:
-  using Element = zynhost::Held<ZYNBaseUnknown>;
-  // Held in place up to the usual depth of a navigator tree, so that a path
-  // and its chain are one block; a longer chain moves to the heap.
-  static constexpr std::uint32_t kElementsInPlace = 16;
-
-  Element* InPlace() noexcept { return reinterpret_cast<Element*>(inPlace_); }
-  // Room for `count` elements at least, keeping those there.
-  void Reserve(std::uint32_t count);
-  void Append(Element element);
-  // Shares each element of `other` from index `from` up to `to` (exclusive)
-  // onto the end of this (empty) path.
-  void ShareFrom(const ZYNPathElement& other, std::uint32_t from, std::uint32_t to);
-  // Moves the elements from index `at` on out of the path, which keeps those before.
-  std::vector<Element> TakeFrom(std::uint32_t at);
-  // Gives up every element, top first, the path being empty before the first goes.
-  void ReleaseAll();
+  // The chain of elements, top first, kept by the host in the room below: up
+  // to the usual depth of a navigator tree in place, so that a path and its
+  // chain are one block, a longer chain on the heap.
+  zynhost::PathChain& Chain() noexcept;
+  const zynhost::PathChain& Chain() const noexcept;
   void RestartWalks();
 
-  Element* elements_;  // top first: inPlace_, or an array of the heap
-  std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = kElementsInPlace;
-  ZYNBaseUnknown_var context_;
+  // Sixteen elements in place, the chain's pointer to them and its two counts.
+  static constexpr std::size_t kChainRoom = 18 * sizeof(void*);
+
+  // The walks' places come first, beside the object's header and the
+  // chain's pointer and counts, so that a walk's step reads one cache line.
   std::size_t nextChild_ = 0;   // index the top-down walk gives next
   std::size_t fatherLeft_ = 0;  // elements the leaf-up walk has still to give
+  alignas(void*) std::byte chain_[kChainRoom];
+  ZYNBaseUnknown_var context_;
   int searchOffset_ = 1;
-  alignas(void*) std::byte inPlace_[kElementsInPlace * sizeof(void*)]{};
 };
 
 #endif  // ZYNIMMQXRBASESERVICES_PLATFORM_PATH_ELEMENT_H

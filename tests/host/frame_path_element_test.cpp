@@ -2,6 +2,7 @@
 // allocator forms.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/frame_interfaces.h"
 #include "platform/path_element.h"
 #include "tests/support/host_test.h"
+#include "tests/support/test_widget.h"
 
 namespace zyntest {
 namespace {
@@ -219,6 +221,7 @@ TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
     SCOPED_TRACE("length " + std::to_string(length));
     FrameScene scene;
     std::vector<ZYNBaseUnknown*> chain;  // top first
+    chain.reserve(static_cast<std::size_t>(length));
     for (int i = 0; i < length; ++i) chain.push_back(scene.Object("E" + std::to_string(i)));
     {
       ZYNPathElement path(chain.back());  // built from the leaf up, as a highlight builds it
@@ -256,6 +259,102 @@ TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
                 4);  // the scene's, path, downwards, shortPath
     }
     for (ZYNBaseUnknown* element : chain) EXPECT_EQ(control::ReferenceCount(element), 1);
+  }
+}
+
+// A widget that notes, as it dies, its value and the size of the path that
+// held it, so that a test sees the order of the releases and what the dying
+// object would find of its path.
+struct Deaths {
+  std::vector<int> values;
+  std::vector<int> pathSizes;
+};
+
+class WatchedElement final : public Widget {
+ public:
+  WatchedElement(int value, Deaths& deaths, const ZYNPathElement*& path)
+      : Widget(value), deaths_(deaths), path_(path) {}
+
+ private:
+  ~WatchedElement() override {
+    deaths_.values.push_back(Value());
+    deaths_.pathSizes.push_back(path_->GetSize());
+  }
+
+  Deaths& deaths_;
+  const ZYNPathElement*& path_;
+};
+
+std::vector<int> Values(int from, int to) {
+  std::vector<int> values;
+  for (int value = from; value <= to; ++value) values.push_back(value);
+  return values;
+}
+
+// Whatever a dropped element reaches in its last release finds the path
+// without it already, and the elements a change drops go top first, for a
+// chain in place as for one on the heap.
+TEST_F(PathElementTest, DroppedElementsLeaveThePathBeforeTheyGoAndGoTopFirst) {
+  const struct {
+    const char* name;
+    // Changes `path` (given up by a release when `ends` is true); `other`
+    // holds two widgets of its own, `spare` is one more.
+    void (*change)(ZYNPathElement& path, const ZYNPathElement& other, Widget* spare);
+    bool ends;
+    int (*firstGone)(int length);  // then each element down to the leaf
+    int (*sizeSeen)(int length);
+  } cases[] = {
+      {"the path's end",
+       [](ZYNPathElement& path, const ZYNPathElement&, Widget*) { path.Release(); }, true,
+       [](int) { return 1; }, [](int) { return 0; }},
+      {"RemoveElement",
+       [](ZYNPathElement& path, const ZYNPathElement&, Widget*) {
+         path.InitToTopElement();
+         path.NextChildElement();
+         EXPECT_EQ(path.RemoveElement(path.NextChildElement()), S_OK);
+       },
+       false, [](int) { return 2; }, [](int) { return 1; }},
+      {"operator=",
+       [](ZYNPathElement& path, const ZYNPathElement& other, Widget*) { path = other; }, false,
+       [](int) { return 1; }, [](int) { return 2; }},
+      {"RemoveChildElement",
+       [](ZYNPathElement& path, const ZYNPathElement&, Widget*) {
+         EXPECT_EQ(path.RemoveChildElement(), S_OK);
+       },
+       false, [](int length) { return length; }, [](int length) { return length - 1; }},
+      {"AddBrotherElement",
+       [](ZYNPathElement& path, const ZYNPathElement&, Widget* spare) {
+         EXPECT_EQ(path.AddBrotherElement(spare, nullptr), S_OK);
+       },
+       false, [](int length) { return length; }, [](int length) { return length; }},
+  };
+  for (const auto& row : cases) {
+    for (const int length : {3, 20}) {
+      SCOPED_TRACE(std::string(row.name) + ", length " + std::to_string(length));
+      Deaths deaths;
+      const ZYNPathElement* watching = nullptr;
+      auto* path = new ZYNPathElement;
+      watching = path;
+      for (int value = 1; value <= length; ++value) {
+        auto* element = new WatchedElement(value, deaths, watching);
+        path->AddChildElement(element, nullptr);
+        element->Release();  // the path's reference is the only one
+      }
+      auto* spare = new Widget;
+      auto* first = new Widget;
+      auto* second = new Widget;
+      ZYNPathElement other(first);
+      other.AddChildElement(second, nullptr);
+      first->Release();
+      second->Release();
+
+      row.change(*path, other, spare);
+      EXPECT_EQ(deaths.values, Values(row.firstGone(length), length));
+      EXPECT_EQ(deaths.pathSizes, std::vector<int>(deaths.values.size(), row.sizeSeen(length)));
+      deaths = Deaths{};
+      spare->Release();
+      if (!row.ends) path->Release();
+    }
   }
 }
 
