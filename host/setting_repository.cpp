@@ -9,6 +9,7 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/live_registry.h"
 #include "host/repository.h"
 #include "platform/zyn_unicode_string.h"
 
@@ -47,6 +48,12 @@ ZYNSysSettingRepository* ZYNSysSettingRepository::GetRepository(const char* name
   constexpr const char* kCall = "ZYNSysSettingRepository::GetRepository";
   JournalCall entry;
   if (JournalOn()) entry = JournalAdd(kCall, {JournalText(name), std::to_string(flag)});
+  // The host finds repositories with flag 0 only; another flag is told, not
+  // answered as 0.
+  if (flag != 0) {
+    zynhost::Misuse("GetRepository with flag " + std::to_string(flag) +
+                    ": the host knows flag 0 only");
+  }
   RaiseIfInjected(kCall);
   if (InjectedResult(kCall).has_value())
     return entry.Object(nullptr);  // any injected result: no repository

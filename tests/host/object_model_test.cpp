@@ -11,6 +11,7 @@
 #include "platform/base_unknown.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"
+#include "platform/setting_repository.h"
 #include "platform/system_services.h"
 #include "platform/zyn_token.h"
 #include "platform/zyn_unicode_string.h"
@@ -259,6 +260,8 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
                "platform misuse: a path element's class allocation");
   EXPECT_DEATH(ZYNListPtrZYNFrmWindow(-1), "platform misuse: a window list of initial size -1");
   EXPECT_DEATH(ZYNToken(ZYNUnicodeString("a b"), 1), "platform misuse: a tokenizer in mode 1");
+  EXPECT_DEATH(ZYNSysSettingRepository::GetRepository("QXRNavigator", 1),
+               "platform misuse: GetRepository with flag 1");
   EXPECT_EQ(widget->GetImpl(0), widget);
   widget->Release();
 }
