@@ -92,6 +92,42 @@ TEST_F(ObjectModelTest, QueryFailuresLeaveNothingBehind) {
   widget->Release();
 }
 
+// The automation operations the host does not implement say so, with the
+// out-parameter they have set to null; the count of type infos is 0.
+TEST_F(ObjectModelTest, AutomationOperationsTheHostLacksSayNotImplemented) {
+  auto* widget = new Widget;
+  unsigned int count = 7;
+  EXPECT_EQ(widget->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0U);
+  EXPECT_EQ(widget->GetTypeInfoCount(nullptr), E_INVALIDARG);
+  void* typeInfo = widget;
+  EXPECT_EQ(widget->GetTypeInfo(0, 0, &typeInfo), E_NOTIMPL);
+  EXPECT_EQ(typeInfo, nullptr);
+  EXPECT_EQ(widget->GetTypeInfo(0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(widget->GetIDsOfNames(IID_ZYNBaseUnknown, nullptr, 0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(widget->Invoke(0, IID_ZYNBaseUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            E_NOTIMPL);
+  widget->Release();
+}
+
+// An answer that replaces a query hands its object over with a reference
+// exactly when its status is a success.
+TEST_F(ObjectModelTest, AnAnsweredQueryHandsItsObjectOverOnlyWithASuccess) {
+  auto* widget = new Widget;
+  auto* answer = new Widget;
+  for (const HRESULT status : {S_OK, S_FALSE, E_NOINTERFACE}) {
+    SCOPED_TRACE(control::StatusName(status));
+    control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::WithObject(status, answer), 1);
+    void* object = nullptr;
+    EXPECT_EQ(widget->QueryInterface(IID_TestGadget, &object), status);
+    EXPECT_EQ(object, answer);
+    EXPECT_EQ(control::ReferenceCount(answer), SUCCEEDED(status) ? 2 : 1);
+    if (SUCCEEDED(status)) answer->Release();
+  }
+  answer->Release();
+  widget->Release();
+}
+
 TEST_F(ObjectModelTest, BindingIsRefusedTwiceAndOnItself) {
   auto* first = new Widget;
   auto* second = new Widget;
