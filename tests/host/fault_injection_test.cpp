@@ -553,6 +553,16 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
   publisher->Release();
 }
 
+// A fault for no call at all is no fault: nothing fires.
+TEST_F(FaultInjectionTest, AFaultForNoCallNeverFires) {
+  scene::FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  control::InjectRaise("ZYNPathElement::GetSize", 0);
+  control::InjectResult("ZYNPathElement::GetSize", 9, 0);
+  EXPECT_EQ(path->GetSize(), 1);
+  EXPECT_EQ(control::FaultsFired("ZYNPathElement::GetSize"), 0U);
+}
+
 TEST_F(FaultInjectionTest, CountToSkipFailsOnlyTheLaterCalls) {
   scene::FrameScene frame;
   ZYNPathElement* path = frame.Path({frame.Object("A")});

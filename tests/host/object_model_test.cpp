@@ -107,6 +107,7 @@ TEST_F(ObjectModelTest, AutomationOperationsTheHostLacksSayNotImplemented) {
   EXPECT_EQ(widget->GetIDsOfNames(IID_ZYNBaseUnknown, nullptr, 0, 0, nullptr), E_NOTIMPL);
   EXPECT_EQ(widget->Invoke(0, IID_ZYNBaseUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
             E_NOTIMPL);
+  EXPECT_EQ(widget->IsNull(), 0);
   widget->Release();
 }
 

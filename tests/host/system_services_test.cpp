@@ -253,6 +253,9 @@ TEST_F(SystemServicesTest, ComponentsAreInstantiatedByRegisteredClassName) {
   EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object), S_OK);
   EXPECT_EQ(object, nullptr);
   control::UnregisterComponentClass("TestWidgetClass");
+  EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object),
+            REGDB_E_CLASSNOTREG);  // unregistered, it is gone
+  EXPECT_EQ(object, nullptr);
 }
 
 }  // namespace
