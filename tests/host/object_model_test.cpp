@@ -181,6 +181,21 @@ TEST_F(ObjectModelTest, QueryByInterfaceName) {
   widget->Release();
 }
 
+// An interface the host has no name for is journalled by its identifier,
+// every field in its place.
+TEST_F(ObjectModelTest, AnUnnamedInterfaceIsJournalledByItsIdentifier) {
+  auto* widget = new Widget;
+  constexpr IID kUnnamed = {0x12345678U, 0x9ABCU, 0xDEF0U, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void* itf = nullptr;
+  control::ClearJournal();
+  EXPECT_EQ(widget->QueryInterface(kUnnamed, &itf), E_NOINTERFACE);
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  ASSERT_EQ(journal.back().arguments.size(), 2U);
+  EXPECT_EQ(journal.back().arguments[1], "{12345678-9ABC-DEF0-0102-030405060708}");
+  widget->Release();
+}
+
 TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
   ZYNGetEnv("ZYNTEST_MARKER");
   auto* widget = new Widget;

@@ -1,6 +1,7 @@
 // tests/host/system_services_test.cpp - environment, record, trace, journal, hash and component
 // instantiation.
 #include "platform/system_services.h"
+#include "platform/highlight_provider.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "host/control.h"
 #include "platform/finder_services.h"
+#include "platform/highlight_provider.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
 #include "platform/plm_settings_bis.h"
@@ -253,6 +255,11 @@ TEST_F(SystemServicesTest, ComponentsAreInstantiatedByRegisteredClassName) {
   EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object), S_OK);
   EXPECT_EQ(object, nullptr);
   control::UnregisterComponentClass("TestWidgetClass");
+  // No memory for the host's own highlight provider.
+  control::FailAllocation(1);
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &object),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(object, nullptr);
   EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object),
             REGDB_E_CLASSNOTREG);  // unregistered, it is gone
   EXPECT_EQ(object, nullptr);
