@@ -1,7 +1,6 @@
 // tests/host/system_services_test.cpp - environment, record, trace, journal, hash and component
 // instantiation.
 #include "platform/system_services.h"
-#include "platform/highlight_provider.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
