@@ -196,6 +196,25 @@ TEST_F(ObjectModelTest, AnUnnamedInterfaceIsJournalledByItsIdentifier) {
   widget->Release();
 }
 
+// The host reuses the bookkeeping of a dead object for the next one: nothing
+// of the dead one's interfaces, extensions or creating call carries over.
+TEST_F(ObjectModelTest, AnObjectMadeAfterOneDiedStartsFromNothing) {
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ZYNGetEnv("ZYNTEST_BEFORE");
+    Widget* component = NewWidgetWithGadget(5);
+    component->Release();
+    control::ClearJournal();
+    auto* plain = new Widget;
+    void* gadget = nullptr;
+    EXPECT_EQ(plain->QueryInterface(IID_TestGadget, &gadget), E_NOINTERFACE);
+    EXPECT_EQ(gadget, nullptr);
+    EXPECT_EQ(plain->GetImpl(0), plain);
+    EXPECT_THAT(control::LeakReport(), testing::Not(testing::HasSubstr("ZYNTEST_BEFORE")));
+    plain->Release();
+  }
+}
+
 TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
   ZYNGetEnv("ZYNTEST_MARKER");
   auto* widget = new Widget;
