@@ -196,15 +196,14 @@ TEST_F(ObjectModelTest, AnUnnamedInterfaceIsJournalledByItsIdentifier) {
   widget->Release();
 }
 
-// The host reuses the bookkeeping of a dead object for the next one: nothing
-// of the dead one's interfaces, extensions or creating call carries over.
+// The host reuses the bookkeeping of dead objects once it has kept enough
+// of them as tombstones: nothing of a dead one's interfaces, extensions or
+// creating call carries over to the object that takes its place.
 TEST_F(ObjectModelTest, AnObjectMadeAfterOneDiedStartsFromNothing) {
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
-    ZYNGetEnv("ZYNTEST_BEFORE");
-    Widget* component = NewWidgetWithGadget(5);
-    component->Release();
-    control::ClearJournal();
+  ZYNGetEnv("ZYNTEST_BEFORE");
+  for (int dead = 0; dead < 20000; ++dead) NewWidgetWithGadget(5)->Release();
+  control::ClearJournal();
+  for (int made = 0; made < 100; ++made) {
     auto* plain = new Widget;
     void* gadget = nullptr;
     EXPECT_EQ(plain->QueryInterface(IID_TestGadget, &gadget), E_NOINTERFACE);
@@ -212,6 +211,7 @@ TEST_F(ObjectModelTest, AnObjectMadeAfterOneDiedStartsFromNothing) {
     EXPECT_EQ(plain->GetImpl(0), plain);
     EXPECT_THAT(control::LeakReport(), testing::Not(testing::HasSubstr("ZYNTEST_BEFORE")));
     plain->Release();
+    if (testing::Test::HasFailure()) break;
   }
 }
 
