@@ -9,6 +9,7 @@
 
 #include "host/faults.h"
 #include "host/journal.h"
+#include "host/live_registry.h"
 #include "host/operation_entry.h"
 #include "host/repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -78,6 +79,12 @@ using zynhost::JournalCall;
 // --- Settings repositories ----------------------------------------------------
 
 ZYNSysSettingRepository* ZYNSysSettingRepository::GetRepository(const char* name, int flag) {
+  // The host finds repositories with flag 0 only; another flag is told, not
+  // answered as 0.
+  if (flag != 0) {
+    zynhost::Misuse("GetRepository with flag " + std::to_string(flag) +
+                    ": the host knows flag 0 only");
+  }
   return zynhost::Find("ZYNSysSettingRepository::GetRepository", zynhost::RepositoryKind::kSetting,
                        &zynhost::Repository::Setting, name, flag);
 }

@@ -81,6 +81,22 @@ TEST_F(CallbackTest, DispatchCallsTheMethodWithThePublisherAsSender) {
   subscriber->Release();
 }
 
+// A reset forgets every registration: nothing published afterwards reaches
+// a method registered before.
+TEST_F(CallbackTest, ResetForgetsEveryRegistration) {
+  Calls().clear();
+  auto* publisher = new Widget;
+  auto* subscriber = new Widget;
+  ASSERT_NE(AddCallback(publisher, subscriber, "CLOSED", &PlainListener::OnEvent, nullptr), 0);
+  EXPECT_EQ(control::CallbackCount(), 1U);
+  control::Reset();
+  EXPECT_EQ(control::CallbackCount(), 0U);
+  EXPECT_EQ(control::Publish(publisher, "CLOSED"), 0);
+  EXPECT_TRUE(Calls().empty());
+  subscriber->Release();
+  publisher->Release();
+}
+
 TEST_F(CallbackTest, MethodOfAPlatformSubscriberRunsOnTheSubscriber) {
   auto* publisher = new Widget;
   auto* subscriber = new ListeningWidget;

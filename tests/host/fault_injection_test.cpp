@@ -18,6 +18,7 @@
 #include "host/control.h"
 #include "host/frame_scene.h"
 #include "host/structure_scene.h"
+#include "platform/automation_repository.h"
 #include "platform/base_unknown_var.h"
 #include "platform/callbacks.h"
 #include "platform/finder_services.h"
@@ -34,6 +35,8 @@
 #include "platform/record.h"
 #include "platform/setting_repository.h"
 #include "platform/system_services.h"
+#include "platform/variant.h"
+#include "platform/zyn_unicode_string.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
@@ -151,7 +154,98 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
   char level[] = "Level";
   auto* publisher = new Widget;
 
+  ZYNSysSettingRepository* settingRepo = ZYNSysSettingRepository::GetRepository("Faults");
+  ASSERT_NE(settingRepo, nullptr);
+  ZYNSysPreferenceRepository* prefRepo =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("Faults");
+  ASSERT_NE(prefRepo, nullptr);
+  void* highlighterItf = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &highlighterItf),
+            S_OK);
+  auto* highlighter = static_cast<ZYNIXHiliteProvider*>(highlighterItf);
+
   const std::vector<Row> rows = {
+      // Settings and preferences.
+      {"ZYNSysSettingRepository::GetRepository", Kind::kPointer,
+       [] { return Given(ZYNSysSettingRepository::GetRepository("Faults")); }},
+      {"ZYNSysSettingRepository::ReadAttr", Kind::kResult,
+       [&] {
+         ZYNUnicodeString value;
+         return settingRepo->ReadAttr("A", &value);
+       }},
+      {"ZYNSysSettingRepository::WriteAttr", Kind::kResult,
+       [&] {
+         ZYNUnicodeString value("x");
+         return settingRepo->WriteAttr("A", &value);
+       }},
+      {"ZYNSysSettingRepository::SaveRepository", Kind::kResult,
+       [&] { return settingRepo->SaveRepository(); }},
+      {"ZYNSysPreferenceRepository::GetPreferenceRepository", Kind::kPointer,
+       [] { return Given(ZYNSysPreferenceRepository::GetPreferenceRepository("Faults")); }},
+      {"ZYNSysPreferenceRepository::ReadPreference", Kind::kResult,
+       [&] {
+         ZYNUnicodeString value;
+         return prefRepo->ReadPreference("A", &value);
+       }},
+      {"ZYNSysPreferenceRepository::WritePreference", Kind::kResult,
+       [&] {
+         ZYNUnicodeString value("x");
+         return prefRepo->WritePreference("A", &value);
+       }},
+      {"ZYNSysPreferenceRepository::SaveRepository", Kind::kResult,
+       [&] { return prefRepo->SaveRepository(); }},
+      {"ZYNSysInstantiateSettingRepository", Kind::kResult,
+       [] {
+         ZYNIASettingRepository* automation = nullptr;
+         const HRESULT status = ZYNSysInstantiateSettingRepository("Faults", &automation);
+         if (automation != nullptr) automation->Release();
+         return status;
+       }},
+      {"ZYNIASettingRepository::SetAttrVariant", Kind::kResult,
+       [] {
+         ZYNIASettingRepository* automation = nullptr;
+         if (FAILED(ZYNSysInstantiateSettingRepository("Faults", &automation))) return -1;
+         BSTR name = nullptr;
+         ZYNUnicodeString("A").ConvertToBSTR(&name);
+         VARIANT value;
+         ZYNScriptSystemCalls::VariantInit(&value);
+         ZYNScriptSystemCalls::BuildVariant(ZYNUnicodeString("x"), value);
+         // Whatever the call does, the name, the value and the repository go.
+         struct Cleanup {
+           ZYNIASettingRepository* automation;
+           BSTR& name;
+           VARIANT& value;
+           ~Cleanup() {
+             ZYNScriptSystemCalls::VariantClear(&value);
+             ZYNFreeString(name);
+             automation->Release();
+           }
+         } cleanup{automation, name, value};
+         return static_cast<int>(automation->SetAttrVariant(name, value));
+       }},
+      // The highlight provider and the path element's other operations.
+      {"ZYNIXHiliteProvider::RegisterDocument", Kind::kResult,
+       [&] {
+         // Each call starts and ends unregistered.
+         const HRESULT status = highlighter->RegisterDocument(document);
+         highlighter->UnregisterDocument(document);
+         return status;
+       }},
+      {"ZYNIXHiliteProvider::UnregisterDocument", Kind::kResult,
+       [&] {
+         highlighter->RegisterDocument(document);
+         return highlighter->UnregisterDocument(document);
+       }},
+      {"ZYNPathElement::SetInteractiveContext", Kind::kRaiseOnly,
+       [&] {
+         path->SetInteractiveContext(nullptr);
+         return 0;
+       }},
+      {"ZYNPathElement::GetInteractiveContext", Kind::kRaiseOnly,
+       [&] { return Given(path->GetInteractiveContext()); }},
+      {"ZYNPathElement::SafeCastToPathElementWithPositions", Kind::kRaiseOnly,
+       [&] { return Given(path->SafeCastToPathElementWithPositions()); }},
+      {"ZYNRecord::GetMain", Kind::kRaiseOnly, [] { return Given(ZYNRecord::GetMain()); }},
       {"ZYNBaseUnknown::QueryInterface", Kind::kResult,
        [&] { return Query(component, IID_ZYNIEditor); }},
       {"ZYNInstantiateComponent", Kind::kResult,
@@ -446,7 +540,27 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
     }
     EXPECT_EQ(row.call(), real);
   }
+  // Every operation a fault can be injected into has its row here, so that
+  // a fault point that never fires shows; the steps of a repository save
+  // have a table of their own, with the old file kept at each.
+  for (const std::string& operation : listed) {
+    if (operation.starts_with("RepositorySave::") || operation.starts_with("os::")) continue;
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](const Row& row) { return row.operation == operation; }))
+        << operation << " has no row";
+  }
+  highlighter->Release();
   publisher->Release();
+}
+
+// A fault for no call at all is no fault: nothing fires.
+TEST_F(FaultInjectionTest, AFaultForNoCallNeverFires) {
+  scene::FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  control::InjectRaise("ZYNPathElement::GetSize", 0);
+  control::InjectResult("ZYNPathElement::GetSize", 9, 0);
+  EXPECT_EQ(path->GetSize(), 1);
+  EXPECT_EQ(control::FaultsFired("ZYNPathElement::GetSize"), 0U);
 }
 
 TEST_F(FaultInjectionTest, CountToSkipFailsOnlyTheLaterCalls) {

@@ -51,7 +51,7 @@ TEST_F(PathElementTest, ElementsAreHeldOnceByEachPathAndCopiesAreIndependentValu
   ZYNBaseUnknown* c = scene.Object("C");
   {
     ZYNPathElement path(a);
-    path.AddChildElement(b, nullptr);
+    EXPECT_EQ(path.AddChildElement(b, nullptr), S_OK);
     EXPECT_EQ(control::ReferenceCount(a), 2);  // the scene's and the path's
     ZYNPathElement copy(path);
     EXPECT_EQ(control::ReferenceCount(a), 3);
@@ -231,7 +231,7 @@ TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
       EXPECT_EQ(WalkDown(path), chain);
       ZYNPathElement downwards(chain.front());  // and from the top down
       for (auto it = chain.begin() + 1; it != chain.end(); ++it) {
-        downwards.AddChildElement(*it, nullptr);
+        ASSERT_EQ(downwards.AddChildElement(*it, nullptr), S_OK);
       }
       EXPECT_EQ(downwards == path, 1);
       EXPECT_EQ(WalkUp(downwards), std::vector<ZYNBaseUnknown*>(chain.rbegin(), chain.rend()));

@@ -175,6 +175,13 @@ TEST_F(FrameTest, ComponentsAnswerTheFrameInterfacesTheSceneGaveThem) {
   documentPath.InitToTopElement();
   EXPECT_EQ(documentPath.NextChildElement(), document);
 
+  // The path a document is made with is its document path from the start.
+  ZYNBaseUnknown* made = frame.Document("E", {r});
+  ZYNPathElement madePath = ZYNIDocumentEdit_var(made)->GetDocumentPath();
+  ASSERT_EQ(madePath.GetSize(), 1);
+  madePath.InitToTopElement();
+  EXPECT_EQ(madePath.NextChildElement(), r);
+
   ZYNIImmNav3DWindowOptions_var options(window);
   ASSERT_NE(options.Get(), nullptr);
   EXPECT_EQ(options->IsRootPathAccepted(), 1);

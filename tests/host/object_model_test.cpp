@@ -11,6 +11,7 @@
 #include "platform/base_unknown.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"
+#include "platform/setting_repository.h"
 #include "platform/system_services.h"
 #include "platform/zyn_token.h"
 #include "platform/zyn_unicode_string.h"
@@ -91,6 +92,43 @@ TEST_F(ObjectModelTest, QueryFailuresLeaveNothingBehind) {
   widget->Release();
 }
 
+// The automation operations the host does not implement say so, with the
+// out-parameter they have set to null; the count of type infos is 0.
+TEST_F(ObjectModelTest, AutomationOperationsTheHostLacksSayNotImplemented) {
+  auto* widget = new Widget;
+  unsigned int count = 7;
+  EXPECT_EQ(widget->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0U);
+  EXPECT_EQ(widget->GetTypeInfoCount(nullptr), E_INVALIDARG);
+  void* typeInfo = widget;
+  EXPECT_EQ(widget->GetTypeInfo(0, 0, &typeInfo), E_NOTIMPL);
+  EXPECT_EQ(typeInfo, nullptr);
+  EXPECT_EQ(widget->GetTypeInfo(0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(widget->GetIDsOfNames(IID_ZYNBaseUnknown, nullptr, 0, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(widget->Invoke(0, IID_ZYNBaseUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr),
+            E_NOTIMPL);
+  EXPECT_EQ(widget->IsNull(), 0);
+  widget->Release();
+}
+
+// An answer that replaces a query hands its object over with a reference
+// exactly when its status is a success.
+TEST_F(ObjectModelTest, AnAnsweredQueryHandsItsObjectOverOnlyWithASuccess) {
+  auto* widget = new Widget;
+  auto* answer = new Widget;
+  for (const HRESULT status : {S_OK, S_FALSE, E_NOINTERFACE}) {
+    SCOPED_TRACE(control::StatusName(status));
+    control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::WithObject(status, answer), 1);
+    void* object = nullptr;
+    EXPECT_EQ(widget->QueryInterface(IID_TestGadget, &object), status);
+    EXPECT_EQ(object, answer);
+    EXPECT_EQ(control::ReferenceCount(answer), SUCCEEDED(status) ? 2 : 1);
+    if (SUCCEEDED(status)) answer->Release();
+  }
+  answer->Release();
+  widget->Release();
+}
+
 TEST_F(ObjectModelTest, BindingIsRefusedTwiceAndOnItself) {
   auto* first = new Widget;
   auto* second = new Widget;
@@ -141,6 +179,40 @@ TEST_F(ObjectModelTest, QueryByInterfaceName) {
   EXPECT_EQ(widget->QueryInterface("NoSuchInterface", &unknown), E_NOINTERFACE);
   EXPECT_EQ(widget->QueryInterface(static_cast<const char*>(nullptr), &unknown), E_INVALIDARG);
   widget->Release();
+}
+
+// An interface the host has no name for is journalled by its identifier,
+// every field in its place.
+TEST_F(ObjectModelTest, AnUnnamedInterfaceIsJournalledByItsIdentifier) {
+  auto* widget = new Widget;
+  constexpr IID kUnnamed = {0x12345678U, 0x9ABCU, 0xDEF0U, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void* itf = nullptr;
+  control::ClearJournal();
+  EXPECT_EQ(widget->QueryInterface(kUnnamed, &itf), E_NOINTERFACE);
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  ASSERT_EQ(journal.back().arguments.size(), 2U);
+  EXPECT_EQ(journal.back().arguments[1], "{12345678-9ABC-DEF0-0102-030405060708}");
+  widget->Release();
+}
+
+// The host reuses the bookkeeping of dead objects once it has kept enough
+// of them as tombstones: nothing of a dead one's interfaces, extensions or
+// creating call carries over to the object that takes its place.
+TEST_F(ObjectModelTest, AnObjectMadeAfterOneDiedStartsFromNothing) {
+  ZYNGetEnv("ZYNTEST_BEFORE");
+  for (int dead = 0; dead < 20000; ++dead) NewWidgetWithGadget(5)->Release();
+  control::ClearJournal();
+  for (int made = 0; made < 100; ++made) {
+    auto* plain = new Widget;
+    void* gadget = nullptr;
+    EXPECT_EQ(plain->QueryInterface(IID_TestGadget, &gadget), E_NOINTERFACE);
+    EXPECT_EQ(gadget, nullptr);
+    EXPECT_EQ(plain->GetImpl(0), plain);
+    EXPECT_THAT(control::LeakReport(), testing::Not(testing::HasSubstr("ZYNTEST_BEFORE")));
+    plain->Release();
+    if (testing::Test::HasFailure()) break;
+  }
 }
 
 TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
@@ -259,6 +331,8 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
                "platform misuse: a path element's class allocation");
   EXPECT_DEATH(ZYNListPtrZYNFrmWindow(-1), "platform misuse: a window list of initial size -1");
   EXPECT_DEATH(ZYNToken(ZYNUnicodeString("a b"), 1), "platform misuse: a tokenizer in mode 1");
+  EXPECT_DEATH(ZYNSysSettingRepository::GetRepository("QXRNavigator", 1),
+               "platform misuse: GetRepository with flag 1");
   EXPECT_EQ(widget->GetImpl(0), widget);
   widget->Release();
 }

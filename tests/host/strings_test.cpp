@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/control.h"
 #include "host/utf.h"
@@ -366,6 +367,8 @@ TEST_F(StringsTest, UnicodeMovedFromStringIsEmptyAndConsistent) {
   other = std::move(target);
   EXPECT_STREQ(other, "\xe8\xa8\xad");
   EXPECT_EQ(other.GetLengthInChar(), 1);
+  EXPECT_EQ(target.GetLengthInChar(), 0);  // NOLINT(bugprone-use-after-move): assigned from
+  EXPECT_STREQ(target.ConvertToChar(), "");
 }
 
 TEST_F(StringsTest, ConvertToBSTRRefusesANullTarget) {

@@ -13,6 +13,7 @@
 
 #include "host/control.h"
 #include "platform/finder_services.h"
+#include "platform/highlight_provider.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
 #include "platform/plm_session.h"
@@ -273,6 +274,14 @@ TEST_F(SystemServicesTest, ComponentsAreInstantiatedByRegisteredClassName) {
   EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object), S_OK);
   EXPECT_EQ(object, nullptr);
   control::UnregisterComponentClass("TestWidgetClass");
+  // No memory for the host's own highlight provider.
+  control::FailAllocation(1);
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &object),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(ZYNInstantiateComponent("TestWidgetClass", IID_TestWidget, &object),
+            REGDB_E_CLASSNOTREG);  // unregistered, it is gone
+  EXPECT_EQ(object, nullptr);
 }
 
 }  // namespace

@@ -329,6 +329,48 @@ TEST_F(AttributeListTest, KeyPartTestsDependOnTheMetadataSwitch) {
   EXPECT_EQ(settings.GetAttrsList("A", "", "", values), E_INVALIDARG);
 }
 
+// Every three-part form tests the same parts the same way: the second may be
+// empty only with the switch on, the third never.
+TEST_F(AttributeListTest, EveryThreePartFormTestsTheSecondAndThirdPartsAlike) {
+  ZYNPLMSettings& settings = Settings();
+  Store("Lists", "A|B|C", "|x");
+  struct PartForm {
+    const char* name;
+    HRESULT (*call)(ZYNPLMSettings&, const char*, const char*);
+  };
+  const PartForm forms[] = {
+      {"three-part read",
+       [](ZYNPLMSettings& s, const char* second, const char* third) {
+         ZYNListValZYNUnicodeString values;
+         return s.GetAttrsList("A", second, third, values);
+       }},
+      {"four-part read",
+       [](ZYNPLMSettings& s, const char* second, const char* third) {
+         ZYNListValZYNUnicodeString values;
+         return s.GetAttrsList("Lists", "A", second, third, values);
+       }},
+      {"three-part write", [](ZYNPLMSettings& s, const char* second, const char* third) {
+         return s.SetAttrsList("A", second, third, UnicodeList({"x"}));
+       }}};
+  for (const bool unicorn : {false, true}) {
+    SetEnv("ZYNHOST_UNICORN", unicorn ? "1" : nullptr);
+    for (const PartForm& form : forms) {
+      for (const auto& [second, third] : {std::pair{"", "C"}, std::pair{"B", ""}}) {
+        SCOPED_TRACE(std::string(form.name) + ", second \"" + second + "\", third \"" + third +
+                     "\", switch " + (unicorn ? "on" : "off"));
+        const bool refused = *third == '\0' || (*second == '\0' && !unicorn);
+        const HRESULT status = form.call(settings, second, third);
+        if (refused) {
+          EXPECT_EQ(status, E_INVALIDARG);
+        } else {
+          EXPECT_NE(status, E_INVALIDARG);
+        }
+      }
+    }
+  }
+  SetEnv("ZYNHOST_UNICORN", nullptr);
+}
+
 TEST_F(AttributeListTest, AnyNonZeroMetadataSwitchRelaxesTheSecondPart) {
   ZYNPLMSettings& settings = Settings();
   control::InjectResult("ZYNQXRNavMetadataServices::IsUnicornActivated", 2);

@@ -188,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         SeparatorRow{"SettingsWrite0", 1, "ZYNSysSettingRepository::WriteAttr", 0, E_FAIL},
         SeparatorRow{"SettingsWrite2", 1, "ZYNSysSettingRepository::WriteAttr", 2, E_FAIL},
         SeparatorRow{"PreferenceWrite0", 0, "ZYNSysPreferenceRepository::WritePreference", 0, S_OK},
+        SeparatorRow{"PreferenceWriteMinus1", 0, "ZYNSysPreferenceRepository::WritePreference", -1,
+                     E_FAIL},
         SeparatorRow{"PreferenceWriteFailed", 0, "ZYNSysPreferenceRepository::WritePreference", -3,
                      E_FAIL}),
     RowName());
