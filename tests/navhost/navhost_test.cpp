@@ -16,6 +16,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1111,6 +1112,69 @@ TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "left behind: " << folder;
+  }
+}
+
+// Runs navhost with its standard output on the write end of a pipe whose read
+// end is already closed, and its standard error into `err`; the exit status.
+int NavhostIntoClosedPipe(const std::vector<std::string>& arguments,
+                          const std::filesystem::path& err) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  close(ends[0]);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errFile, 2);
+    std::vector<char*> argv = {const_cast<char*>(NAVHOST_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(NAVHOST_BINARY, argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A script that keeps navhost's answer must learn when there is none: every
+// command whose output cannot be written (a full device, a pipe nobody reads)
+// says so on one line and exits 3, whatever it would have answered.
+TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  const std::string folder = (SettingsDir() / "written").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {},
+      {"--json"},
+      {"run", scenario},
+      {"run", scenario, "--json", "--journal"},
+      {"check", scenario},
+      {"check", scenario, "--json"},
+      {"show", scenario},
+      {"settings", "--settings-dir", folder, "set", "Tool", "Table", "Columns", "--", "x"},
+      {"settings", "--settings-dir", folder, "list"},
+      {"settings", "--settings-dir", folder, "--json", "list"},
+      {"--help"},
+      {"help", "highlight"},
+      {"schema"},
+      {"--version"},
+  };
+  const std::filesystem::path err = SettingsDir() / "navhost.err";
+  for (const std::vector<std::string>& arguments : commands) {
+    std::string line = "navhost";
+    for (const std::string& argument : arguments) line += " " + argument;
+    SCOPED_TRACE(line);
+    int exit = -1;
+    ASSERT_FALSE(zynhost::os::RunProcess(NAVHOST_BINARY, arguments, {},
+                                         {zynhost::os::NullDevice(), "/dev/full", err}, &exit));
+    EXPECT_EQ(exit, 3);
+    EXPECT_EQ(ReadBytes(err), "navhost: cannot write the output: No space left on device\n");
+
+    EXPECT_EQ(NavhostIntoClosedPipe(arguments, err), 3);
+    EXPECT_EQ(ReadBytes(err), "navhost: cannot write the output: Broken pipe\n");
   }
 }
 #endif

@@ -4,7 +4,8 @@
 // its platform: it builds the scene a scenario describes, runs its steps and
 // prints what each operation returned and did. Exit status: 0 when every
 // expectation held and nothing leaked, 1 when one did not, 2 for a bad
-// scenario or command line (then nothing has run).
+// scenario or command line (then nothing has run), 3 when the output could
+// not be written.
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host/os/os.h"
+#include "tools/navhost/checked_output.h"
 #include "tools/navhost/default_scenario.h"
 #include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
@@ -225,7 +227,9 @@ void PrintHelp(std::ostream& out) {
       << kUsage << "\n"
       << SettingsUsage()
       << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
-         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran).\n";
+         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran),\n"
+         "3 the output could not be written whole (a full device, a closed pipe; one line on\n"
+         "standard error says why).\n";
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -428,10 +432,12 @@ int Main(int argc, char** argv) {
 
 }  // namespace navhost
 
+namespace {
+
 // Whatever escapes the run (memory running out outside a step, most likely)
 // ends it with a line and exit 1 after the stack has unwound, so that the
 // temporary settings folder is removed, instead of ending in std::terminate.
-int main(int argc, char** argv) {
+int MainGuarded(int argc, char** argv) {
   try {
     return navhost::Main(argc, argv);
   } catch (const std::exception& error) {
@@ -440,4 +446,23 @@ int main(int argc, char** argv) {
     std::cerr << "navhost: stopped by an unknown exception\n";
   }
   return 1;
+}
+
+}  // namespace
+
+// Every command's answer goes through a checked standard output: one that
+// could not be written whole (a full device, a closed pipe) makes the exit
+// status 3 with one line on standard error, whatever the command found, so
+// that a script never takes a lost answer for a given one.
+int main(int argc, char** argv) {
+  navhost::CheckedOutput output(stdout);
+  std::streambuf* const previous = std::cout.rdbuf(&output);
+  int status = MainGuarded(argc, argv);
+  std::cout.flush();
+  std::cout.rdbuf(previous);
+  if (!output.Finish()) {
+    std::cerr << output.Problem() << '\n';
+    status = navhost::kExitOutputFailed;
+  }
+  return status;
 }
