@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "tools/navhost/limits.h"
+
 namespace navhost {
 
 namespace {
@@ -152,6 +154,116 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
     }
   }
   return json;
+}
+
+namespace {
+
+Json UnfiredJson(const std::vector<UnfiredFault>& unfired) {
+  Json list = Json::array();
+  for (const UnfiredFault& fault : unfired) {
+    Json item = {{"step", fault.step}};
+    if (fault.operation.empty()) {
+      item["allocation"] = true;
+    } else {
+      item["operation"] = fault.operation;
+    }
+    item["message"] = fault.Text();
+    list.push_back(item);
+  }
+  return list;
+}
+
+// "navhost: FAILED: steps 2, 4; leaks at exit; faults that never fired".
+std::string FailedLine(const RunReport& report) {
+  std::vector<std::string> parts;
+  const std::vector<std::size_t> failed = report.FailedSteps();
+  if (!failed.empty()) {
+    std::string steps = failed.size() == 1 ? "step " : "steps ";
+    for (std::size_t i = 0; i < failed.size(); ++i)
+      steps += (i == 0 ? "" : ", ") + std::to_string(failed[i]);
+    parts.push_back(steps);
+  }
+  if (!report.leakText.empty()) parts.emplace_back("leaks at exit");
+  if (!report.unfired.empty()) parts.emplace_back("faults that never fired");
+  std::string line = "navhost: FAILED";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? ": " : "; ") + parts[i];
+  return line;
+}
+
+StepReport Printed(const StepReport& step, const PrintOptions& options) {
+  StepReport printed = step;
+  if (!options.picture) printed.result.drawing.clear();
+  return printed;
+}
+
+}  // namespace
+
+void PrintErrorReport(std::ostream& out, std::ostream& err, const RunReport& report, bool json,
+                      bool asRun) {
+  if (report.badInput) {
+    err << "navhost: " << report.error << "\n";
+    if (json) out << ErrorDocument(report.error, report.source).dump(2) << "\n";
+    return;
+  }
+  err << report.source << ": " << report.error << "\n";
+  if (!json) {
+    if (!report.leakText.empty())
+      err << "navhost: leak check failed: still alive at exit:\n" << report.leakText;
+    return;
+  }
+  Json document = ErrorDocument(report.error, report.source);
+  if (report.hasDescription) document["description"] = report.description;
+  document["leaks"] = report.leaks;
+  if (asRun) {
+    document["steps"] = Json::array();
+    document["unfired"] = Json::array();
+  }
+  out << document.dump(2) << "\n";
+}
+
+void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
+                  const PrintOptions& options) {
+  if (!report.error.empty()) {
+    PrintErrorReport(out, err, report, false, true);
+    return;
+  }
+  out << "navhost: " << report.source;
+  if (report.hasDescription) out << ": " << report.description;
+  out << "\n";
+  for (const StepReport& step : report.steps)
+    PrintStepText(out, Printed(step, options), options.journal, options.journalPattern);
+  if (!report.stopped.empty()) err << report.stopped << "\n";
+  if (!report.leakText.empty())
+    err << "navhost: leak check failed: still alive at exit:\n" << report.leakText;
+  for (const UnfiredFault& fault : report.unfired) out << "navhost: " << fault.Text() << "\n";
+  out << (report.Ok() ? "navhost: ok" : FailedLine(report)) << "\n";
+}
+
+Json RunJson(const RunReport& report, const PrintOptions& options) {
+  Json document = Document();
+  document["source"] = report.source;
+  if (report.hasDescription) document["description"] = report.description;
+  document["steps"] = Json::array();
+  for (const StepReport& step : report.steps)
+    document["steps"].push_back(
+        StepJson(Printed(step, options), options.journal, options.journalPattern));
+  document["leaks"] = report.leaks;
+  document["unfired"] = UnfiredJson(report.unfired);
+  if (!report.stopped.empty())
+    document["stopped"] = {{"step", report.stoppedStep},
+                           {"journalLimit", kMaxJournalCalls},
+                           {"message", report.stopped}};
+  document["ok"] = report.Ok();
+  return document;
+}
+
+void PrintRunJson(std::ostream& out, std::ostream& err, const RunReport& report,
+                  const PrintOptions& options) {
+  if (!report.error.empty()) {
+    PrintErrorReport(out, err, report, true, true);
+    return;
+  }
+  out << RunJson(report, options).dump(2) << "\n";
 }
 
 }  // namespace navhost

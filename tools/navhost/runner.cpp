@@ -14,6 +14,7 @@
 #include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
+#include "tools/navhost/run_report.h"
 #include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
 
@@ -168,55 +169,28 @@ int ShowScene(const Json& scenario, const std::string& source, const RunOptions&
   return ok ? kExitOk : kExitFailed;
 }
 
-// A scene that could not be built is torn down and checked for leaks like
-// any other: the report is the error, with the members of a run's report
-// (no step ran) or of a listing.
-int ReportUnbuiltScene(const std::string& problem, const Json& scenario, const std::string& source,
-                       const RunOptions& options, RunContext& context, std::ostream& out,
-                       std::ostream& err) {
-  err << source << ": " << problem << "\n";
-  zynhost::control::SetJournalOn(false);
-  context.Teardown();
-  const std::string leaks = zynhost::control::LeakReport();
-  if (options.json) {
-    Json report = ErrorDocument(problem, source);
-    if (scenario.contains("description")) report["description"] = scenario["description"];
-    report["leaks"] = LeaksJson();
-    if (!options.sceneOnly) {
-      report["steps"] = Json::array();
-      report["unfired"] = Json::array();
-    }
-    out << report.dump(2) << "\n";
-  } else if (!leaks.empty()) {
-    err << "navhost: leak check failed: still alive at exit:\n" << leaks;
-  }
-  zynhost::control::Reset();
-  return kExitFailed;
-}
-
 }  // namespace
 
 void SetVariable(const std::string& name, const char* value) {
   zynhost::os::SetEnvironmentValue(name.c_str(), value);
 }
 
-int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
-                const RunOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The settings folder and the environment of a run, in place before the host
+// starts over and before the library's first call; null, with `report`
+// holding why, when the folder cannot be used.
+std::unique_ptr<SettingsFolder> PrepareRun(const Json& scenario, const RunOptions& options,
+                                           RunReport& report) {
   std::unique_ptr<SettingsFolder> folder;
   try {
     folder = std::make_unique<SettingsFolder>(options.settingsDir, options.removeOnSignal);
   } catch (const std::exception& error) {
     // A folder that cannot be used is a bad command line: nothing has run.
-    const std::string problem = std::string("cannot use the settings folder: ") + error.what();
-    err << "navhost: " << problem << "\n";
-    if (options.json) {
-      out << ErrorDocument(problem, source).dump(2) << "\n";
-    }
-    return kExitBadInput;
+    report.error = std::string("cannot use the settings folder: ") + error.what();
+    report.badInput = true;
+    return nullptr;
   }
-
-  // Everything the host and the library read from the environment is in
-  // place before the host starts over and before the library's first call.
   SetVariable("ZYNHOST_SETTINGS_DIR", zynhost::os::PathToUtf8(folder->Path()).c_str());
   if (scenario.contains("env")) {
     for (const auto& member : scenario["env"].items()) {
@@ -228,117 +202,110 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   zynhost::control::SetJournalOn(true);
   zynhost::control::SetJournalLimit(kMaxJournalCalls);
   zynhost::control::SetTraceCapture(true);
+  return folder;
+}
 
-  bool ok = true;
-  std::string failedSteps;
-  std::vector<UnfiredFault> unfired;
-  std::string stoppedAt;  // why the steps stopped early, or ""
-  std::size_t stoppedStep = 0;
-  Json steps = Json::array();
+// Builds the scenario's sections into `context`; false, with `report`
+// holding why, when one cannot be built.
+bool BuildSections(const Json& scenario, const Registry& registry, RunContext& context,
+                   RunReport& report) {
+  for (const SectionSpec* section : registry.Sections()) {
+    if (!scenario.contains(section->name)) continue;
+    try {
+      section->build(scenario[section->name], context);
+    } catch (const std::exception& error) {
+      report.error = "cannot build the section \"" + section->name + "\": " + error.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Tears the scene down unjournalled and records what is still alive.
+void TearDown(RunContext& context, RunReport& report) {
+  zynhost::control::SetJournalOn(false);
+  context.Teardown();
+  report.leakText = zynhost::control::LeakReport();
+  report.leaks = LeaksJson();
+}
+
+RunReport StartReport(const Json& scenario, const std::string& source) {
+  RunReport report;
+  report.source = source;
+  if (scenario.contains("description")) {
+    report.description = scenario["description"].get<std::string>();
+    report.hasDescription = true;
+  }
+  return report;
+}
+
+}  // namespace
+
+RunReport RunScenarioReport(const Json& scenario, const std::string& source,
+                            const Registry& registry, const RunOptions& options) {
+  RunReport report = StartReport(scenario, source);
+  const std::unique_ptr<SettingsFolder> folder = PrepareRun(scenario, options, report);
+  if (folder == nullptr) return report;
   {
     RunContext context;
-    for (const SectionSpec* section : registry.Sections()) {
-      if (!scenario.contains(section->name)) continue;
-      try {
-        section->build(scenario[section->name], context);
-      } catch (const std::exception& error) {
-        return ReportUnbuiltScene(
-            "cannot build the section \"" + section->name + "\": " + error.what(), scenario, source,
-            options, context, out, err);
-      }
-    }
-
-    if (options.sceneOnly) return ShowScene(scenario, source, options, *folder, context, out, err);
-    if (!options.json) {
-      out << "navhost: " << source;
-      if (scenario.contains("description"))
-        out << ": " << scenario["description"].get<std::string>();
-      out << "\n";
+    if (!BuildSections(scenario, registry, context, report)) {
+      TearDown(context, report);
+      zynhost::control::Reset();
+      return report;
     }
     static const Json kNoSteps = Json::array();
     const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
-      StepReport report = RunStep(step, i + 1, *verb, context);
-      const bool stopped = zynhost::control::JournalIsFull();
-      if (stopped) {
-        report.raiseExpected = false;
-        stoppedStep = i + 1;
-        stoppedAt = "navhost: the run stopped at step " + std::to_string(i + 1) +
-                    ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
+      report.steps.push_back(RunStep(step, i + 1, *verb, context));
+      if (zynhost::control::JournalIsFull()) {
+        report.steps.back().raiseExpected = false;
+        report.stoppedStep = i + 1;
+        report.stopped = "navhost: the run stopped at step " + std::to_string(i + 1) +
+                         ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
+        break;
       }
-      if ((!report.error.empty() && !report.raiseExpected) || !report.mismatches.empty()) {
-        ok = false;
-        failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
-      }
-      if (!options.picture) report.result.drawing.clear();
-      if (options.json) {
-        steps.push_back(StepJson(report, options.journal, options.journalPattern));
-      } else {
-        PrintStepText(out, report, options.journal, options.journalPattern);
-      }
-      if (stopped) break;
-    }
-    if (!stoppedAt.empty()) {
-      ok = false;
-      if (!options.json) err << stoppedAt << "\n";
     }
     // What the teardown releases is not a step's: unjournalled, and never
     // stopped by a full journal.
     zynhost::control::SetJournalOn(false);
     // Faults a step left pending must not reach the teardown.
     SettleFaults(context);
-    unfired = UnfiredFaults(context);
+    report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
-    context.Teardown();
-  }
-
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty() || !unfired.empty()) ok = false;
-  if (options.json) {
-    Json report = Document();
-    report["source"] = source;
-    if (scenario.contains("description")) report["description"] = scenario["description"];
-    report["steps"] = steps;
-    report["leaks"] = LeaksJson();
-    report["unfired"] = Json::array();
-    for (const UnfiredFault& fault : unfired) {
-      Json item = {{"step", fault.step}};
-      if (fault.operation.empty()) {
-        item["allocation"] = true;
-      } else {
-        item["operation"] = fault.operation;
-      }
-      item["message"] = fault.Text();
-      report["unfired"].push_back(item);
-    }
-    if (!stoppedAt.empty())
-      report["stopped"] = {
-          {"step", stoppedStep}, {"journalLimit", kMaxJournalCalls}, {"message", stoppedAt}};
-    report["ok"] = ok;
-    out << report.dump(2) << "\n";
-  } else {
-    if (!leaks.empty()) err << "navhost: leak check failed: still alive at exit:\n" << leaks;
-    for (const UnfiredFault& fault : unfired) out << "navhost: " << fault.Text() << "\n";
-    if (ok) {
-      out << "navhost: ok\n";
-    } else {
-      out << "navhost: FAILED"
-          << (failedSteps.empty()
-                  ? ""
-                  : (failedSteps.find(',') == std::string::npos ? ": step " : ": steps ") +
-                        failedSteps)
-          << (leaks.empty() ? ""
-                            : (failedSteps.empty() ? ": " : "; ") + std::string("leaks at exit"))
-          << (unfired.empty() ? ""
-                              : (failedSteps.empty() && leaks.empty() ? ": " : "; ") +
-                                    std::string("faults that never fired"))
-          << "\n";
-    }
+    TearDown(context, report);
   }
   zynhost::control::Reset();
-  return ok ? kExitOk : kExitFailed;
+  return report;
+}
+
+int ShowScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                 const RunOptions& options, std::ostream& out, std::ostream& err) {
+  RunReport report = StartReport(scenario, source);
+  const std::unique_ptr<SettingsFolder> folder = PrepareRun(scenario, options, report);
+  if (folder != nullptr) {
+    RunContext context;
+    if (BuildSections(scenario, registry, context, report))
+      return ShowScene(scenario, source, options, *folder, context, out, err);
+    TearDown(context, report);
+    zynhost::control::Reset();
+  }
+  PrintErrorReport(out, err, report, options.json, /*asRun=*/false);
+  return report.ExitStatus();
+}
+
+int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                const RunOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.sceneOnly) return ShowScenario(scenario, source, registry, options, out, err);
+  const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  const PrintOptions printing{options.journal, options.journalPattern, options.picture};
+  if (options.json) {
+    PrintRunJson(out, err, report, printing);
+  } else {
+    PrintRunText(out, err, report, printing);
+  }
+  return report.ExitStatus();
 }
 
 }  // namespace navhost

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tools/navhost/registry.h"
+#include "tools/navhost/run_report.h"
 
 namespace navhost {
 
@@ -31,12 +32,18 @@ struct RunOptions {
   bool removeOnSignal = false;
 };
 
-// Exit statuses of navhost.
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;    // a mismatch, a raised operation or a leak
-constexpr int kExitBadInput = 2;  // a bad scenario or command line
+// Runs `scenario` (checked clean) and returns what the run found; prints
+// nothing.
+RunReport RunScenarioReport(const Json& scenario, const std::string& source,
+                            const Registry& registry, const RunOptions& options);
 
-// Runs `scenario` (checked clean) and returns the exit status.
+// Builds the scene of `scenario` (checked clean), lists it on `out` in text
+// or JSON, and returns the exit status.
+int ShowScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                 const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Runs `scenario` (or, with `sceneOnly`, shows it), prints its report as
+// `options` ask and returns the exit status.
 int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
                 const RunOptions& options, std::ostream& out, std::ostream& err);
 
