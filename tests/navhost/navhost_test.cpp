@@ -64,12 +64,19 @@ class NavhostTest : public HostTest {
   // nothing on its standard input.
   Outcome Navhost(const std::vector<std::string>& arguments,
                   const std::vector<zynhost::os::EnvironmentEntry>& environment = {}) {
+    return NavhostReading(arguments, zynhost::os::NullDevice(), environment);
+  }
+
+  // Runs navhost as Navhost() does, with `input` on its standard input.
+  Outcome NavhostReading(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& input,
+                         const std::vector<zynhost::os::EnvironmentEntry>& environment = {}) {
     const std::filesystem::path out = SettingsDir() / "navhost.out";
     const std::filesystem::path err = SettingsDir() / "navhost.err";
     Outcome outcome;
     const std::error_code error =
         zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
-                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+                                {input, out, err}, &outcome.exit);
     if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
     outcome.out = TextOf(ReadBytes(out));
     outcome.err = TextOf(ReadBytes(err));
@@ -648,6 +655,131 @@ TEST_F(NavhostTest, ARunWhoseSceneCannotBeBuiltStillReportsItsLeaks) {
   EXPECT_THAT(text.err, Not(HasSubstr("leak check failed")));
 }
 
+// The lines of a text report that are navhost's own (a scenario's heading
+// and verdict, the closing line), in the order printed.
+std::vector<std::string> OwnLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("navhost: ", 0) == 0 || line.find(" passed, ") != std::string::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Walk(int levels) {
+  nlohmann::json references = nlohmann::json::object();
+  for (int i = 0; i < levels; ++i) {
+    references["R" + std::to_string(i)] = {"R" + std::to_string(i + 1),
+                                           "R" + std::to_string(i + 1)};
+  }
+  references["R" + std::to_string(levels)] = nlohmann::json::array();
+  return nlohmann::json({{"structure", {{"references", references}}},
+                         {"steps", {{{"verb", "plm-roots"}, {"node", "R0"}}}}})
+      .dump();
+}
+
+constexpr const char* kSaves = R"({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"], "expect": {"status": "S_OK"}},
+    {"verb": "commit", "repo": "R", "expect": {"status": "S_OK"}}]})";
+// Passes only on a host and a settings folder that have never seen kSaves.
+constexpr const char* kReadsNothing = R"({"steps": [
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "E_FAIL"}}]})";
+
+// A suite: folders (every *.json under them, sorted), files and standard
+// input, each scenario on a host and settings folder of its own, reported
+// whole in input order however long each takes, then one closing line.
+TEST_F(NavhostTest, ASuiteRunsEachScenarioApartAndReportsInInputOrder) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1-slow.json", Walk(41));  // fails when its journal is full, late
+  WriteFile(suite / "2-saves.json", kSaves);
+  WriteFile(suite / "sub" / "3-reads.json", kReadsNothing);
+  WriteFile(suite / "notes.txt", "not a scenario");
+  const std::filesystem::path extra = SettingsDir() / "extra.json";
+  WriteFile(extra, kReadsNothing);
+  const std::filesystem::path input = SettingsDir() / "input.json";
+  WriteFile(input, R"({"description": "from standard input", "steps": [{"verb": "nav-color"}]})");
+
+  const Outcome outcome =
+      NavhostReading({"run", suite.string(), extra.string(), "-", "-j", "4"}, input);
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const std::string slow = (suite / "1-slow.json").string();
+  EXPECT_EQ(OwnLines(outcome.out),
+            (std::vector<std::string>{
+                "navhost: " + slow, "navhost: FAILED: step 1",
+                "navhost: " + (suite / "2-saves.json").string(), "navhost: ok",
+                "navhost: " + (suite / "sub" / "3-reads.json").string(), "navhost: ok",
+                "navhost: " + extra.string(), "navhost: ok",
+                "navhost: <stdin>: from standard input", "navhost: ok", "4 passed, 1 failed"}));
+  EXPECT_THAT(outcome.err, HasSubstr("the run stopped at step 1"));
+
+  WriteFile(suite / "1-slow.json", kSaves);
+  const Outcome passing = Navhost({"run", suite.string(), "-j1"});
+  EXPECT_EQ(passing.exit, 0) << passing.err;
+  EXPECT_THAT(passing.out, testing::EndsWith("navhost: ok\n3 passed, 0 failed\n"));
+}
+
+// Every scenario of a suite is checked before any runs: one bad scenario
+// runs none, with exit 2.
+TEST_F(NavhostTest, ASuiteWithABadScenarioRunsNone) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a.json", kSaves);
+  WriteFile(suite / "b.json", R"({"steps": [{"verb": "comit"}]})");
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> arguments = {"run", suite.string(), "--settings-dir", folder.string()};
+    if (json) arguments.emplace_back("--json");
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr((suite / "b.json").string() +
+                                       ":1:13: error: at /steps/0/verb (step 1): unknown verb"));
+    EXPECT_THAT(outcome.err, HasSubstr("navhost: 1 of 2 scenarios are bad: none ran\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings")) << "a scenario ran";
+    if (!json) {
+      EXPECT_EQ(outcome.out, "");
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(report.at("ok"), false);
+    ASSERT_EQ(report.at("scenarios").size(), 1U);
+    EXPECT_EQ(report["scenarios"][0].at("errors")[0].at("line"), 1);
+  }
+}
+
+// With --json a suite prints one document holding each scenario's report as
+// a run of that file alone prints it.
+TEST_F(NavhostTest, ASuitesJsonHoldsEachScenariosReport) {
+  const std::filesystem::path saves = SettingsDir() / "saves.json";
+  const std::filesystem::path reads = SettingsDir() / "reads.json";
+  WriteFile(saves, kSaves);
+  WriteFile(reads, R"({"steps": [{"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+    "expect": {"status": "S_OK"}}]})");
+  const Outcome outcome = Navhost({"run", saves.string(), reads.string(), "--json", "--journal"});
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(report.at("format"), 1);
+  EXPECT_EQ(report.at("passed"), 1);
+  EXPECT_EQ(report.at("failed"), 1);
+  EXPECT_EQ(report.at("ok"), false);
+  ASSERT_EQ(report.at("scenarios").size(), 2U);
+  EXPECT_EQ(report["scenarios"][0],
+            nlohmann::json::parse(Navhost({"run", saves.string(), "--json", "--journal"}).out));
+  EXPECT_EQ(report["scenarios"][1].at("source"), reads.string());
+  EXPECT_EQ(report["scenarios"][1].at("ok"), false);
+}
+
+// Scenarios that share a given settings folder run one after another in
+// input order, whatever -j says, so that a later one reads what an earlier
+// one saved.
+TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
+  const std::filesystem::path folder = SettingsDir() / "shared";
+  const Outcome outcome = Navhost({"run", std::string(NAVHOST_EXAMPLES) + "/persisted-lists",
+                                   "--settings-dir", folder.string(), "-j", "8"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, testing::EndsWith("\n2 passed, 0 failed\n"));
+}
+
 struct CommandLineCase {
   std::vector<std::string> arguments;  // "<SCENARIO>" for a clean scenario, "<FOLDER>" a folder
   int exit;
@@ -657,6 +789,7 @@ struct CommandLineCase {
 TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
   const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
   const std::string missing = (SettingsDir() / "missing.json").string();
+  std::filesystem::create_directories(SettingsDir() / "empty");
   const CommandLineCase cases[] = {
       {{"run", missing},
        2,
@@ -677,6 +810,18 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"show", "<SCENARIO>", "--journal"}, 2, "show runs no step"},
       {{"settings", "--help"}, 0, "usage: navhost settings"},
       {{"check", "--", "<SCENARIO>"}, 0, ": ok (1 step)"},
+      {{"run", "<SCENARIO>", "-j", "0"}, 2, "-j needs a number of scenarios to run at once"},
+      {{"run", "<SCENARIO>", "-jx"}, 2, "(got \"x\")"},
+      {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
+      {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
+      {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
+      {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
+       2,
+       "--settings-dir is given twice"},
+      {{"run", "<SCENARIO>", "--journal", "--journal=Commit"}, 2, "--journal is given twice"},
+      {{"run", "-", "<SCENARIO>", "-"}, 2, "- (standard input) is given twice"},
+      {{"run", "<EMPTY>"}, 2, "the folder holds no scenario (no *.json under it)"},
+      {{"run"}, 2, "run takes scenario files or folders"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;
@@ -684,6 +829,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
     for (std::string& argument : arguments) {
       if (argument == "<SCENARIO>") argument = scenario;
       if (argument == "<FOLDER>") argument = SettingsDir().string();
+      if (argument == "<EMPTY>") argument = (SettingsDir() / "empty").string();
       line += " " + argument;
     }
     SCOPED_TRACE(line);
@@ -714,6 +860,9 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
   EXPECT_THAT(text, HasSubstr("a tree expands to at most 100000 occurrences and a structure's "
                               "trees to at most 2000000 path elements"));
   EXPECT_THAT(text, HasSubstr("at most 500000 journalled platform calls"));
+  EXPECT_THAT(text, HasSubstr("runs each scenario (every *.json under a folder, in sorted order; "
+                              "- once, for standard input) in a navhost process of its own"));
+  EXPECT_THAT(text, HasSubstr("then one line \"N passed, N failed\""));
   const Outcome run = Navhost({"--journal"});
   ASSERT_EQ(run.exit, 0) << run.err;
   for (const char* example :
@@ -1175,6 +1324,32 @@ TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
 
     EXPECT_EQ(NavhostIntoClosedPipe(arguments, err), 3);
     EXPECT_EQ(ReadBytes(err), "navhost: cannot write the output: Broken pipe\n");
+  }
+}
+
+// An output error in the middle of a suite stops it: no scenario starts
+// after the one whose report could not be written.
+TEST_F(NavhostTest, AnOutputErrorStopsASuite) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  for (int i = 1; i <= 4; ++i) {
+    WriteFile(suite / (std::to_string(i) + ".json"),
+              R"({"steps": [{"verb": "set-list", "repo": "S)" + std::to_string(i) +
+                  R"(", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "S)" +
+                  std::to_string(i) + R"("}]})");
+  }
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  const std::filesystem::path err = SettingsDir() / "navhost.err";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      NAVHOST_BINARY, {"run", suite.string(), "--settings-dir", folder.string(), "-j", "4"}, {},
+      {zynhost::os::NullDevice(), "/dev/full", err}, &exit));
+  EXPECT_EQ(exit, 3);
+  EXPECT_THAT(ReadBytes(err),
+              testing::EndsWith("navhost: cannot write the output: No space left on device\n"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "settings" / "S1.json"));
+  for (const char* later : {"S2.json", "S3.json", "S4.json"}) {
+    SCOPED_TRACE(later);
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings" / later));
   }
 }
 #endif

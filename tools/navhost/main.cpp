@@ -27,6 +27,7 @@
 #include "tools/navhost/scenario.h"
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
+#include "tools/navhost/suite.h"
 
 namespace navhost {
 
@@ -37,6 +38,8 @@ constexpr const char* kUsage =
     "                                                                run the default scenario\n"
     "       navhost run FILE [--json] [--journal[=PATTERN]] [--settings-dir DIR]  run a scenario "
     "(- for stdin)\n"
+    "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
+    "apart\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
@@ -57,11 +60,24 @@ struct CommandLine {
   std::string journalPattern;
   std::string settingsDir;
   bool picture = true;
+  std::size_t jobs = 0;            // 0: as many as the system has processors
+  std::vector<std::string> given;  // the options with a value seen so far
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
-const std::vector<std::string> kOptions = {"--json",       "--journal", "--settings-dir",
-                                           "--no-picture", "--help",    "--version"};
+const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--no-picture",
+                                           "--jobs", "--help",    "--version"};
+
+// The most scenarios a suite runs at once.
+constexpr std::size_t kMaxJobs = 1024;
+
+// The number of "-j N": a whole number from 1 to kMaxJobs, or 0.
+std::size_t JobsOf(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const std::size_t jobs = std::stoul(text);
+  return jobs <= kMaxJobs ? jobs : 0;
+}
 
 // Takes the option `argument` (GNU style: "--name", "--name=value", or
 // "--settings-dir VALUE"), moving `i` past a value that follows it. False,
@@ -69,11 +85,23 @@ const std::vector<std::string> kOptions = {"--json",       "--journal", "--setti
 // taken.
 bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& line,
                 std::string& problem) {
-  const std::string& argument = arguments[i];
+  std::string argument = arguments[i];
+  // "-jN" and "-j N" are "--jobs=N" and "--jobs N".
+  if (argument.rfind("-j", 0) == 0) {
+    argument = argument.size() > 2 ? "--jobs=" + argument.substr(2) : "--jobs";
+  }
   const std::size_t equals = argument.find('=');
   const std::string name = argument.substr(0, equals);
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
+  if (name == "--journal" || name == "--settings-dir" || name == "--jobs") {
+    // One value each: a second would silently win over the first.
+    if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
+      problem = name + " is given twice";
+      return false;
+    }
+    line.given.push_back(name);
+  }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
        name == "--no-picture") &&
       hasValue) {
@@ -93,6 +121,14 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.journalPattern = value;
     if (hasValue && value.empty()) {
       problem = "--journal= needs a pattern (--journal alone shows every call)";
+      return false;
+    }
+  } else if (name == "--jobs") {
+    const std::string jobs = hasValue ? value : (i + 1 < arguments.size() ? arguments[++i] : "");
+    line.jobs = JobsOf(jobs);
+    if (line.jobs == 0) {
+      problem = "-j needs a number of scenarios to run at once, from 1 to " +
+                std::to_string(kMaxJobs) + " (got \"" + OneLine(jobs) + "\")";
       return false;
     }
   } else if (name == "--settings-dir") {
@@ -149,11 +185,17 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     }
     line.positional.push_back(argument);
   }
-  if (line.command == "run" || line.command == "check" || line.command == "show") {
-    if (line.positional.size() != 1) {
-      problem = line.command + " takes one scenario file";
-      return false;
-    }
+  if (line.command == "run" && line.positional.empty()) {
+    problem = "run takes scenario files or folders";
+    return false;
+  }
+  if ((line.command == "check" || line.command == "show") && line.positional.size() != 1) {
+    problem = line.command + " takes one scenario file";
+    return false;
+  }
+  if (line.jobs != 0 && line.command != "run") {
+    problem = "-j applies to run only";
+    return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
     problem = R"(help takes one verb, "show" or "settings")";
@@ -230,6 +272,20 @@ void PrintHelp(std::ostream& out) {
          "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran),\n"
          "3 the output could not be written whole (a full device, a closed pipe; one line on\n"
          "standard error says why).\n";
+  out << "\nsuite: navhost run FILE|FOLDER|-... runs each scenario (every *.json under a folder, "
+         "in\n"
+         "sorted order; - once, for standard input) in a navhost process of its own, on a host "
+         "and\n"
+         "a settings folder of its own, up to -j N at once (default: the processors, "
+      << DefaultJobs()
+      << " here),\n"
+         "and prints their reports whole in input order, then one line \"N passed, N failed\".\n"
+         "Every scenario is checked before any runs: when one is bad, none runs (exit 2). Exit 1\n"
+         "when any failed, 0 when all passed. With --settings-dir the scenarios share that folder\n"
+         "and run one at a time, in input order. With --json the suite is one document:\n"
+         "{\"format\", \"scenarios\": [each run's report], \"passed\", \"failed\", \"ok\"}. One "
+         "FILE alone\n"
+         "runs in this process and prints its report as before, with no closing line.\n";
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -317,9 +373,10 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
   return true;
 }
 
-void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source, bool json) {
+// Prints the diagnostics of a bad scenario on standard error and returns
+// the document --json prints for them.
+Json ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source) {
   std::cerr << diagnostics.Format(source);
-  if (!json) return;
   Json report = Document();
   report["source"] = source;
   report["ok"] = false;
@@ -334,7 +391,124 @@ void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
     }
     report["errors"].push_back(error);
   }
-  std::cout << report.dump(2) << "\n";
+  return report;
+}
+
+// Parses and checks the scenario `text`; false, with its diagnostics on
+// standard error and their document in `errors`, when it is bad.
+bool LoadScenario(const std::string& text, const std::string& source, Json& scenario,
+                  Json& errors) {
+  Diagnostics diagnostics;
+  SourcePositions positions;
+  if (ParseScenario(text, scenario, diagnostics, &positions)) {
+    CheckScenario(scenario, Registry::Get(), diagnostics);
+    PlaceDiagnostics(text, positions, diagnostics);
+  }
+  if (diagnostics.Empty()) return true;
+  errors = ReportDiagnostics(diagnostics, source);
+  return false;
+}
+
+// Whether the files a run names make a suite: more than one, or a folder.
+bool NamesASuite(const std::vector<std::string>& files) {
+  if (files.size() > 1) return true;
+  std::error_code error;
+  return files[0] != "-" &&
+         std::filesystem::is_directory(zynhost::os::PathFromUtf8(files[0]), error);
+}
+
+// The scenarios of a suite: each file as given, "-" (once) for standard
+// input, and for a folder every *.json file under it, in sorted order.
+bool SuiteScenarios(const std::vector<std::string>& files, std::vector<SuiteScenario>& scenarios,
+                    std::string& problem) {
+  bool standardInput = false;
+  for (const std::string& file : files) {
+    if (file == "-") {
+      if (standardInput) {
+        problem = "- (standard input) is given twice";
+        return false;
+      }
+      standardInput = true;
+      scenarios.push_back({"<stdin>", "-"});
+      continue;
+    }
+    const std::filesystem::path path = zynhost::os::PathFromUtf8(file);
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      scenarios.push_back({file, file});
+      continue;
+    }
+    std::vector<std::string> found;
+    for (std::filesystem::recursive_directory_iterator entry(path, error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (entry->path().extension() == ".json" && entry->is_regular_file(error))
+        found.push_back(zynhost::os::PathToUtf8(entry->path()));
+    }
+    if (error) {
+      problem = file + ": cannot read the folder: " + error.message();
+      return false;
+    }
+    if (found.empty()) {
+      problem = file + ": the folder holds no scenario (no *.json under it)";
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& scenario : found) scenarios.push_back({scenario, scenario});
+  }
+  return true;
+}
+
+// "navhost run FILE|FOLDER...": every scenario is checked before any runs;
+// when one is bad, none runs and the exit status is 2.
+int RunSuiteCommand(const CommandLine& line, const char* program) {
+  std::vector<SuiteScenario> scenarios;
+  std::string problem;
+  if (!SuiteScenarios(line.positional, scenarios, problem)) {
+    std::cerr << "navhost: " << problem << "\n";
+    if (line.json) std::cout << ErrorDocument(problem).dump(2) << "\n";
+    return kExitBadInput;
+  }
+  SuiteOptions options;
+  for (const SuiteScenario& scenario : scenarios) {
+    if (scenario.file == "-") {
+      std::ostringstream buffer;
+      buffer << std::cin.rdbuf();
+      options.standardInput = buffer.str();
+    }
+  }
+  Json bad = Json::array();
+  for (const SuiteScenario& scenario : scenarios) {
+    std::string text = options.standardInput;
+    if (scenario.file != "-" && !ReadScenario(scenario.file, text, problem)) {
+      std::cerr << scenario.source << ": error: " << problem << "\n";
+      bad.push_back(ErrorDocument(problem, scenario.source));
+      continue;
+    }
+    Json document;
+    Json errors;
+    if (!LoadScenario(text, scenario.source, document, errors)) bad.push_back(errors);
+  }
+  if (!bad.empty()) {
+    const std::string summary = std::to_string(bad.size()) + " of " +
+                                std::to_string(scenarios.size()) + " scenarios are bad: none ran";
+    std::cerr << "navhost: " << summary << "\n";
+    if (line.json) {
+      Json document = ErrorDocument(summary);
+      document["scenarios"] = bad;
+      std::cout << document.dump(2) << "\n";
+    }
+    return kExitBadInput;
+  }
+  options.run.json = line.json;
+  options.run.journal = line.journal;
+  options.run.journalPattern = line.journalPattern;
+  options.run.settingsDir = line.settingsDir;
+  options.run.picture = line.picture;
+  options.run.removeOnSignal = true;
+  options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
+  options.program = zynhost::os::ExecutablePath();
+  if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
+  return RunSuite(scenarios, options, std::cout, std::cerr);
 }
 
 int Main(int argc, char** argv) {
@@ -372,6 +546,7 @@ int Main(int argc, char** argv) {
     return SettingsCommand(line.positional, line.settingsDir, line.json, std::cout, std::cerr);
   }
 
+  if (line.command == "run" && NamesASuite(line.positional)) return RunSuiteCommand(line, argv[0]);
   std::string source = "<default scenario>";
   std::string text = DefaultScenario();
   if (line.command == "run" || line.command == "check" || line.command == "show") {
@@ -382,15 +557,10 @@ int Main(int argc, char** argv) {
     }
   }
   const Registry& registry = Registry::Get();
-  Diagnostics diagnostics;
   Json scenario;
-  SourcePositions positions;
-  if (ParseScenario(text, scenario, diagnostics, &positions)) {
-    CheckScenario(scenario, registry, diagnostics);
-    PlaceDiagnostics(text, positions, diagnostics);
-  }
-  if (!diagnostics.Empty()) {
-    ReportDiagnostics(diagnostics, source, line.json);
+  Json errors;
+  if (!LoadScenario(text, source, scenario, errors)) {
+    if (line.json) std::cout << errors.dump(2) << "\n";
     return kExitBadInput;
   }
   if (line.command == "check") {

@@ -22,24 +22,6 @@ namespace navhost {
 
 namespace {
 
-// A new, empty folder under the system's temporary folder, readable by its
-// owner only; `cleanup`, when given, watches it from before it exists.
-std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
-    if (cleanup != nullptr) cleanup->Watch(folder);
-    // Made private in the one call that creates it: there is no moment at
-    // which another user could enter it.
-    const std::error_code error = zynhost::os::CreateNewFolder(folder);
-    if (!error) return folder;
-    if (error != std::errc::file_exists)
-      throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
-  }
-}
-
 // The settings folder of the run; removes a temporary one when it goes, and
 // (when asked) when the process is interrupted.
 class SettingsFolder {
@@ -170,6 +152,22 @@ int ShowScene(const Json& scenario, const std::string& source, const RunOptions&
 }
 
 }  // namespace
+
+std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
+    if (cleanup != nullptr) cleanup->Watch(folder);
+    // Made private in the one call that creates it: there is no moment at
+    // which another user could enter it.
+    const std::error_code error = zynhost::os::CreateNewFolder(folder);
+    if (!error) return folder;
+    if (error != std::errc::file_exists)
+      throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
+  }
+}
 
 void SetVariable(const std::string& name, const char* value) {
   zynhost::os::SetEnvironmentValue(name.c_str(), value);

@@ -9,11 +9,13 @@
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUNNER_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_RUNNER_H
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_report.h"
+#include "tools/navhost/signal_cleanup.h"
 
 namespace navhost {
 
@@ -46,6 +48,11 @@ int ShowScenario(const Json& scenario, const std::string& source, const Registry
 // `options` ask and returns the exit status.
 int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
                 const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// A new, empty folder under the system's temporary folder, readable by its
+// owner only; `cleanup`, when given, watches it from before it exists.
+// Throws std::filesystem::filesystem_error when none can be made.
+std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup);
 
 // Sets (or, for null, removes) a variable of the process environment.
 void SetVariable(const std::string& name, const char* value);
