@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/os/os.h"
+#include "tools/navhost/bounds.h"
 #include "tools/navhost/checked_output.h"
 #include "tools/navhost/default_scenario.h"
-#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"

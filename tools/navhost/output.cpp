@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/navhost/limits.h"
+#include "tools/navhost/bounds.h"
 
 namespace navhost {
 

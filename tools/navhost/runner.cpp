@@ -9,9 +9,9 @@
 
 #include "host/control.h"
 #include "host/os/os.h"
+#include "tools/navhost/bounds.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/fault_watch.h"
-#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
 #include "tools/navhost/run_report.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/navhost/limits.h"
+#include "tools/navhost/bounds.h"
 #include "tools/navhost/result_shapes.h"
 
 namespace navhost {

@@ -1,9 +1,9 @@
-// tools/navhost/limits.h - the bounds navhost holds scenarios and runs to.
+// tools/navhost/bounds.h - the bounds navhost holds scenarios and runs to.
 //
 // Input past a bound ends in a message and an exit status, never in a crash or
 // in memory filling up; the help prints these same values.
-#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_LIMITS_H
-#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_LIMITS_H
+#ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_BOUNDS_H
+#define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_BOUNDS_H
 
 #include <cstddef>
 
@@ -24,4 +24,4 @@ inline constexpr std::size_t kMaxJournalCalls = 500000;
 
 }  // namespace navhost
 
-#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_LIMITS_H
+#endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_BOUNDS_H
