@@ -856,6 +856,8 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
   EXPECT_THAT(text, HasSubstr("Class::Operation(arguments) -> result"));
   EXPECT_THAT(text, HasSubstr("--journal=PATTERN prints only the lines PATTERN matches"));
   EXPECT_THAT(text, HasSubstr("a serial counted from 1 in the run"));
+  EXPECT_THAT(text, HasSubstr("a scenario holds at most 64 MiB (a larger file or standard input "
+                              "is refused unread, exit 2)"));
   EXPECT_THAT(text, HasSubstr("nest at most 256 levels in a scenario"));
   EXPECT_THAT(text, HasSubstr("a tree expands to at most 100000 occurrences and a structure's "
                               "trees to at most 2000000 path elements"));
@@ -1070,6 +1072,46 @@ TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
 
 std::string Nested(std::size_t depth, const std::string& inner = "0") {
   return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// A scenario file past the bound is refused before it is read whole, from a
+// file, a device that never ends or standard input, alone or in a suite.
+TEST_F(NavhostTest, AScenarioPastTheSizeBoundIsRefusedUnread) {
+  constexpr std::uintmax_t kBound = 64U << 20U;
+  const std::filesystem::path large = SettingsDir() / "large.json";
+  WriteFile(large, "{}");
+  std::filesystem::resize_file(large, kBound + 1);  // sparse: takes no room
+  const std::filesystem::path fits = SettingsDir() / "fits.json";
+  WriteFile(fits, "{}");
+  const std::string refused =
+      "cannot read the scenario: it is larger than 64 MiB "
+      "(67108864 bytes), the most a scenario may hold";
+  std::vector<std::vector<std::string>> runs = {{"check", large.string()},
+                                                {"run", large.string()},
+                                                {"show", large.string()},
+                                                {"run", fits.string(), large.string()}};
+#ifndef _WIN32
+  runs.push_back({"check", "/dev/zero"});
+#endif
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(arguments.back() + ": error: " + refused));
+    EXPECT_EQ(outcome.out, "");
+  }
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"check", "-"}, {"run", "-"}, {"run", fits.string(), "-"}}) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    const Outcome outcome = NavhostReading(arguments, large);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr("<stdin>: error: " + refused));
+  }
+  // At the bound itself a scenario is read whole.
+  WriteFile(large, "{}" + std::string(kBound - 2, ' '));
+  const Outcome atBound = Navhost({"check", large.string()});
+  EXPECT_EQ(atBound.exit, 0) << atBound.err;
+  EXPECT_EQ(atBound.out, large.string() + ": ok (0 steps)\n");
 }
 
 TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {

@@ -9,6 +9,11 @@
 
 namespace navhost {
 
+// The most bytes a scenario may hold: a larger file, device or standard
+// input is refused (a bad scenario) before it is read whole, so that reading
+// it never takes more memory than this.
+inline constexpr std::size_t kMaxScenarioBytes = std::size_t{64} << 20U;
+
 // How deep arrays and objects may nest in a scenario: deeper is a syntax error.
 inline constexpr std::size_t kMaxNesting = 256;
 

@@ -249,7 +249,10 @@ void PrintJournalHelp(std::ostream& out) {
          "          --journal='* -> E_*'; the step's count of calls stays whole\n"
          "  expect  \"journal\": [...] lists calls the step makes in that order, each as\n"
          "          Class::Operation, with its (arguments), and either with \" -> RESULT\"\n"
-         "\nlimits: arrays and objects nest at most "
+         "\nlimits: a scenario holds at most "
+      << (kMaxScenarioBytes >> 20U)
+      << " MiB (a larger file or standard input is refused unread, exit 2);\n"
+         "arrays and objects nest at most "
       << kMaxNesting
       << " levels in a scenario (deeper is a syntax\n"
          "error, exit 2); a tree expands to at most "
@@ -340,13 +343,30 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-bool ReadScenario(const std::string& file, std::string& text, std::string& problem) {
-  if (file == "-") {
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
-    text = buffer.str();
-    return true;
+// "it is larger than 64 MiB (67108864 bytes), ...".
+std::string TooLarge() {
+  return "cannot read the scenario: it is larger than " + std::to_string(kMaxScenarioBytes >> 20U) +
+         " MiB (" + std::to_string(kMaxScenarioBytes) + " bytes), the most a scenario may hold";
+}
+
+// Reads `in` to its end into `text`, but never more than the bound: false
+// for a stream that holds more.
+bool ReadBounded(std::istream& in, std::string& text, std::string& problem) {
+  text.clear();
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (text.size() + count > kMaxScenarioBytes) {
+      problem = TooLarge();
+      return false;
+    }
+    text.append(buffer, count);
   }
+  return true;
+}
+
+bool ReadScenario(const std::string& file, std::string& text, std::string& problem) {
+  if (file == "-") return ReadBounded(std::cin, text, problem);
   const std::filesystem::path path = zynhost::os::PathFromUtf8(file);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -359,6 +379,12 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
     problem = "cannot read the scenario: it is a folder, not a file";
     return false;
   }
+  // A file says its size: one too large is refused before it is opened.
+  if (std::filesystem::is_regular_file(status) &&
+      std::filesystem::file_size(path, error) > kMaxScenarioBytes && !error) {
+    problem = TooLarge();
+    return false;
+  }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -367,10 +393,7 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
               (cause != 0 ? ": " + std::generic_category().message(cause) : std::string());
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  return ReadBounded(in, text, problem);
 }
 
 // Prints the diagnostics of a bad scenario on standard error and returns
@@ -469,17 +492,10 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
     return kExitBadInput;
   }
   SuiteOptions options;
-  for (const SuiteScenario& scenario : scenarios) {
-    if (scenario.file == "-") {
-      std::ostringstream buffer;
-      buffer << std::cin.rdbuf();
-      options.standardInput = buffer.str();
-    }
-  }
   Json bad = Json::array();
   for (const SuiteScenario& scenario : scenarios) {
-    std::string text = options.standardInput;
-    if (scenario.file != "-" && !ReadScenario(scenario.file, text, problem)) {
+    std::string text;
+    if (!ReadScenario(scenario.file, text, problem)) {
       std::cerr << scenario.source << ": error: " << problem << "\n";
       bad.push_back(ErrorDocument(problem, scenario.source));
       continue;
@@ -487,6 +503,7 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
     Json document;
     Json errors;
     if (!LoadScenario(text, scenario.source, document, errors)) bad.push_back(errors);
+    if (scenario.file == "-") options.standardInput = std::move(text);
   }
   if (!bad.empty()) {
     const std::string summary = std::to_string(bad.size()) + " of " +
