@@ -437,6 +437,38 @@ TEST_F(NavhostTest, AMismatchNamesItsStepAndFailsTheRunAfterTheOtherSteps) {
   EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3"));
 }
 
+// Each mismatch names the file, line and column of the expectation that
+// failed and its JSON pointer, in text and in JSON alike.
+TEST_F(NavhostTest, AMismatchPointsAtTheExpectationThatFailed) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"status": "S_OK",
+              "values": ["x"],
+              "journal": ["ZYNSysSettingRepository::ReadAttr", "ZYNSysSettingRepository::Nowhere"]}},
+  {"verb": "option", "name": "WED_ZoomCmd", "expect": {"raised": true}}
+]})");
+  const Outcome text = Navhost({"run", file});
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":5:15: at /steps/1/expect/values: values: expected [\"x\"], "
+                                  "got [\"x\",\"y\"]\n"));
+  EXPECT_THAT(text.out,
+              HasSubstr("    " + file +
+                        ":6:64: at /steps/1/expect/journal/1: journal: expected "
+                        "\"ZYNSysSettingRepository::Nowhere\" after the calls before it"));
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":7:56: at /steps/2/expect/raised: raised: expected true, got "
+                                  "false\n"));
+
+  const nlohmann::json report = nlohmann::json::parse(Navhost({"run", file, "--json"}).out);
+  const nlohmann::json& values = report.at("steps")[1].at("mismatches")[1];
+  EXPECT_EQ(values.at("pointer"), "/steps/1/expect/values");
+  EXPECT_EQ(values.at("line"), 5);
+  EXPECT_EQ(values.at("column"), 15);
+  EXPECT_EQ(report.at("steps")[2].at("mismatches")[0].at("pointer"), "/steps/2/expect/raised");
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
@@ -964,7 +996,8 @@ TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   EXPECT_EQ(list.at("status"), "E_FAIL");
   EXPECT_EQ(list.at("results").at("values"), nlohmann::json::array());
   EXPECT_EQ(list.at("mismatches"), nlohmann::json::parse(R"([{"result": "status",
-      "expected": "S_OK", "got": "E_FAIL", "message": "status: expected S_OK, got E_FAIL"}])"));
+      "expected": "S_OK", "got": "E_FAIL", "message": "status: expected S_OK, got E_FAIL",
+      "pointer": "/steps/1/expect/status", "line": 4, "column": 72}])"));
 
   // check lists the steps as run does, numbered the same way.
   const nlohmann::json checked = nlohmann::json::parse(Navhost({"check", file, "--json"}).out);

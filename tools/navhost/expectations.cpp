@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/navhost/diagnostics.h"
+
 namespace navhost {
 
 namespace {
@@ -56,23 +58,25 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
       HRESULT want = S_OK;
       ParseStatus(member.value().get<std::string>(), want);
       if (want != result.status) {
-        mismatches.push_back(Mismatch{
-            "status", StatusName(want), StatusName(result.status), false,
-            "status: expected " + StatusName(want) + ", got " + StatusName(result.status)});
+        mismatches.push_back(
+            Mismatch{"status", StatusName(want), StatusName(result.status), false,
+                     "status: expected " + StatusName(want) + ", got " + StatusName(result.status),
+                     Member("", "status")});
       }
       continue;
     }
     if (!result.results.contains(name)) {
-      mismatches.push_back(
-          Mismatch{name, member.value(), nullptr, true,
-                   name + ": expected " + member.value().dump() + ", got nothing"});
+      mismatches.push_back(Mismatch{name, member.value(), nullptr, true,
+                                    name + ": expected " + member.value().dump() + ", got nothing",
+                                    Member("", name)});
       continue;
     }
     const Json& actual = result.results[name];
     if (!Matches(member.value(), actual)) {
       mismatches.push_back(
           Mismatch{name, member.value(), actual, false,
-                   name + ": expected " + member.value().dump() + ", got " + actual.dump()});
+                   name + ": expected " + member.value().dump() + ", got " + actual.dump(),
+                   Member("", name)});
     }
   }
   return mismatches;
@@ -81,7 +85,8 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
 std::vector<Mismatch> CompareJournal(const Json& expected,
                                      const std::vector<JournalLine>& journal) {
   std::size_t next = 0;
-  for (const Json& item : expected) {
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    const Json& item = expected[index];
     const std::string& call = item.get_ref<const std::string&>();
     const auto matches = [&](const JournalLine& line) { return NamesCall(call, line); };
     while (next < journal.size() && !matches(journal[next])) ++next;
@@ -90,7 +95,8 @@ std::vector<Mismatch> CompareJournal(const Json& expected,
           Mismatch{"journal", call, nullptr, true,
                    "journal: expected " + Json(call).dump() +
                        (&item == &expected.front() ? std::string() : " after the calls before it") +
-                       ", not in the step's journal"}};
+                       ", not in the step's journal",
+                   Element("/journal", index)}};
     }
     ++next;
   }

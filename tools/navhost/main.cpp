@@ -417,12 +417,12 @@ Json ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
   return report;
 }
 
-// Parses and checks the scenario `text`; false, with its diagnostics on
-// standard error and their document in `errors`, when it is bad.
+// Parses and checks the scenario `text`, noting where its members start in
+// `positions`; false, with its diagnostics on standard error and their
+// document in `errors`, when it is bad.
 bool LoadScenario(const std::string& text, const std::string& source, Json& scenario,
-                  Json& errors) {
+                  SourcePositions& positions, Json& errors) {
   Diagnostics diagnostics;
-  SourcePositions positions;
   if (ParseScenario(text, scenario, diagnostics, &positions)) {
     CheckScenario(scenario, Registry::Get(), diagnostics);
     PlaceDiagnostics(text, positions, diagnostics);
@@ -501,8 +501,9 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
       continue;
     }
     Json document;
+    SourcePositions positions;
     Json errors;
-    if (!LoadScenario(text, scenario.source, document, errors)) bad.push_back(errors);
+    if (!LoadScenario(text, scenario.source, document, positions, errors)) bad.push_back(errors);
     if (scenario.file == "-") options.standardInput = std::move(text);
   }
   if (!bad.empty()) {
@@ -575,8 +576,9 @@ int Main(int argc, char** argv) {
   }
   const Registry& registry = Registry::Get();
   Json scenario;
+  SourcePositions positions;
   Json errors;
-  if (!LoadScenario(text, source, scenario, errors)) {
+  if (!LoadScenario(text, source, scenario, positions, errors)) {
     if (line.json) std::cout << errors.dump(2) << "\n";
     return kExitBadInput;
   }
@@ -612,6 +614,8 @@ int Main(int argc, char** argv) {
   options.picture = line.picture;
   options.sceneOnly = line.command == "show";
   options.removeOnSignal = true;
+  options.text = &text;
+  options.positions = &positions;
   return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
 }
 

@@ -89,8 +89,8 @@ std::vector<std::string> Shown(const std::vector<JournalLine>& journal,
 
 }  // namespace
 
-void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
-                   const std::string& pattern) {
+void PrintStepText(std::ostream& out, const StepReport& step, const std::string& source,
+                   bool journal, const std::string& pattern) {
   out << "step " << step.number << ": " << step.verb;
   if (!step.arguments.empty()) out << " " << step.arguments.dump();
   out << "\n";
@@ -119,7 +119,12 @@ void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
     return;
   }
   out << Label("expect") << "MISMATCH\n";
-  for (const Mismatch& mismatch : step.mismatches) out << "    " << mismatch.message << "\n";
+  for (const Mismatch& mismatch : step.mismatches) {
+    out << "    ";
+    if (mismatch.line > 0) out << source << ":" << mismatch.line << ":" << mismatch.column << ": ";
+    if (!mismatch.pointer.empty()) out << "at " << mismatch.pointer << ": ";
+    out << mismatch.message << "\n";
+  }
 }
 
 Json Document() { return Json({{"format", kJsonFormat}}); }
@@ -150,6 +155,11 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
       Json item = {{"result", mismatch.result}, {"expected", mismatch.expected}};
       if (!mismatch.gotNothing) item["got"] = mismatch.got;
       item["message"] = mismatch.message;
+      item["pointer"] = mismatch.pointer;
+      if (mismatch.line > 0) {
+        item["line"] = mismatch.line;
+        item["column"] = mismatch.column;
+      }
       json["mismatches"].push_back(item);
     }
   }
@@ -231,7 +241,8 @@ void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
   if (report.hasDescription) out << ": " << report.description;
   out << "\n";
   for (const StepReport& step : report.steps)
-    PrintStepText(out, Printed(step, options), options.journal, options.journalPattern);
+    PrintStepText(out, Printed(step, options), report.source, options.journal,
+                  options.journalPattern);
   if (!report.stopped.empty()) err << report.stopped << "\n";
   if (!report.leakText.empty())
     err << "navhost: leak check failed: still alive at exit:\n" << report.leakText;

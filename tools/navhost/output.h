@@ -42,8 +42,10 @@ Json ErrorDocument(const std::string& message, const std::string& source = "");
 bool CallMatches(const std::string& pattern, const std::string& call);
 
 // One step in text; `journal` adds the platform calls that `pattern` matches.
-void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
-                   const std::string& pattern = "");
+// A mismatch is named as "SOURCE:LINE:COLUMN: at POINTER: message" when its
+// place is known.
+void PrintStepText(std::ostream& out, const StepReport& step, const std::string& source,
+                   bool journal, const std::string& pattern = "");
 
 // The generic text of a result value: strings quoted, floats with six
 // decimals, arrays in brackets, objects as name=value pairs.

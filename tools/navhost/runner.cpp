@@ -10,6 +10,7 @@
 #include "host/control.h"
 #include "host/os/os.h"
 #include "tools/navhost/bounds.h"
+#include "tools/navhost/diagnostics.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/fault_watch.h"
 #include "tools/navhost/output.h"
@@ -102,11 +103,11 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     const bool raiseExpected = expect.contains("raised") && expect["raised"] == true;
     if (raiseExpected && report.error.empty()) {
       report.mismatches.push_back(
-          Mismatch{"raised", true, false, false, "raised: expected true, got false"});
+          Mismatch{"raised", true, false, false, "raised: expected true, got false", "/raised"});
     }
     if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
       report.mismatches.push_back(
-          Mismatch{"raised", false, true, false, "raised: expected false, got true"});
+          Mismatch{"raised", false, true, false, "raised: expected false, got true", "/raised"});
     }
     report.raiseExpected = raiseExpected;
     if (expect.contains("journal")) {
@@ -119,6 +120,19 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     }
   }
   return report;
+}
+
+// Makes each mismatch's pointer one of the scenario (the step is at
+// `stepPointer`) and, where the text is known, finds its line and column.
+void PlaceMismatches(const std::string& stepPointer, const RunOptions& options,
+                     StepReport& report) {
+  for (Mismatch& mismatch : report.mismatches) {
+    mismatch.pointer = Member(stepPointer, "expect") + mismatch.pointer;
+    if (options.text == nullptr || options.positions == nullptr) continue;
+    const auto found = options.positions->offsets.find(mismatch.pointer);
+    if (found == options.positions->offsets.end()) continue;
+    LineAndColumn(*options.text, found->second, mismatch.line, mismatch.column);
+  }
 }
 
 // Lists the built scene in place of the steps, tears it down and checks for
@@ -257,6 +271,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
       report.steps.push_back(RunStep(step, i + 1, *verb, context));
+      PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
         report.stoppedStep = i + 1;

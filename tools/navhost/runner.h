@@ -16,6 +16,7 @@
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_report.h"
 #include "tools/navhost/signal_cleanup.h"
+#include "tools/navhost/source_positions.h"
 
 namespace navhost {
 
@@ -32,6 +33,10 @@ struct RunOptions {
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).
   bool removeOnSignal = false;
+  // The scenario's text and where its members start in it: with both, each
+  // mismatch is placed at the line and column of its expectation.
+  const std::string* text = nullptr;
+  const SourcePositions* positions = nullptr;
 };
 
 // Runs `scenario` (checked clean) and returns what the run found; prints
