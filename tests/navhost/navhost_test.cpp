@@ -797,6 +797,9 @@ TEST_F(NavhostTest, ASuitesJsonHoldsEachScenariosReport) {
   ASSERT_EQ(report.at("scenarios").size(), 2U);
   EXPECT_EQ(report["scenarios"][0],
             nlohmann::json::parse(Navhost({"run", saves.string(), "--json", "--journal"}).out));
+  const std::filesystem::path kept = SettingsDir() / "kept.json";
+  EXPECT_EQ(Navhost({"run", saves.string(), "--journal", "--json-file", kept.string()}).exit, 0);
+  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(ReadBytes(kept)));
   EXPECT_EQ(report["scenarios"][1].at("source"), reads.string());
   EXPECT_EQ(report["scenarios"][1].at("ok"), false);
 }
@@ -810,6 +813,98 @@ TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
                                    "--settings-dir", folder.string(), "-j", "8"});
   EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
   EXPECT_THAT(outcome.out, testing::EndsWith("\n2 passed, 0 failed\n"));
+}
+
+// A program the tests read navhost's reports with, or "" when the build
+// found none.
+std::string Consumer(const char* found) {
+  const std::string path = found;
+  return path.find("NOTFOUND") == std::string::npos ? path : "";
+}
+
+// A suite's CI reports read by their real consumers: the JUnit XML by
+// python's XML parser and against the JUnit schema the project keeps, the
+// TAP stream by prove. Names and notes with XML's and TAP's own characters
+// come through whole.
+TEST_F(NavhostTest, CiReportsAreReadByTheirConsumers) {
+  const std::string xmllint = Consumer(NAVHOST_XMLLINT);
+  const std::string prove = Consumer(NAVHOST_PROVE);
+  const std::string python = Consumer(NAVHOST_PYTHON3);
+  if (xmllint.empty() || prove.empty() || python.empty())
+    GTEST_SKIP() << "needs xmllint, prove and python3 (tools/ensure-deps installs them)";
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a-fails.json", R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"], "note": "<set> & \"#1\""},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "S_OK", "values": ["x"]}},
+  {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0}]})");
+  WriteFile(suite / "b-passes.json", R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path junit = SettingsDir() / "report.xml";
+  const std::filesystem::path tap = SettingsDir() / "report.tap";
+  const Outcome run =
+      Navhost({"run", suite.string(), "--journal", "--tap", "--junit", junit.string()});
+  EXPECT_EQ(run.exit, 1) << run.err;
+  WriteFile(tap, run.out);
+
+  const auto consume = [&](const std::string& program, const std::vector<std::string>& arguments) {
+    const std::filesystem::path out = SettingsDir() / "consumer.out";
+    Outcome outcome;
+    EXPECT_FALSE(zynhost::os::RunProcess(program, arguments, {},
+                                         {zynhost::os::NullDevice(), out, out}, &outcome.exit));
+    outcome.out = ReadBytes(out);
+    return outcome;
+  };
+  const Outcome schema = consume(
+      xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd", junit.string()});
+  EXPECT_EQ(schema.exit, 0) << schema.out;
+
+  const Outcome read =
+      consume(python, {std::string(NAVHOST_TESTS) + "/read_junit.py", junit.string()});
+  ASSERT_EQ(read.exit, 0) << read.out;
+  const nlohmann::json report = nlohmann::json::parse(read.out);
+  EXPECT_EQ(report.at("tests"), 5);
+  EXPECT_EQ(report.at("failures"), 2);
+  const std::string fails = (suite / "a-fails.json").string();
+  ASSERT_EQ(report.at("suites").size(), 2U);
+  const nlohmann::json& first = report["suites"][0];
+  EXPECT_EQ(first.at("name"), fails);
+  ASSERT_EQ(first.at("cases").size(), 4U);
+  EXPECT_EQ(first["cases"][0].at("name"), "step 1: set-list: <set> & \"#1\"");
+  EXPECT_EQ(first["cases"][0].at("failure"), nullptr);
+  EXPECT_THAT(first["cases"][0].at("out").get<std::string>(),
+              HasSubstr("ZYNSysSettingRepository::WriteAttr(R, A|B, |x|y)"));
+  const nlohmann::json& failure = first["cases"][1].at("failure");
+  EXPECT_EQ(failure.at("message"), "values: expected [\"x\"], got [\"x\",\"y\"]");
+  EXPECT_THAT(failure.at("text").get<std::string>(),
+              HasSubstr(fails + ":3:86: at /steps/1/expect/values: values: expected [\"x\"], "
+                                "got [\"x\",\"y\"]\n  expected: [\"x\"]\n  got: [\"x\",\"y\"]\n"));
+  EXPECT_THAT(first["cases"][3].at("failure").at("message").get<std::string>(),
+              HasSubstr("step 3: the fault on ZYNSysSettingRepository::ReadAttr never fired"));
+  EXPECT_EQ(report["suites"][1].at("failures"), 0);
+
+  const Outcome proved = consume(prove, {"-v", "-e", "cat", tap.string()});
+  EXPECT_NE(proved.exit, 0) << proved.out;
+  EXPECT_THAT(proved.out, HasSubstr("Failed tests:  2, 4"));
+  EXPECT_THAT(proved.out, HasSubstr("Tests: 5 Failed: 2"));
+  EXPECT_THAT(proved.out, Not(HasSubstr("Parse errors")));
+  EXPECT_THAT(run.out, HasSubstr("  got: [\"x\",\"y\"]\n  at: \"" + fails + ":3:86\"\n"));
+
+  // One file alone writes the same reports.
+  const std::filesystem::path alone = SettingsDir() / "alone.xml";
+  EXPECT_EQ(Navhost({"run", fails, "--journal", "--junit=" + alone.string()}).exit, 1);
+  EXPECT_EQ(consume(xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd",
+                              alone.string()})
+                .exit,
+            0);
+  EXPECT_EQ(
+      nlohmann::json::parse(
+          consume(python, {std::string(NAVHOST_TESTS) + "/read_junit.py", alone.string()}).out)
+          .at("suites")[0],
+      first);
+
+  WriteFile(tap, Navhost({"run", (suite / "b-passes.json").string(), "--tap"}).out);
+  const Outcome passed = consume(prove, {"-e", "cat", tap.string()});
+  EXPECT_EQ(passed.exit, 0) << passed.out;
+  EXPECT_THAT(passed.out, HasSubstr("Result: PASS"));
 }
 
 struct CommandLineCase {
@@ -854,6 +949,9 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "-", "<SCENARIO>", "-"}, 2, "- (standard input) is given twice"},
       {{"run", "<EMPTY>"}, 2, "the folder holds no scenario (no *.json under it)"},
       {{"run"}, 2, "run takes scenario files or folders"},
+      {{"run", "<SCENARIO>", "--tap", "--json"}, 2, "--tap and --json each choose"},
+      {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
+      {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;
@@ -897,6 +995,8 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
   EXPECT_THAT(text, HasSubstr("runs each scenario (every *.json under a folder, in sorted order; "
                               "- once, for standard input) in a navhost process of its own"));
   EXPECT_THAT(text, HasSubstr("then one line \"N passed, N failed\""));
+  EXPECT_THAT(text, HasSubstr("--tap standard output is TAP version 13: one test point per step"));
+  EXPECT_THAT(text, HasSubstr("--junit FILE also writes JUnit XML: a testsuite per scenario file"));
   const Outcome run = Navhost({"--journal"});
   ASSERT_EQ(run.exit, 0) << run.err;
   for (const char* example :

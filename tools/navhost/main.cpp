@@ -8,6 +8,7 @@
 // not be written.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "host/os/os.h"
 #include "tools/navhost/bounds.h"
 #include "tools/navhost/checked_output.h"
+#include "tools/navhost/ci_reports.h"
 #include "tools/navhost/default_scenario.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
@@ -40,6 +42,7 @@ constexpr const char* kUsage =
     "(- for stdin)\n"
     "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
     "apart\n"
+    "       navhost run ... [--tap] [--junit FILE] [--json-file FILE]  reports for CI\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
@@ -60,13 +63,17 @@ struct CommandLine {
   std::string journalPattern;
   std::string settingsDir;
   bool picture = true;
-  std::size_t jobs = 0;            // 0: as many as the system has processors
+  std::size_t jobs = 0;  // 0: as many as the system has processors
+  bool tap = false;
+  std::string junit;               // the JUnit XML file to write, or ""
+  std::string jsonFile;            // the file to write the JSON report to, or ""
   std::vector<std::string> given;  // the options with a value seen so far
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
 const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--no-picture",
-                                           "--jobs", "--help",    "--version"};
+                                           "--jobs", "--tap",     "--junit",        "--json-file",
+                                           "--help", "--version"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -94,7 +101,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   const std::string name = argument.substr(0, equals);
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
-  if (name == "--journal" || name == "--settings-dir" || name == "--jobs") {
+  if (name == "--journal" || name == "--settings-dir" || name == "--jobs" || name == "--junit" ||
+      name == "--json-file") {
     // One value each: a second would silently win over the first.
     if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
       problem = name + " is given twice";
@@ -103,7 +111,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.given.push_back(name);
   }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture") &&
+       name == "--no-picture" || name == "--tap") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -121,6 +129,16 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.journalPattern = value;
     if (hasValue && value.empty()) {
       problem = "--journal= needs a pattern (--journal alone shows every call)";
+      return false;
+    }
+  } else if (name == "--tap") {
+    line.tap = true;
+  } else if (name == "--junit" || name == "--json-file") {
+    std::string& file = name == "--junit" ? line.junit : line.jsonFile;
+    if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
+    if (hasValue) file = value;
+    if (file.empty()) {
+      problem = name + " needs a file";
       return false;
     }
   } else if (name == "--jobs") {
@@ -195,6 +213,15 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
   }
   if (line.jobs != 0 && line.command != "run") {
     problem = "-j applies to run only";
+    return false;
+  }
+  if ((line.tap || !line.junit.empty() || !line.jsonFile.empty()) && line.command != "run" &&
+      !line.command.empty()) {
+    problem = "--tap, --junit and --json-file report a run: they apply to run only";
+    return false;
+  }
+  if (line.tap && line.json) {
+    problem = "--tap and --json each choose what standard output holds: give one";
     return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
@@ -288,7 +315,19 @@ void PrintHelp(std::ostream& out) {
          "and run one at a time, in input order. With --json the suite is one document:\n"
          "{\"format\", \"scenarios\": [each run's report], \"passed\", \"failed\", \"ok\"}. One "
          "FILE alone\n"
-         "runs in this process and prints its report as before, with no closing line.\n";
+         "runs in this process and prints its report as before, with no closing line.\n"
+         "\nreports (run, one scenario or a suite):\n"
+         "  --tap              standard output is TAP version 13: one test point per step, a YAML\n"
+         "                     block (message, expect, got, at, pointer) under each failure, one\n"
+         "                     more failed point for what failed outside the steps; plan last\n"
+         "  --junit FILE       also writes JUnit XML: a testsuite per scenario file, a testcase "
+         "per\n"
+         "                     step (\"step N: verb: note\"), a failure with each mismatch's "
+         "place,\n"
+         "                     expected and actual value; the step's journal as its system-out\n"
+         "                     with --journal\n"
+         "  --json-file FILE   also writes the run's --json document (one scenario)\n"
+         "A report file that cannot be written is an output error (exit 3).\n";
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -481,6 +520,23 @@ bool SuiteScenarios(const std::vector<std::string>& files, std::vector<SuiteScen
   return true;
 }
 
+// Writes the report files the command line asks for (--json-file with the
+// one run's document, --junit) from the runs' JSON documents; false, with a
+// line on standard error, when one cannot be written.
+bool WriteReportFiles(const CommandLine& line, const std::vector<Json>& runs) {
+  const auto write = [](const std::string& file, const std::string& text) {
+    std::ofstream out(zynhost::os::PathFromUtf8(file), std::ios::binary);
+    if (out) out << text;
+    if (out) out.close();
+    if (out) return true;
+    std::cerr << "navhost: cannot write " << file << ": " << std::strerror(errno) << "\n";
+    return false;
+  };
+  if (!line.jsonFile.empty() && runs.size() == 1 && !write(line.jsonFile, runs[0].dump(2) + "\n"))
+    return false;
+  return line.junit.empty() || write(line.junit, JUnitXml(runs));
+}
+
 // "navhost run FILE|FOLDER...": every scenario is checked before any runs;
 // when one is bad, none runs and the exit status is 2.
 int RunSuiteCommand(const CommandLine& line, const char* program) {
@@ -510,6 +566,7 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
     const std::string summary = std::to_string(bad.size()) + " of " +
                                 std::to_string(scenarios.size()) + " scenarios are bad: none ran";
     std::cerr << "navhost: " << summary << "\n";
+    if (line.tap) TapWriter(std::cout).BailOut(summary);
     if (line.json) {
       Json document = ErrorDocument(summary);
       document["scenarios"] = bad;
@@ -524,9 +581,15 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   options.run.picture = line.picture;
   options.run.removeOnSignal = true;
   options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
+  options.tap = line.tap;
+  options.reports = line.tap || !line.junit.empty();
   options.program = zynhost::os::ExecutablePath();
   if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
-  return RunSuite(scenarios, options, std::cout, std::cerr);
+  std::vector<Json> runs;
+  const int status = RunSuite(scenarios, options, std::cout, std::cerr, runs);
+  if (status == kExitOutputFailed) return status;
+  if (!WriteReportFiles(line, runs)) return kExitOutputFailed;
+  return status;
 }
 
 int Main(int argc, char** argv) {
@@ -612,11 +675,24 @@ int Main(int argc, char** argv) {
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
-  options.sceneOnly = line.command == "show";
   options.removeOnSignal = true;
   options.text = &text;
   options.positions = &positions;
-  return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
+  if (line.command == "show")
+    return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
+  const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  const PrintOptions printing{line.journal, line.journalPattern, line.picture};
+  if (line.tap) {
+    TapWriter tap(std::cout);
+    tap.Run(RunJson(report, printing));
+    tap.End();
+  } else if (line.json) {
+    PrintRunJson(std::cout, std::cerr, report, printing);
+  } else {
+    PrintRunText(std::cout, std::cerr, report, printing);
+  }
+  if (!WriteReportFiles(line, {RunJson(report, printing)})) return kExitOutputFailed;
+  return report.ExitStatus();
 }
 
 }  // namespace

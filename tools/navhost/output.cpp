@@ -148,6 +148,7 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   json["results"] = step.result.results;
   if (!step.result.drawing.empty()) json["drawing"] = step.result.drawing;
   if (journal) json["journal"] = Shown(step.journal, pattern);
+  json["ok"] = !step.Failed();
   if (step.hasExpect) {
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
     json["mismatches"] = Json::array();
@@ -231,6 +232,22 @@ void PrintErrorReport(std::ostream& out, std::ostream& err, const RunReport& rep
   out << document.dump(2) << "\n";
 }
 
+namespace {
+
+// The document of a run that could not start or whose scene could not be
+// built, with a run's members.
+Json ErrorRunJson(const RunReport& report) {
+  Json document = ErrorDocument(report.error, report.source);
+  if (report.badInput) return document;
+  if (report.hasDescription) document["description"] = report.description;
+  document["leaks"] = report.leaks;
+  document["steps"] = Json::array();
+  document["unfired"] = Json::array();
+  return document;
+}
+
+}  // namespace
+
 void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
                   const PrintOptions& options) {
   if (!report.error.empty()) {
@@ -251,6 +268,7 @@ void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
 }
 
 Json RunJson(const RunReport& report, const PrintOptions& options) {
+  if (!report.error.empty()) return ErrorRunJson(report);
   Json document = Document();
   document["source"] = report.source;
   if (report.hasDescription) document["description"] = report.description;

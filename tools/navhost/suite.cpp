@@ -12,6 +12,7 @@
 
 #include "host/os/os.h"
 #include "tools/navhost/checked_output.h"
+#include "tools/navhost/ci_reports.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/signal_cleanup.h"
 
@@ -34,8 +35,10 @@ std::string TakeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
-std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const RunOptions& run) {
+std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const RunOptions& run,
+                                        const std::filesystem::path& document) {
   std::vector<std::string> arguments = {"run"};
+  if (!document.empty()) arguments.push_back("--json-file=" + zynhost::os::PathToUtf8(document));
   if (run.json) arguments.emplace_back("--json");
   if (run.journal)
     arguments.push_back(run.journalPattern.empty() ? "--journal"
@@ -96,6 +99,9 @@ class Pool {
   std::filesystem::path Errors(std::size_t i) const {
     return folder_ / (std::to_string(i) + ".err");
   }
+  std::filesystem::path Document(std::size_t i) const {
+    return folder_ / (std::to_string(i) + ".json");
+  }
 
  private:
   void Work() {
@@ -117,7 +123,10 @@ class Pool {
             scenario.file == "-" ? folder_ / "stdin.json" : zynhost::os::NullDevice(), Output(i),
             Errors(i)};
         const std::error_code error = zynhost::os::RunProcess(
-            options_.program, ChildArguments(scenario, options_.run), {}, streams, &result.exit);
+            options_.program,
+            ChildArguments(scenario, options_.run,
+                           options_.reports ? Document(i) : std::filesystem::path()),
+            {}, streams, &result.exit);
         if (error) result.problem = "cannot run navhost: " + error.message();
       }
       std::lock_guard<std::mutex> lock(mutex_);
@@ -167,7 +176,7 @@ std::size_t DefaultJobs() {
 }
 
 int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& options,
-             std::ostream& out, std::ostream& err) {
+             std::ostream& out, std::ostream& err, std::vector<Json>& runs) {
   std::unique_ptr<RemoveOnSignal> cleanup;
   if (options.run.removeOnSignal) cleanup = std::make_unique<RemoveOnSignal>();
   const std::filesystem::path folder = MakeTemporaryFolder(cleanup.get());
@@ -183,6 +192,8 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
   std::size_t passed = 0;
   std::size_t failed = 0;
   Json documents = Json::array();
+  std::unique_ptr<TapWriter> tap;
+  if (options.tap) tap = std::make_unique<TapWriter>(out);
   Pool pool(scenarios, effective, folder);
   for (std::size_t i = 0; i < scenarios.size(); ++i) {
     const Finished finished = pool.Wait(i);
@@ -190,7 +201,16 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
     const std::string errors = TakeFile(pool.Errors(i));
     const bool ok = finished.problem.empty() && finished.exit == kExitOk;
     (ok ? passed : failed) += 1;
-    if (options.run.json) {
+    if (options.reports) {
+      Json document = Json::parse(TakeFile(pool.Document(i)), nullptr, false);
+      if (document.is_discarded() || !document.is_object())
+        document = ErrorDocument("the run wrote no report", scenarios[i].source);
+      runs.push_back(document);
+      if (tap) tap->Run(document);
+    }
+    if (tap) {
+      // The TAP stream holds the reports.
+    } else if (options.run.json) {
       Json document = Json::parse(printed, nullptr, false);
       if (document.is_discarded() || !document.is_object())
         document = ErrorDocument("the run printed no report", scenarios[i].source);
@@ -215,7 +235,9 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
     }
     pool.Printed(i);
   }
-  if (options.run.json) {
+  if (tap) {
+    tap->End();
+  } else if (options.run.json) {
     Json suite = Document();
     suite["scenarios"] = documents;
     suite["passed"] = passed;

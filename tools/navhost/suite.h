@@ -32,14 +32,17 @@ struct SuiteOptions {
   std::size_t jobs = 1;
   std::filesystem::path program;  // this navhost
   std::string standardInput;      // the text "-" stands for, when a scenario is "-"
+  bool tap = false;               // standard output is TAP, from each run's JSON document
+  bool reports = false;           // each run's JSON document is kept (for TAP and JUnit)
 };
 
 // Runs the (checked) scenarios and prints their reports in order, then the
 // closing line (text) or one document holding them (JSON). Returns 1 when
 // any failed, 0 when all passed, and kExitOutputFailed as soon as `out`
 // cannot be written, running no scenario more.
+// With `reports`, `runs` receives each run's JSON document in order.
 int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& options,
-             std::ostream& out, std::ostream& err);
+             std::ostream& out, std::ostream& err, std::vector<Json>& runs);
 
 // The default number of scenarios that run at once: the processors the
 // system has, at least one.
