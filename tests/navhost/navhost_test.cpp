@@ -332,8 +332,8 @@ TEST_F(NavhostTest, TheScenarioReferenceNamesEveryVerbArgumentAndResultOfTheRegi
     for (const auto& result : verb.at("expect").at("properties").items())
       names.push_back(result.key());
     for (const std::string& member : names) {
-      if (member == "verb" || member == "note" || member == "expect" || member == "raised" ||
-          member == "journal")
+      if (member == "verb" || member == "note" || member == "todo" || member == "expect" ||
+          member == "raised" || member == "journal")
         continue;
       EXPECT_THAT(documented[name], HasSubstr("`" + member + "`"));
     }
@@ -469,6 +469,61 @@ TEST_F(NavhostTest, AMismatchPointsAtTheExpectationThatFailed) {
   EXPECT_EQ(report.at("steps")[2].at("mismatches")[0].at("pointer"), "/steps/2/expect/raised");
 }
 
+// A program the tests read navhost's reports with, or "" when the build
+// found none.
+std::string Consumer(const char* found) {
+  const std::string path = found;
+  return path.find("NOTFOUND") == std::string::npos ? path : "";
+}
+
+// A todo step is a known failure while it fails, in every report, and
+// fails the run once it passes, so that the fix is never missed.
+TEST_F(NavhostTest, ATodoStepIsAKnownFailureUntilItPasses) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",
+   "expect": {"status": "S_OK"}},
+  {"verb": "commit", "repo": "R", "todo": "commit fails", "expect": {"status": "S_OK"}},
+  {"verb": "nav-color"}]})");
+  const Outcome text = Navhost({"run", file});
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_THAT(text.out, HasSubstr("  todo       lists are not kept yet (a known failure)\n"));
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":4:35: at /steps/1/todo: todo: passes now: remove todo\n"));
+  EXPECT_THAT(text.out, HasSubstr("navhost: FAILED: step 2 (a known failure: step 1)\n"));
+
+  const nlohmann::json report = nlohmann::json::parse(Navhost({"run", file, "--json"}).out);
+  EXPECT_EQ(report.at("steps")[0].at("knownFailure"), true);
+  EXPECT_EQ(report.at("steps")[0].at("ok"), true);
+  EXPECT_EQ(report.at("steps")[1].at("ok"), false);
+
+  // Without the step that passes, the run passes with its known failure.
+  const std::string known = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",
+   "expect": {"status": "S_OK"}}]})");
+  const std::filesystem::path junit = SettingsDir() / "todo.xml";
+  const Outcome tap = Navhost({"run", known, "--tap", "--junit", junit.string()});
+  EXPECT_EQ(tap.exit, 0) << tap.err;
+  EXPECT_THAT(tap.out, HasSubstr("not ok 1 - " + known +
+                                 " step 1: get-list # TODO lists are not kept yet\n"));
+  EXPECT_THAT(ReadBytes(junit), HasSubstr("skipped=\"1\""));
+  EXPECT_THAT(ReadBytes(junit), HasSubstr("<skipped message=\"todo: lists are not kept yet\">"));
+  const std::string xmllint = Consumer(NAVHOST_XMLLINT);
+  const std::string prove = Consumer(NAVHOST_PROVE);
+  if (xmllint.empty() || prove.empty()) return;
+  const std::filesystem::path out = SettingsDir() / "consumer.out";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd", junit.string()},
+      {}, {zynhost::os::NullDevice(), out, out}, &exit));
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+  const std::filesystem::path stream = SettingsDir() / "todo.tap";
+  WriteFile(stream, tap.out);
+  ASSERT_FALSE(zynhost::os::RunProcess(prove, {"-e", "cat", stream.string()}, {},
+                                       {zynhost::os::NullDevice(), out, out}, &exit));
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+  EXPECT_THAT(ReadBytes(out), HasSubstr("Result: PASS"));
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
@@ -500,6 +555,12 @@ TEST_P(NavhostBadScenarioTest, ExitsTwoWithOneMessageAndRunsNothing) {
 // Each scenario would write and commit a repository before its fault, if it
 // were half-run.
 const BadScenario kBadScenarios[] = {
+    {"EmptyTodo", R"({"steps": [{"verb": "commit", "todo": ""}]})",
+     ":1:31: error: at /steps/0/todo (step 1): \"todo\" says why the step is expected to fail: a "
+     "text, not empty"},
+    {"TodoNotAText", R"({"steps": [{"verb": "commit", "todo": true}]})",
+     ":1:31: error: at /steps/0/todo (step 1): \"todo\" says why the step is expected to fail: a "
+     "text, not a boolean"},
     {"Syntax",
      "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [\n  {\"verb\": \"commit\",}\n]}",
      ":3:21: error: syntax error while parsing object key - unexpected '}'; expected string "
@@ -815,13 +876,6 @@ TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
   EXPECT_THAT(outcome.out, testing::EndsWith("\n2 passed, 0 failed\n"));
 }
 
-// A program the tests read navhost's reports with, or "" when the build
-// found none.
-std::string Consumer(const char* found) {
-  const std::string path = found;
-  return path.find("NOTFOUND") == std::string::npos ? path : "";
-}
-
 // A suite's CI reports read by their real consumers: the JUnit XML by
 // python's XML parser and against the JUnit schema the project keeps, the
 // TAP stream by prove. Names and notes with XML's and TAP's own characters
@@ -996,6 +1050,7 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
                               "- once, for standard input) in a navhost process of its own"));
   EXPECT_THAT(text, HasSubstr("then one line \"N passed, N failed\""));
   EXPECT_THAT(text, HasSubstr("--tap standard output is TAP version 13: one test point per step"));
+  EXPECT_THAT(text, HasSubstr("a step with \"todo\": \"why\" is expected to fail"));
   EXPECT_THAT(text, HasSubstr("--junit FILE also writes JUnit XML: a testsuite per scenario file"));
   const Outcome run = Navhost({"--journal"});
   ASSERT_EQ(run.exit, 0) << run.err;

@@ -53,6 +53,7 @@ std::string StepName(const Json& step) {
 }
 
 bool StepFailed(const Json& step) { return !step.value("ok", true); }
+bool KnownFailure(const Json& step) { return step.value("knownFailure", false); }
 
 // "FILE:5:15", or the file alone when the place is not known.
 std::string Place(const std::string& source, const Json& mismatch) {
@@ -107,6 +108,21 @@ std::string FailureMessage(const Json& step) {
   return "raised: " + StringOr(step, "raised");
 }
 
+// A description is one line, and a '#' in it would start a directive.
+std::string Escaped(const std::string& description) {
+  std::string text;
+  for (const char c : description) {
+    if (c == '#') {
+      text += "\\#";
+    } else if (c == '\n' || c == '\r') {
+      text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 constexpr const char* kAfterSteps = "after the steps: leaks, faults and the run itself";
 
 }  // namespace
@@ -114,17 +130,23 @@ constexpr const char* kAfterSteps = "after the steps: leaks, faults and the run 
 std::string JUnitXml(const std::vector<Json>& runs) {
   std::size_t tests = 0;
   std::size_t failures = 0;
+  std::size_t skipped = 0;
   std::string suites;
   for (const Json& run : runs) {
     const std::string source = StringOr(run, "source", "<unknown>");
     std::size_t suiteTests = 0;
     std::size_t suiteFailures = 0;
+    std::size_t suiteSkipped = 0;
     std::string cases;
     for (const Json& step : run.value("steps", Json::array())) {
       ++suiteTests;
       cases += "    <testcase name=\"" + XmlText(StepName(step)) + "\" classname=\"" +
                XmlText(source) + "\">\n";
-      if (StepFailed(step)) {
+      if (KnownFailure(step)) {
+        ++suiteSkipped;
+        cases += "      <skipped message=\"" + XmlText("todo: " + StringOr(step, "todo")) + "\">" +
+                 XmlText(FailureText(source, step)) + "</skipped>\n";
+      } else if (StepFailed(step)) {
         ++suiteFailures;
         cases += "      <failure message=\"" + XmlText(FailureMessage(step)) +
                  R"(" type="mismatch">)" + XmlText(FailureText(source, step)) + "</failure>\n";
@@ -148,30 +170,26 @@ std::string JUnitXml(const std::vector<Json>& runs) {
     }
     tests += suiteTests;
     failures += suiteFailures;
+    skipped += suiteSkipped;
     suites += "  <testsuite name=\"" + XmlText(source) + "\" tests=\"" +
               std::to_string(suiteTests) + "\" failures=\"" + std::to_string(suiteFailures) +
-              "\" errors=\"0\" skipped=\"0\">\n" + cases + "  </testsuite>\n";
+              "\" errors=\"0\" skipped=\"" + std::to_string(suiteSkipped) + "\">\n" + cases +
+              "  </testsuite>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"navhost\" tests=\"" +
          std::to_string(tests) + "\" failures=\"" + std::to_string(failures) +
-         "\" errors=\"0\" skipped=\"0\">\n" + suites + "</testsuites>\n";
+         "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" + suites +
+         "</testsuites>\n";
 }
 
 TapWriter::TapWriter(std::ostream& out) : out_(out) { out_ << "TAP version 13\n"; }
 
-void TapWriter::Point(bool ok, const std::string& description, const Json& diagnostics) {
-  // A description is one line, and a '#' in it would start a directive.
-  std::string text;
-  for (const char c : description) {
-    if (c == '#') {
-      text += "\\#";
-    } else if (c == '\n' || c == '\r') {
-      text += ' ';
-    } else {
-      text += c;
-    }
-  }
-  out_ << (ok ? "ok " : "not ok ") << ++count_ << " - " << text << "\n";
+void TapWriter::Point(bool ok, const std::string& description, const Json& diagnostics,
+                      const std::string& todo) {
+  const std::string text = Escaped(description);
+  out_ << (ok ? "ok " : "not ok ") << ++count_ << " - " << text;
+  if (!todo.empty()) out_ << " # TODO " << Escaped(todo);
+  out_ << "\n";
   if (diagnostics.empty()) return;
   // JSON is YAML: each value as one line of JSON.
   out_ << "  ---\n";
@@ -184,7 +202,7 @@ void TapWriter::Run(const Json& run) {
   const std::string source = StringOr(run, "source", "<unknown>");
   for (const Json& step : run.value("steps", Json::array())) {
     Json diagnostics = Json::object();
-    if (StepFailed(step)) {
+    if (StepFailed(step) || KnownFailure(step)) {
       const Json mismatches = step.value("mismatches", Json::array());
       diagnostics["message"] = FailureMessage(step);
       if (!mismatches.empty()) {
@@ -205,7 +223,11 @@ void TapWriter::Run(const Json& run) {
         diagnostics["at"] = source;
       }
     }
-    Point(!StepFailed(step), source + " " + StepName(step), diagnostics);
+    if (KnownFailure(step)) {
+      Point(false, source + " " + StepName(step), diagnostics, StringOr(step, "todo"));
+    } else {
+      Point(!StepFailed(step), source + " " + StepName(step), diagnostics);
+    }
   }
   const std::vector<std::string> problems = RunProblems(run);
   if (!problems.empty())

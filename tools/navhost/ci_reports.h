@@ -38,7 +38,9 @@ class TapWriter {
   void End();
 
  private:
-  void Point(bool ok, const std::string& description, const Json& diagnostics);
+  // `todo`, when not empty, marks a known failure ("# TODO why").
+  void Point(bool ok, const std::string& description, const Json& diagnostics,
+             const std::string& todo = "");
 
   std::ostream& out_;
   std::size_t count_ = 0;

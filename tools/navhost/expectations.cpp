@@ -61,14 +61,14 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
         mismatches.push_back(
             Mismatch{"status", StatusName(want), StatusName(result.status), false,
                      "status: expected " + StatusName(want) + ", got " + StatusName(result.status),
-                     Member("", "status")});
+                     Member("/expect", "status")});
       }
       continue;
     }
     if (!result.results.contains(name)) {
       mismatches.push_back(Mismatch{name, member.value(), nullptr, true,
                                     name + ": expected " + member.value().dump() + ", got nothing",
-                                    Member("", name)});
+                                    Member("/expect", name)});
       continue;
     }
     const Json& actual = result.results[name];
@@ -76,7 +76,7 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
       mismatches.push_back(
           Mismatch{name, member.value(), actual, false,
                    name + ": expected " + member.value().dump() + ", got " + actual.dump(),
-                   Member("", name)});
+                   Member("/expect", name)});
     }
   }
   return mismatches;
@@ -96,7 +96,7 @@ std::vector<Mismatch> CompareJournal(const Json& expected,
                    "journal: expected " + Json(call).dump() +
                        (&item == &expected.front() ? std::string() : " after the calls before it") +
                        ", not in the step's journal",
-                   Element("/journal", index)}};
+                   Element("/expect/journal", index)}};
     }
     ++next;
   }

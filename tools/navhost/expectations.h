@@ -24,9 +24,9 @@ struct Mismatch {
   Json got;                 // null with `gotNothing`
   bool gotNothing = false;  // the step gave no such result (or made no such call)
   std::string message;      // "NAME: expected X, got Y"
-  // The JSON pointer of the expectation that failed: below the step's
-  // "expect" as the comparisons give it ("/values", "/journal/2"), then of
-  // the scenario once the run places it ("/steps/1/expect/values").
+  // The JSON pointer of the member that failed: below the step as the
+  // comparisons give it ("/expect/values", "/expect/journal/2", "/todo"),
+  // then of the scenario once the run places it ("/steps/1/expect/values").
   std::string pointer;
   int line = 0;  // where that member starts in the scenario's text, 1-based; 0 when unknown
   int column = 0;

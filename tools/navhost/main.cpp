@@ -339,7 +339,11 @@ void PrintHelp(std::ostream& out) {
         << section->summary << "\n";
   }
   out << "  steps        [{\"verb\": ..., arguments..., \"expect\": {...}, \"note\": "
-         "...}]\n\nverbs:\n";
+         "...}]\n"
+         "               a step with \"todo\": \"why\" is expected to fail: a known failure while "
+         "it\n"
+         "               fails (TAP # TODO, JUnit skipped); once it passes it fails the run with\n"
+         "               \"passes now: remove todo\"\n\nverbs:\n";
   std::string group;
   for (const VerbSpec& verb : registry.Verbs()) {
     if (verb.group != group) {
@@ -656,7 +660,8 @@ int Main(int argc, char** argv) {
         const Json& step = scenario["steps"][i];
         Json arguments = Json::object();
         for (const auto& member : step.items()) {
-          if (member.key() != "verb" && member.key() != "expect" && member.key() != "note")
+          if (member.key() != "verb" && member.key() != "expect" && member.key() != "note" &&
+              member.key() != "todo")
             arguments[member.key()] = member.value();
         }
         report["steps"].push_back(

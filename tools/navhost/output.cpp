@@ -95,6 +95,7 @@ void PrintStepText(std::ostream& out, const StepReport& step, const std::string&
   if (!step.arguments.empty()) out << " " << step.arguments.dump();
   out << "\n";
   if (!step.note.empty()) out << Label("note") << step.note << "\n";
+  if (step.knownFailure) out << Label("todo") << step.todo << " (a known failure)\n";
   if (!step.error.empty()) out << Label("raised") << step.error << "\n";
   if (step.result.hasStatus) out << Label("status") << StatusName(step.result.status) << "\n";
   if (!step.result.lines.empty()) {
@@ -143,6 +144,10 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   json["verb"] = step.verb;
   json["arguments"] = step.arguments;
   if (!step.note.empty()) json["note"] = step.note;
+  if (!step.todo.empty()) {
+    json["todo"] = step.todo;
+    json["knownFailure"] = step.knownFailure;
+  }
   if (!step.error.empty()) json["raised"] = step.error;
   if (step.result.hasStatus) json["status"] = StatusName(step.result.status);
   json["results"] = step.result.results;
@@ -264,7 +269,14 @@ void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
   if (!report.leakText.empty())
     err << "navhost: leak check failed: still alive at exit:\n" << report.leakText;
   for (const UnfiredFault& fault : report.unfired) out << "navhost: " << fault.Text() << "\n";
-  out << (report.Ok() ? "navhost: ok" : FailedLine(report)) << "\n";
+  out << (report.Ok() ? "navhost: ok" : FailedLine(report));
+  const std::vector<std::size_t> known = report.KnownFailures();
+  if (!known.empty()) {
+    out << " (" << (known.size() == 1 ? "a known failure: step " : "known failures: steps ");
+    for (std::size_t i = 0; i < known.size(); ++i) out << (i == 0 ? "" : ", ") << known[i];
+    out << ")";
+  }
+  out << "\n";
 }
 
 Json RunJson(const RunReport& report, const PrintOptions& options) {

@@ -11,6 +11,14 @@ std::vector<std::size_t> RunReport::FailedSteps() const {
   return failed;
 }
 
+std::vector<std::size_t> RunReport::KnownFailures() const {
+  std::vector<std::size_t> known;
+  for (const StepReport& step : steps) {
+    if (step.knownFailure) known.push_back(step.number);
+  }
+  return known;
+}
+
 bool RunReport::Ok() const {
   return error.empty() && leakText.empty() && unfired.empty() && stopped.empty() &&
          FailedSteps().empty();

@@ -29,9 +29,14 @@ struct StepReport {
   bool hasExpect = false;
   bool raiseExpected = false;  // "expect": {"raised": true}
   std::vector<Mismatch> mismatches;
+  std::string todo;           // why the step is expected to fail ("todo"), or ""
+  bool knownFailure = false;  // a todo step that failed, as it was expected to
 
-  // A mismatch, or a raise that was not expected.
-  bool Failed() const { return (!error.empty() && !raiseExpected) || !mismatches.empty(); }
+  // A mismatch, or a raise that was not expected, unless the step is a known
+  // failure.
+  bool Failed() const {
+    return !knownFailure && ((!error.empty() && !raiseExpected) || !mismatches.empty());
+  }
 };
 
 // Exit statuses of navhost.
@@ -63,6 +68,8 @@ struct RunReport {
   int ExitStatus() const;
   // The numbers of the failed steps, in order.
   std::vector<std::size_t> FailedSteps() const;
+  // The numbers of the known failures (todo steps that failed), in order.
+  std::vector<std::size_t> KnownFailures() const;
 };
 
 }  // namespace navhost

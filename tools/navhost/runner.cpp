@@ -83,11 +83,13 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   report.number = number;
   report.verb = verb.name;
   for (const auto& member : step.items()) {
-    if (member.key() != "verb" && member.key() != "expect" && member.key() != "note") {
+    if (member.key() != "verb" && member.key() != "expect" && member.key() != "note" &&
+        member.key() != "todo") {
       report.arguments[member.key()] = member.value();
     }
   }
   if (step.contains("note")) report.note = step["note"].get<std::string>();
+  if (step.contains("todo")) report.todo = step["todo"].get<std::string>();
   context.SetStepNumber(number);
   zynhost::control::ClearJournal();
   zynhost::control::ClearTrace();
@@ -102,12 +104,12 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     report.hasExpect = true;
     const bool raiseExpected = expect.contains("raised") && expect["raised"] == true;
     if (raiseExpected && report.error.empty()) {
-      report.mismatches.push_back(
-          Mismatch{"raised", true, false, false, "raised: expected true, got false", "/raised"});
+      report.mismatches.push_back(Mismatch{"raised", true, false, false,
+                                           "raised: expected true, got false", "/expect/raised"});
     }
     if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
-      report.mismatches.push_back(
-          Mismatch{"raised", false, true, false, "raised: expected false, got true", "/raised"});
+      report.mismatches.push_back(Mismatch{"raised", false, true, false,
+                                           "raised: expected false, got true", "/expect/raised"});
     }
     report.raiseExpected = raiseExpected;
     if (expect.contains("journal")) {
@@ -119,6 +121,16 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
       report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
     }
   }
+  // A step marked todo is expected to fail; one that passes fails the run,
+  // so that the fix is noticed and the mark removed.
+  if (!report.todo.empty()) {
+    if (report.Failed()) {
+      report.knownFailure = true;
+    } else {
+      report.mismatches.push_back(
+          Mismatch{"todo", report.todo, nullptr, true, "todo: passes now: remove todo", "/todo"});
+    }
+  }
   return report;
 }
 
@@ -127,7 +139,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
 void PlaceMismatches(const std::string& stepPointer, const RunOptions& options,
                      StepReport& report) {
   for (Mismatch& mismatch : report.mismatches) {
-    mismatch.pointer = Member(stepPointer, "expect") + mismatch.pointer;
+    mismatch.pointer = stepPointer + mismatch.pointer;
     if (options.text == nullptr || options.positions == nullptr) continue;
     const auto found = options.positions->offsets.find(mismatch.pointer);
     if (found == options.positions->offsets.end()) continue;

@@ -212,7 +212,7 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
                               "navhost --help lists the verbs)");
     return;
   }
-  std::vector<std::string> allowed = {"verb", "expect", "note"};
+  std::vector<std::string> allowed = {"verb", "expect", "note", "todo"};
   std::vector<std::string> required;
   for (const ArgSpec& arg : verb->args) {
     allowed.push_back(arg.name);
@@ -229,6 +229,13 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
   if (step.contains("note") && !step["note"].is_string()) {
     diagnostics.AtPointer(Member(pointer, "note"),
                           "expected a text, got " + TypeName(step["note"]));
+  }
+  if (step.contains("todo") &&
+      (!step["todo"].is_string() || step["todo"].get_ref<const std::string&>().empty())) {
+    diagnostics.AtPointer(
+        Member(pointer, "todo"),
+        "\"todo\" says why the step is expected to fail: a text, not " +
+            (step["todo"].is_string() ? std::string("empty") : TypeName(step["todo"])));
   }
   if (verb->check) verb->check(step, pointer, context);
   if (step.contains("expect"))
