@@ -173,12 +173,12 @@ std::string JUnitXml(const std::vector<Json>& runs) {
     skipped += suiteSkipped;
     suites += "  <testsuite name=\"" + XmlText(source) + "\" tests=\"" +
               std::to_string(suiteTests) + "\" failures=\"" + std::to_string(suiteFailures) +
-              "\" errors=\"0\" skipped=\"" + std::to_string(suiteSkipped) + "\">\n" + cases +
+              R"(" errors="0" skipped=")" + std::to_string(suiteSkipped) + "\">\n" + cases +
               "  </testsuite>\n";
   }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"navhost\" tests=\"" +
          std::to_string(tests) + "\" failures=\"" + std::to_string(failures) +
-         "\" errors=\"0\" skipped=\"" + std::to_string(skipped) + "\">\n" + suites +
+         R"(" errors="0" skipped=")" + std::to_string(skipped) + "\">\n" + suites +
          "</testsuites>\n";
 }
 
