@@ -524,6 +524,34 @@ TEST_F(NavhostTest, ATodoStepIsAKnownFailureUntilItPasses) {
   EXPECT_THAT(ReadBytes(out), HasSubstr("Result: PASS"));
 }
 
+// --strict fails a step whose expect leaves a result or its status
+// unasserted, naming them; without it the text marks them.
+TEST_F(NavhostTest, StrictFailsAStepThatLeavesResultsUnasserted) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "E_FAIL"}},
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+  {"verb": "commit", "repo": "R", "expect": {"status": "S_OK"}}]})");
+  const Outcome loose = Navhost({"run", file});
+  EXPECT_EQ(loose.exit, 0) << loose.out;
+  EXPECT_THAT(loose.out, HasSubstr("  expect     ok\n  unasserted values\nstep 2: set-list"));
+  EXPECT_THAT(loose.out, Not(HasSubstr("unasserted status")));
+
+  const Outcome strict = Navhost({"run", file, "--strict"});
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_THAT(
+      strict.out,
+      HasSubstr("    " + file + ":2:57: at /steps/0/expect: not asserted (--strict): values\n"));
+  EXPECT_THAT(strict.out,
+              HasSubstr("    " + file + ":3:3: at /steps/1: not asserted (--strict): status\n"));
+  EXPECT_THAT(strict.out, HasSubstr("navhost: FAILED: steps 1, 2\n"));
+  const nlohmann::json report =
+      nlohmann::json::parse(Navhost({"run", file, "--strict", "--json"}).out);
+  EXPECT_EQ(report.at("steps")[0].at("unasserted"), nlohmann::json::array({"values"}));
+  EXPECT_EQ(report.at("steps")[2].at("ok"), true);
+  // A suite passes --strict on to each scenario.
+  EXPECT_THAT(Navhost({"run", file, file, "--strict"}).out, HasSubstr("0 passed, 2 failed"));
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
@@ -1051,6 +1079,7 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
   EXPECT_THAT(text, HasSubstr("then one line \"N passed, N failed\""));
   EXPECT_THAT(text, HasSubstr("--tap standard output is TAP version 13: one test point per step"));
   EXPECT_THAT(text, HasSubstr("a step with \"todo\": \"why\" is expected to fail"));
+  EXPECT_THAT(text, HasSubstr("--strict a step fails when its expect leaves a result"));
   EXPECT_THAT(text, HasSubstr("--junit FILE also writes JUnit XML: a testsuite per scenario file"));
   const Outcome run = Navhost({"--journal"});
   ASSERT_EQ(run.exit, 0) << run.err;

@@ -65,15 +65,16 @@ struct CommandLine {
   bool picture = true;
   std::size_t jobs = 0;  // 0: as many as the system has processors
   bool tap = false;
+  bool strict = false;
   std::string junit;               // the JUnit XML file to write, or ""
   std::string jsonFile;            // the file to write the JSON report to, or ""
   std::vector<std::string> given;  // the options with a value seen so far
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
-const std::vector<std::string> kOptions = {"--json", "--journal", "--settings-dir", "--no-picture",
-                                           "--jobs", "--tap",     "--junit",        "--json-file",
-                                           "--help", "--version"};
+const std::vector<std::string> kOptions = {
+    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs",   "--tap",
+    "--strict", "--junit",   "--json-file",    "--help",       "--version"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -111,7 +112,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.given.push_back(name);
   }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture" || name == "--tap") &&
+       name == "--no-picture" || name == "--tap" || name == "--strict") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -133,6 +134,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     }
   } else if (name == "--tap") {
     line.tap = true;
+  } else if (name == "--strict") {
+    line.strict = true;
   } else if (name == "--junit" || name == "--json-file") {
     std::string& file = name == "--junit" ? line.junit : line.jsonFile;
     if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
@@ -215,9 +218,9 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     problem = "-j applies to run only";
     return false;
   }
-  if ((line.tap || !line.junit.empty() || !line.jsonFile.empty()) && line.command != "run" &&
-      !line.command.empty()) {
-    problem = "--tap, --junit and --json-file report a run: they apply to run only";
+  if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty()) &&
+      line.command != "run" && !line.command.empty()) {
+    problem = "--strict, --tap, --junit and --json-file concern a run: they apply to run only";
     return false;
   }
   if (line.tap && line.json) {
@@ -327,6 +330,9 @@ void PrintHelp(std::ostream& out) {
          "                     expected and actual value; the step's journal as its system-out\n"
          "                     with --journal\n"
          "  --json-file FILE   also writes the run's --json document (one scenario)\n"
+         "  --strict           a step fails when its expect leaves a result (or its status)\n"
+         "                     unasserted, naming those left; without it the text marks them\n"
+         "                     under a step that has an expect (\"unasserted\")\n"
          "A report file that cannot be written is an output error (exit 3).\n";
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
@@ -583,6 +589,7 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   options.run.journalPattern = line.journalPattern;
   options.run.settingsDir = line.settingsDir;
   options.run.picture = line.picture;
+  options.run.strict = line.strict;
   options.run.removeOnSignal = true;
   options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
   options.tap = line.tap;
@@ -680,6 +687,7 @@ int Main(int argc, char** argv) {
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
+  options.strict = line.strict;
   options.removeOnSignal = true;
   options.text = &text;
   options.positions = &positions;

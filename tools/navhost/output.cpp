@@ -89,6 +89,22 @@ std::vector<std::string> Shown(const std::vector<JournalLine>& journal,
 
 }  // namespace
 
+namespace {
+
+// Under a step with an expect, the results it left unasserted.
+void PrintUnasserted(std::ostream& out, const StepReport& step) {
+  if (!step.hasExpect || step.unasserted.empty()) return;
+  // --strict has named them already.
+  for (const Mismatch& mismatch : step.mismatches) {
+    if (mismatch.result == "strict") return;
+  }
+  std::string names;
+  for (const std::string& name : step.unasserted) names += (names.empty() ? "" : ", ") + name;
+  out << Label("unasserted") << names << "\n";
+}
+
+}  // namespace
+
 void PrintStepText(std::ostream& out, const StepReport& step, const std::string& source,
                    bool journal, const std::string& pattern) {
   out << "step " << step.number << ": " << step.verb;
@@ -114,9 +130,10 @@ void PrintStepText(std::ostream& out, const StepReport& step, const std::string&
     out << "\n";
     for (const std::string& call : shown) out << "    " << call << "\n";
   }
-  if (!step.hasExpect) return;
+  if (!step.hasExpect && step.mismatches.empty()) return;
   if (step.mismatches.empty()) {
     out << Label("expect") << "ok\n";
+    PrintUnasserted(out, step);
     return;
   }
   out << Label("expect") << "MISMATCH\n";
@@ -126,6 +143,7 @@ void PrintStepText(std::ostream& out, const StepReport& step, const std::string&
     if (!mismatch.pointer.empty()) out << "at " << mismatch.pointer << ": ";
     out << mismatch.message << "\n";
   }
+  PrintUnasserted(out, step);
 }
 
 Json Document() { return Json({{"format", kJsonFormat}}); }
@@ -154,6 +172,7 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   if (!step.result.drawing.empty()) json["drawing"] = step.result.drawing;
   if (journal) json["journal"] = Shown(step.journal, pattern);
   json["ok"] = !step.Failed();
+  json["unasserted"] = step.unasserted;
   if (step.hasExpect) {
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
     json["mismatches"] = Json::array();

@@ -29,8 +29,9 @@ struct StepReport {
   bool hasExpect = false;
   bool raiseExpected = false;  // "expect": {"raised": true}
   std::vector<Mismatch> mismatches;
-  std::string todo;           // why the step is expected to fail ("todo"), or ""
-  bool knownFailure = false;  // a todo step that failed, as it was expected to
+  std::vector<std::string> unasserted;  // results it gave that its expect leaves unread
+  std::string todo;                     // why the step is expected to fail ("todo"), or ""
+  bool knownFailure = false;            // a todo step that failed, as it was expected to
 
   // A mismatch, or a raise that was not expected, unless the step is a known
   // failure.

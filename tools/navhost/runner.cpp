@@ -77,7 +77,20 @@ Json LeaksJson() {
   return {{"objects", objects}, {"bstrs", zynhost::control::LiveBSTRCount()}};
 }
 
-StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
+// The results a step gave (its status first) that its expect does not
+// assert, in order.
+std::vector<std::string> Unasserted(const Json& step, const StepResult& result) {
+  static const Json kNothing = Json::object();
+  const Json& expect = step.contains("expect") ? step["expect"] : kNothing;
+  std::vector<std::string> left;
+  if (result.hasStatus && !expect.contains("status")) left.emplace_back("status");
+  for (const auto& member : result.results.items()) {
+    if (!expect.contains(member.key())) left.push_back(member.key());
+  }
+  return left;
+}
+
+StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb, bool strict,
                    RunContext& context) {
   StepReport report;
   report.number = number;
@@ -120,6 +133,14 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     if (report.error.empty()) {
       report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
     }
+  }
+  if (report.error.empty()) report.unasserted = Unasserted(step, report.result);
+  if (strict && !report.unasserted.empty()) {
+    std::string names;
+    for (const std::string& name : report.unasserted) names += (names.empty() ? "" : ", ") + name;
+    report.mismatches.push_back(Mismatch{"strict", Json(report.unasserted), nullptr, true,
+                                         "not asserted (--strict): " + names,
+                                         step.contains("expect") ? "/expect" : ""});
   }
   // A step marked todo is expected to fail; one that passes fails the run,
   // so that the fix is noticed and the mark removed.
@@ -282,7 +303,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
-      report.steps.push_back(RunStep(step, i + 1, *verb, context));
+      report.steps.push_back(RunStep(step, i + 1, *verb, options.strict, context));
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;

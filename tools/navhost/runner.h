@@ -26,6 +26,8 @@ struct RunOptions {
   std::string journalPattern;  // with `journal`: only the calls it matches are shown
   std::string settingsDir;     // empty: a temporary folder for the run
   bool picture = true;         // a verb's drawing (the highlight picture) is shown
+  // A step fails when its expect leaves a result (or its status) unasserted.
+  bool strict = false;
   // "navhost show": the sections are built as for a run, and the scene is
   // listed in place of the steps, none of which runs.
   bool sceneOnly = false;

@@ -44,6 +44,7 @@ std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const Run
     arguments.push_back(run.journalPattern.empty() ? "--journal"
                                                    : "--journal=" + run.journalPattern);
   if (!run.picture) arguments.emplace_back("--no-picture");
+  if (run.strict) arguments.emplace_back("--strict");
   if (!run.settingsDir.empty()) arguments.push_back("--settings-dir=" + run.settingsDir);
   arguments.emplace_back("--");
   arguments.push_back(scenario.file);
