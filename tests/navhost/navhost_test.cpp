@@ -552,6 +552,52 @@ TEST_F(NavhostTest, StrictFailsAStepThatLeavesResultsUnasserted) {
   EXPECT_THAT(Navhost({"run", file, file, "--strict"}).out, HasSubstr("0 passed, 2 failed"));
 }
 
+// A journal expectation the step did not meet lists the calls that come
+// closest: the same call with another result first, then the same operation
+// with other arguments, and the call itself when it came before the calls
+// expected ahead of it.
+TEST_F(NavhostTest, AMissedJournalCallListsTheClosestCallsTheStepMade) {
+  const std::string file = Scenario(R"js({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr(R, A|B) -> 0"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr(R, C|D)"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr", "ZYNSysSettingRepository::ReadAttr"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::Nothing"]}}]})js");
+  const Outcome outcome = Navhost({"run", file, "--json"});
+  EXPECT_EQ(outcome.exit, 1);
+  const nlohmann::json steps = nlohmann::json::parse(outcome.out).at("steps");
+  const std::string read = "ZYNSysSettingRepository::ReadAttr(R, A|B) -> 1";
+  const std::pair<std::size_t, std::string> rows[] = {
+      {1,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr(R, A|B) -> 0\", not in the "
+       "step's journal; closest: \"" +
+           read + "\""},
+      {2,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr(R, C|D)\", not in the step's "
+       "journal; closest: \"" +
+           read + "\""},
+      {3,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr\" after the calls before it, "
+       "not in the step's journal; closest: \"" +
+           read + "\""},
+      {4, "journal: expected \"ZYNSysSettingRepository::Nothing\", not in the step's journal"},
+  };
+  for (const auto& [step, message] : rows) {
+    SCOPED_TRACE(step);
+    const nlohmann::json& mismatch = steps.at(step).at("mismatches").at(0);
+    EXPECT_EQ(mismatch.at("message"), message);
+    if (step == 4) {
+      EXPECT_FALSE(mismatch.contains("got"));
+    } else {
+      EXPECT_EQ(mismatch.at("got"), nlohmann::json::array({read}));
+    }
+  }
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
