@@ -598,6 +598,48 @@ TEST_F(NavhostTest, AMissedJournalCallListsTheClosestCallsTheStepMade) {
   }
 }
 
+// check (and run, before anything runs) warns at a highlight whose adapter
+// has no tree to search: bound into no navigator tree, its editor in no 3D
+// navigator window. A step that expects the answer it will get is not warned.
+TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
+  const std::string scene = R"("structure": {"references": {"Car": ["Wheel"], "Wheel": []},
+      "trees": {"Tree": {"open": ["Car"]}}},
+    "frame": {"objects": ["T"], "editors": {"E": {}, "F": {}},
+      "windows": {"N": {"editor": "F", "navigator": true, "root": "Car"}},
+      "adapters": {"Alone": {"editor": "E"}, "InObject": {"editor": "E", "in": "T"},
+                   "InTree": {"editor": "E", "in": "Tree"}, "Shown": {"editor": "F"}}})";
+  const struct {
+    const char* adapter;
+    const char* expect;
+    bool warned;
+  } rows[] = {{"Alone", "{}", true},
+              {"InObject", "{}", true},
+              {"InTree", "{}", false},
+              {"Shown", "{}", false},
+              {"Alone", R"({"status": "E_NOINTERFACE"})", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.adapter) + " " + row.expect);
+    const std::string file =
+        Scenario("{" + scene + R"(, "steps": [{"verb": "highlight", "adapter": ")" + row.adapter +
+                 R"(", "objects": ["Wheel"], "expect": )" + row.expect + "}]}");
+    const Outcome check = Navhost({"check", file});
+    EXPECT_EQ(check.exit, 0) << check.err;
+    if (!row.warned) {
+      EXPECT_EQ(check.err, "");
+      continue;
+    }
+    EXPECT_EQ(check.err, file + ":6:121: warning: at /steps/0/adapter (step 1): adapter \"" +
+                             row.adapter +
+                             "\" is bound into no navigator tree and no 3D navigator window "
+                             "shows its editor: it has no tree to search, and the highlight will "
+                             "answer E_NOINTERFACE (bind it with \"in\": TREE in "
+                             "frame.adapters)\n");
+    const Outcome run = Navhost({"run", file});
+    EXPECT_THAT(run.err, testing::StartsWith(check.err));
+    EXPECT_THAT(run.out, HasSubstr("  status     E_NOINTERFACE\n"));
+  }
+}
+
 struct BadScenario {
   const char* name;
   const char* text;

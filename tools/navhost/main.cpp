@@ -468,15 +468,23 @@ Json ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
 
 // Parses and checks the scenario `text`, noting where its members start in
 // `positions`; false, with its diagnostics on standard error and their
-// document in `errors`, when it is bad.
+// document in `errors`, when it is bad. A sound scenario's warnings (what
+// its scene cannot serve) go to standard error when `warn`.
 bool LoadScenario(const std::string& text, const std::string& source, Json& scenario,
-                  SourcePositions& positions, Json& errors) {
+                  SourcePositions& positions, Json& errors, bool warn = true) {
   Diagnostics diagnostics;
   if (ParseScenario(text, scenario, diagnostics, &positions)) {
     CheckScenario(scenario, Registry::Get(), diagnostics);
     PlaceDiagnostics(text, positions, diagnostics);
   }
-  if (diagnostics.Empty()) return true;
+  if (diagnostics.Empty()) {
+    // What will fail although the scenario is sound, before anything runs.
+    Diagnostics warnings;
+    if (warn) WarnUnservedSteps(scenario, warnings);
+    PlaceDiagnostics(text, positions, warnings);
+    std::cerr << warnings.Format(source, "warning");
+    return true;
+  }
   errors = ReportDiagnostics(diagnostics, source);
   return false;
 }
@@ -569,7 +577,9 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
     Json document;
     SourcePositions positions;
     Json errors;
-    if (!LoadScenario(text, scenario.source, document, positions, errors)) bad.push_back(errors);
+    // Each scenario's own run warns, in its place in the output.
+    if (!LoadScenario(text, scenario.source, document, positions, errors, false))
+      bad.push_back(errors);
     if (scenario.file == "-") options.standardInput = std::move(text);
   }
   if (!bad.empty()) {
