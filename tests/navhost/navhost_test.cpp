@@ -640,6 +640,73 @@ TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
   }
 }
 
+// Every member of the report schema says what it holds.
+void ExpectDescribed(const nlohmann::json& schema, const std::string& at) {
+  if (schema.is_array()) {
+    for (std::size_t i = 0; i < schema.size(); ++i)
+      ExpectDescribed(schema[i], at + "/" + std::to_string(i));
+    return;
+  }
+  if (!schema.is_object()) return;
+  if (schema.contains("properties")) {
+    for (const auto& member : schema["properties"].items()) {
+      SCOPED_TRACE(at + "/properties/" + member.key());
+      EXPECT_TRUE(member.value().contains("description"));
+    }
+  }
+  for (const auto& member : schema.items())
+    ExpectDescribed(member.value(), at + "/" + member.key());
+}
+
+// `navhost schema --report` describes every member of the run --json
+// reports, and the reports of a run, a run whose scene could not be built, a
+// suite and a suite with a bad scenario validate against it.
+TEST_F(NavhostTest, RunReportsValidateAgainstTheReportSchema) {
+  const std::string python = Consumer(NAVHOST_PYTHON3);
+  if (python.empty()) GTEST_SKIP() << "needs python3 with jsonschema";
+  const Outcome printed = Navhost({"schema", "--report"});
+  ASSERT_EQ(printed.exit, 0) << printed.err;
+  const nlohmann::json schema = nlohmann::json::parse(printed.out);
+  ExpectDescribed(schema, "");
+  const std::filesystem::path schemaFile = SettingsDir() / "report.schema.json";
+  WriteFile(schemaFile, printed.out);
+
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a.json", R"({"description": "every member", "steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"], "note": "n"},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": ["y"],
+     "journal": ["ZYNSysSettingRepository::Nothing"]}},
+    {"verb": "get-list", "repo": "Q", "keys": ["A", "B"], "todo": "t", "expect": {"status": "S_OK"}},
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0}]})");
+  WriteFile(suite / "b.json", R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path unbuilt = SettingsDir() / "unbuilt.json";
+  const std::filesystem::path blocker = SettingsDir() / "blocked";
+  WriteFile(blocker / "settings", "a file where the folder would be");
+  WriteFile(unbuilt, R"({"settings": {"R": {"a": "b"}}})");
+  WriteFile(suite / ".." / "bad" / "c.json", R"({"steps": [{"verb": "nope"}]})");
+  const std::vector<std::vector<std::string>> runs = {
+      {"run", (suite / "a.json").string(), "--json", "--journal", "--strict"},
+      {"run", unbuilt.string(), "--json", "--settings-dir", blocker.string()},
+      {"run", suite.string(), "--json", "--journal"},
+      {"run", suite.string(), (SettingsDir() / "bad").string(), "--json"},
+      {"--json"},
+  };
+  std::vector<std::string> arguments = {std::string(NAVHOST_TESTS) + "/validate_reports.py",
+                                        schemaFile.string()};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Outcome run = Navhost(runs[i]);
+    const std::filesystem::path report = SettingsDir() / ("report" + std::to_string(i) + ".json");
+    WriteFile(report, run.out);
+    arguments.push_back(report.string());
+  }
+  const std::filesystem::path out = SettingsDir() / "validated.out";
+  int exit = -1;
+  ASSERT_FALSE(
+      zynhost::os::RunProcess(python, arguments, {}, {zynhost::os::NullDevice(), out, out}, &exit));
+  if (exit == 77) GTEST_SKIP() << "needs python3 with jsonschema";
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
@@ -1122,6 +1189,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "<SCENARIO>", "--tap", "--json"}, 2, "--tap and --json each choose"},
       {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
+      {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;

@@ -25,6 +25,7 @@
 #include "tools/navhost/default_scenario.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/report_schema.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
 #include "tools/navhost/schema.h"
@@ -48,8 +49,8 @@ constexpr const char* kUsage =
     "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
-    "       navhost schema                                           the scenario format as a JSON "
-    "Schema\n"
+    "       navhost schema [--report]                                the scenario format (or the "
+    "run --json report) as a JSON Schema\n"
     "       navhost help [VERB | show | settings]                    one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
@@ -66,6 +67,7 @@ struct CommandLine {
   std::size_t jobs = 0;  // 0: as many as the system has processors
   bool tap = false;
   bool strict = false;
+  bool report = false;             // "schema --report"
   std::string junit;               // the JUnit XML file to write, or ""
   std::string jsonFile;            // the file to write the JSON report to, or ""
   std::vector<std::string> given;  // the options with a value seen so far
@@ -73,8 +75,8 @@ struct CommandLine {
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
 const std::vector<std::string> kOptions = {
-    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs",   "--tap",
-    "--strict", "--junit",   "--json-file",    "--help",       "--version"};
+    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",
+    "--strict", "--report",  "--junit",        "--json-file",  "--help", "--version"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -112,7 +114,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.given.push_back(name);
   }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture" || name == "--tap" || name == "--strict") &&
+       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -136,6 +138,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.tap = true;
   } else if (name == "--strict") {
     line.strict = true;
+  } else if (name == "--report") {
+    line.report = true;
   } else if (name == "--junit" || name == "--json-file") {
     std::string& file = name == "--junit" ? line.junit : line.jsonFile;
     if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
@@ -221,6 +225,10 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
   if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty()) &&
       line.command != "run" && !line.command.empty()) {
     problem = "--strict, --tap, --junit and --json-file concern a run: they apply to run only";
+    return false;
+  }
+  if (line.report && line.command != "schema") {
+    problem = "--report applies to schema only";
     return false;
   }
   if (line.tap && line.json) {
@@ -633,7 +641,7 @@ int Main(int argc, char** argv) {
       std::cerr << "navhost: schema takes no arguments\n" << kUsage;
       return kExitBadInput;
     }
-    std::cout << ScenarioSchema(Registry::Get()).dump(2) << "\n";
+    std::cout << (line.report ? ReportSchema() : ScenarioSchema(Registry::Get())).dump(2) << "\n";
     return kExitOk;
   }
   if (line.command == "settings-help") {
