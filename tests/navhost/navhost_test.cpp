@@ -1742,6 +1742,54 @@ TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
   }
 }
 
+// How many processes of process group `group` are alive (not zombies that
+// nobody has reaped yet), as /proc lists them.
+int LiveInGroup(pid_t group) {
+  int live = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    // pid (comm) state ppid pgrp ...: the name may hold spaces, so read after ')'.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    long parent = 0;
+    long processGroup = 0;
+    fields >> state >> parent >> processGroup;
+    if (processGroup == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+// An interrupted suite stops its scenarios too: a child that runs in a given
+// settings folder (and so keeps no signal watch of its own) dies of the
+// interrupt with the suite instead of running on.
+TEST_F(NavhostTest, AnInterruptedSuiteStopsItsScenarios) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1.json", Walk(41));
+  WriteFile(suite / "2.json", Walk(41));
+  const std::string folder = (SettingsDir() / "kept").string();
+  const std::string path = suite.string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", folder.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  usleep(200000);  // the first scenario runs for most of a second
+  kill(-child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  usleep(100000);
+  EXPECT_EQ(LiveInGroup(child), 0) << "a scenario of the suite runs on after the interrupt";
+  kill(-child, SIGKILL);
+}
+
 // An output error in the middle of a suite stops it: no scenario starts
 // after the one whose report could not be written.
 TEST_F(NavhostTest, AnOutputErrorStopsASuite) {

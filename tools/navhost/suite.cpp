@@ -106,6 +106,7 @@ class Pool {
 
  private:
   void Work() {
+    UnblockStopSignals();
     for (;;) {
       const std::size_t i = next_++;
       if (i >= scenarios_.size()) return;
