@@ -35,6 +35,22 @@ std::string TakeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+// A child's text as this process prints it: on Windows the child's streams
+// wrote each line end as CR LF, which this process's own text streams would
+// write again, so they become LF first.
+std::string AsPrinted(std::string text) {
+#ifdef _WIN32
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  text.swap(lines);
+#endif
+  return text;
+}
+
 std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const RunOptions& run,
                                         const std::filesystem::path& document) {
   std::vector<std::string> arguments = {"run"};
@@ -199,8 +215,8 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
   Pool pool(scenarios, effective, folder);
   for (std::size_t i = 0; i < scenarios.size(); ++i) {
     const Finished finished = pool.Wait(i);
-    const std::string printed = TakeFile(pool.Output(i));
-    const std::string errors = TakeFile(pool.Errors(i));
+    const std::string printed = AsPrinted(TakeFile(pool.Output(i)));
+    const std::string errors = AsPrinted(TakeFile(pool.Errors(i)));
     const bool ok = finished.problem.empty() && finished.exit == kExitOk;
     (ok ? passed : failed) += 1;
     if (options.reports) {
