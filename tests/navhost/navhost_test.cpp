@@ -16,6 +16,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,12 +64,19 @@ class NavhostTest : public HostTest {
   // nothing on its standard input.
   Outcome Navhost(const std::vector<std::string>& arguments,
                   const std::vector<zynhost::os::EnvironmentEntry>& environment = {}) {
+    return NavhostReading(arguments, zynhost::os::NullDevice(), environment);
+  }
+
+  // Runs navhost as Navhost() does, with `input` on its standard input.
+  Outcome NavhostReading(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& input,
+                         const std::vector<zynhost::os::EnvironmentEntry>& environment = {}) {
     const std::filesystem::path out = SettingsDir() / "navhost.out";
     const std::filesystem::path err = SettingsDir() / "navhost.err";
     Outcome outcome;
     const std::error_code error =
         zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
-                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+                                {input, out, err}, &outcome.exit);
     if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
     outcome.out = TextOf(ReadBytes(out));
     outcome.err = TextOf(ReadBytes(err));
@@ -324,8 +332,8 @@ TEST_F(NavhostTest, TheScenarioReferenceNamesEveryVerbArgumentAndResultOfTheRegi
     for (const auto& result : verb.at("expect").at("properties").items())
       names.push_back(result.key());
     for (const std::string& member : names) {
-      if (member == "verb" || member == "note" || member == "expect" || member == "raised" ||
-          member == "journal")
+      if (member == "verb" || member == "note" || member == "todo" || member == "expect" ||
+          member == "raised" || member == "journal")
         continue;
       EXPECT_THAT(documented[name], HasSubstr("`" + member + "`"));
     }
@@ -429,6 +437,276 @@ TEST_F(NavhostTest, AMismatchNamesItsStepAndFailsTheRunAfterTheOtherSteps) {
   EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 2, 3"));
 }
 
+// Each mismatch names the file, line and column of the expectation that
+// failed and its JSON pointer, in text and in JSON alike.
+TEST_F(NavhostTest, AMismatchPointsAtTheExpectationThatFailed) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"status": "S_OK",
+              "values": ["x"],
+              "journal": ["ZYNSysSettingRepository::ReadAttr", "ZYNSysSettingRepository::Nowhere"]}},
+  {"verb": "option", "name": "WED_ZoomCmd", "expect": {"raised": true}}
+]})");
+  const Outcome text = Navhost({"run", file});
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":5:15: at /steps/1/expect/values: values: expected [\"x\"], "
+                                  "got [\"x\",\"y\"]\n"));
+  EXPECT_THAT(text.out,
+              HasSubstr("    " + file +
+                        ":6:64: at /steps/1/expect/journal/1: journal: expected "
+                        "\"ZYNSysSettingRepository::Nowhere\" after the calls before it"));
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":7:56: at /steps/2/expect/raised: raised: expected true, got "
+                                  "false\n"));
+
+  const nlohmann::json report = nlohmann::json::parse(Navhost({"run", file, "--json"}).out);
+  const nlohmann::json& values = report.at("steps")[1].at("mismatches")[1];
+  EXPECT_EQ(values.at("pointer"), "/steps/1/expect/values");
+  EXPECT_EQ(values.at("line"), 5);
+  EXPECT_EQ(values.at("column"), 15);
+  EXPECT_EQ(report.at("steps")[2].at("mismatches")[0].at("pointer"), "/steps/2/expect/raised");
+}
+
+// A program the tests read navhost's reports with, or "" when the build
+// found none.
+std::string Consumer(const char* found) {
+  const std::string path = found;
+  return path.find("NOTFOUND") == std::string::npos ? path : "";
+}
+
+// A todo step is a known failure while it fails, in every report, and
+// fails the run once it passes, so that the fix is never missed.
+TEST_F(NavhostTest, ATodoStepIsAKnownFailureUntilItPasses) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",
+   "expect": {"status": "S_OK"}},
+  {"verb": "commit", "repo": "R", "todo": "commit fails", "expect": {"status": "S_OK"}},
+  {"verb": "nav-color"}]})");
+  const Outcome text = Navhost({"run", file});
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_THAT(text.out, HasSubstr("  todo       lists are not kept yet (a known failure)\n"));
+  EXPECT_THAT(text.out, HasSubstr("    " + file +
+                                  ":4:35: at /steps/1/todo: todo: passes now: remove todo\n"));
+  EXPECT_THAT(text.out, HasSubstr("navhost: FAILED: step 2 (a known failure: step 1)\n"));
+
+  const nlohmann::json report = nlohmann::json::parse(Navhost({"run", file, "--json"}).out);
+  EXPECT_EQ(report.at("steps")[0].at("knownFailure"), true);
+  EXPECT_EQ(report.at("steps")[0].at("ok"), true);
+  EXPECT_EQ(report.at("steps")[1].at("ok"), false);
+
+  // Without the step that passes, the run passes with its known failure.
+  const std::string known = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",
+   "expect": {"status": "S_OK"}}]})");
+  const std::filesystem::path junit = SettingsDir() / "todo.xml";
+  const Outcome tap = Navhost({"run", known, "--tap", "--junit", junit.string()});
+  EXPECT_EQ(tap.exit, 0) << tap.err;
+  EXPECT_THAT(tap.out, HasSubstr("not ok 1 - " + known +
+                                 " step 1: get-list # TODO lists are not kept yet\n"));
+  EXPECT_THAT(ReadBytes(junit), HasSubstr("skipped=\"1\""));
+  EXPECT_THAT(ReadBytes(junit), HasSubstr("<skipped message=\"todo: lists are not kept yet\">"));
+  const std::string xmllint = Consumer(NAVHOST_XMLLINT);
+  const std::string prove = Consumer(NAVHOST_PROVE);
+  if (xmllint.empty() || prove.empty()) return;
+  const std::filesystem::path out = SettingsDir() / "consumer.out";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd", junit.string()},
+      {}, {zynhost::os::NullDevice(), out, out}, &exit));
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+  const std::filesystem::path stream = SettingsDir() / "todo.tap";
+  WriteFile(stream, tap.out);
+  ASSERT_FALSE(zynhost::os::RunProcess(prove, {"-e", "cat", stream.string()}, {},
+                                       {zynhost::os::NullDevice(), out, out}, &exit));
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+  EXPECT_THAT(ReadBytes(out), HasSubstr("Result: PASS"));
+}
+
+// --strict fails a step whose expect leaves a result or its status
+// unasserted, naming them; without it the text marks them.
+TEST_F(NavhostTest, StrictFailsAStepThatLeavesResultsUnasserted) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "E_FAIL"}},
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+  {"verb": "commit", "repo": "R", "expect": {"status": "S_OK"}}]})");
+  const Outcome loose = Navhost({"run", file});
+  EXPECT_EQ(loose.exit, 0) << loose.out;
+  EXPECT_THAT(loose.out, HasSubstr("  expect     ok\n  unasserted values\nstep 2: set-list"));
+  EXPECT_THAT(loose.out, Not(HasSubstr("unasserted status")));
+
+  const Outcome strict = Navhost({"run", file, "--strict"});
+  EXPECT_EQ(strict.exit, 1);
+  EXPECT_THAT(
+      strict.out,
+      HasSubstr("    " + file + ":2:57: at /steps/0/expect: not asserted (--strict): values\n"));
+  EXPECT_THAT(strict.out,
+              HasSubstr("    " + file + ":3:3: at /steps/1: not asserted (--strict): status\n"));
+  EXPECT_THAT(strict.out, HasSubstr("navhost: FAILED: steps 1, 2\n"));
+  const nlohmann::json report =
+      nlohmann::json::parse(Navhost({"run", file, "--strict", "--json"}).out);
+  EXPECT_EQ(report.at("steps")[0].at("unasserted"), nlohmann::json::array({"values"}));
+  EXPECT_EQ(report.at("steps")[2].at("ok"), true);
+  // A suite passes --strict on to each scenario.
+  EXPECT_THAT(Navhost({"run", file, file, "--strict"}).out, HasSubstr("0 passed, 2 failed"));
+}
+
+// A journal expectation the step did not meet lists the calls that come
+// closest: the same call with another result first, then the same operation
+// with other arguments, and the call itself when it came before the calls
+// expected ahead of it.
+TEST_F(NavhostTest, AMissedJournalCallListsTheClosestCallsTheStepMade) {
+  const std::string file = Scenario(R"js({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr(R, A|B) -> 0"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr(R, C|D)"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::ReadAttr", "ZYNSysSettingRepository::ReadAttr"]}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"journal": ["ZYNSysSettingRepository::Nothing"]}}]})js");
+  const Outcome outcome = Navhost({"run", file, "--json"});
+  EXPECT_EQ(outcome.exit, 1);
+  const nlohmann::json steps = nlohmann::json::parse(outcome.out).at("steps");
+  const std::string read = "ZYNSysSettingRepository::ReadAttr(R, A|B) -> 1";
+  const std::pair<std::size_t, std::string> rows[] = {
+      {1,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr(R, A|B) -> 0\", not in the "
+       "step's journal; closest: \"" +
+           read + "\""},
+      {2,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr(R, C|D)\", not in the step's "
+       "journal; closest: \"" +
+           read + "\""},
+      {3,
+       "journal: expected \"ZYNSysSettingRepository::ReadAttr\" after the calls before it, "
+       "not in the step's journal; closest: \"" +
+           read + "\""},
+      {4, "journal: expected \"ZYNSysSettingRepository::Nothing\", not in the step's journal"},
+  };
+  for (const auto& [step, message] : rows) {
+    SCOPED_TRACE(step);
+    const nlohmann::json& mismatch = steps.at(step).at("mismatches").at(0);
+    EXPECT_EQ(mismatch.at("message"), message);
+    if (step == 4) {
+      EXPECT_FALSE(mismatch.contains("got"));
+    } else {
+      EXPECT_EQ(mismatch.at("got"), nlohmann::json::array({read}));
+    }
+  }
+}
+
+// check (and run, before anything runs) warns at a highlight whose adapter
+// has no tree to search: bound into no navigator tree, its editor in no 3D
+// navigator window. A step that expects the answer it will get is not warned.
+TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
+  const std::string scene = R"("structure": {"references": {"Car": ["Wheel"], "Wheel": []},
+      "trees": {"Tree": {"open": ["Car"]}}},
+    "frame": {"objects": ["T"], "editors": {"E": {}, "F": {}},
+      "windows": {"N": {"editor": "F", "navigator": true, "root": "Car"}},
+      "adapters": {"Alone": {"editor": "E"}, "InObject": {"editor": "E", "in": "T"},
+                   "InTree": {"editor": "E", "in": "Tree"}, "Shown": {"editor": "F"}}})";
+  const struct {
+    const char* adapter;
+    const char* expect;
+    bool warned;
+  } rows[] = {{"Alone", "{}", true},
+              {"InObject", "{}", true},
+              {"InTree", "{}", false},
+              {"Shown", "{}", false},
+              {"Alone", R"({"status": "E_NOINTERFACE"})", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.adapter) + " " + row.expect);
+    const std::string file =
+        Scenario("{" + scene + R"(, "steps": [{"verb": "highlight", "adapter": ")" + row.adapter +
+                 R"(", "objects": ["Wheel"], "expect": )" + row.expect + "}]}");
+    const Outcome check = Navhost({"check", file});
+    EXPECT_EQ(check.exit, 0) << check.err;
+    if (!row.warned) {
+      EXPECT_EQ(check.err, "");
+      continue;
+    }
+    EXPECT_EQ(check.err, file + ":6:121: warning: at /steps/0/adapter (step 1): adapter \"" +
+                             row.adapter +
+                             "\" is bound into no navigator tree and no 3D navigator window "
+                             "shows its editor: it has no tree to search, and the highlight will "
+                             "answer E_NOINTERFACE (bind it with \"in\": TREE in "
+                             "frame.adapters)\n");
+    const Outcome run = Navhost({"run", file});
+    EXPECT_THAT(run.err, testing::StartsWith(check.err));
+    EXPECT_THAT(run.out, HasSubstr("  status     E_NOINTERFACE\n"));
+  }
+}
+
+// Every member of the report schema says what it holds.
+void ExpectDescribed(const nlohmann::json& schema, const std::string& at) {
+  if (schema.is_array()) {
+    for (std::size_t i = 0; i < schema.size(); ++i)
+      ExpectDescribed(schema[i], at + "/" + std::to_string(i));
+    return;
+  }
+  if (!schema.is_object()) return;
+  if (schema.contains("properties")) {
+    for (const auto& member : schema["properties"].items()) {
+      SCOPED_TRACE(at + "/properties/" + member.key());
+      EXPECT_TRUE(member.value().contains("description"));
+    }
+  }
+  for (const auto& member : schema.items())
+    ExpectDescribed(member.value(), at + "/" + member.key());
+}
+
+// `navhost schema --report` describes every member of the run --json
+// reports, and the reports of a run, a run whose scene could not be built, a
+// suite and a suite with a bad scenario validate against it.
+TEST_F(NavhostTest, RunReportsValidateAgainstTheReportSchema) {
+  const std::string python = Consumer(NAVHOST_PYTHON3);
+  if (python.empty()) GTEST_SKIP() << "needs python3 with jsonschema";
+  const Outcome printed = Navhost({"schema", "--report"});
+  ASSERT_EQ(printed.exit, 0) << printed.err;
+  const nlohmann::json schema = nlohmann::json::parse(printed.out);
+  ExpectDescribed(schema, "");
+  const std::filesystem::path schemaFile = SettingsDir() / "report.schema.json";
+  WriteFile(schemaFile, printed.out);
+
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a.json", R"({"description": "every member", "steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"], "note": "n"},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"values": ["y"],
+     "journal": ["ZYNSysSettingRepository::Nothing"]}},
+    {"verb": "get-list", "repo": "Q", "keys": ["A", "B"], "todo": "t", "expect": {"status": "S_OK"}},
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0}]})");
+  WriteFile(suite / "b.json", R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path unbuilt = SettingsDir() / "unbuilt.json";
+  const std::filesystem::path blocker = SettingsDir() / "blocked";
+  WriteFile(blocker / "settings", "a file where the folder would be");
+  WriteFile(unbuilt, R"({"settings": {"R": {"a": "b"}}})");
+  WriteFile(suite / ".." / "bad" / "c.json", R"({"steps": [{"verb": "nope"}]})");
+  const std::vector<std::vector<std::string>> runs = {
+      {"run", (suite / "a.json").string(), "--json", "--journal", "--strict"},
+      {"run", unbuilt.string(), "--json", "--settings-dir", blocker.string()},
+      {"run", suite.string(), "--json", "--journal"},
+      {"run", suite.string(), (SettingsDir() / "bad").string(), "--json"},
+      {"--json"},
+  };
+  std::vector<std::string> arguments = {std::string(NAVHOST_TESTS) + "/validate_reports.py",
+                                        schemaFile.string()};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Outcome run = Navhost(runs[i]);
+    const std::filesystem::path report = SettingsDir() / ("report" + std::to_string(i) + ".json");
+    WriteFile(report, run.out);
+    arguments.push_back(report.string());
+  }
+  const std::filesystem::path out = SettingsDir() / "validated.out";
+  int exit = -1;
+  ASSERT_FALSE(
+      zynhost::os::RunProcess(python, arguments, {}, {zynhost::os::NullDevice(), out, out}, &exit));
+  if (exit == 77) GTEST_SKIP() << "needs python3 with jsonschema";
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+}
+
 struct BadScenario {
   const char* name;
   const char* text;
@@ -460,6 +738,12 @@ TEST_P(NavhostBadScenarioTest, ExitsTwoWithOneMessageAndRunsNothing) {
 // Each scenario would write and commit a repository before its fault, if it
 // were half-run.
 const BadScenario kBadScenarios[] = {
+    {"EmptyTodo", R"({"steps": [{"verb": "commit", "todo": ""}]})",
+     ":1:31: error: at /steps/0/todo (step 1): \"todo\" says why the step is expected to fail: a "
+     "text, not empty"},
+    {"TodoNotAText", R"({"steps": [{"verb": "commit", "todo": true}]})",
+     ":1:31: error: at /steps/0/todo (step 1): \"todo\" says why the step is expected to fail: a "
+     "text, not a boolean"},
     {"Syntax",
      "{\"settings\": {\"R\": {\"a\": \"b\"}},\n \"steps\": [\n  {\"verb\": \"commit\",}\n]}",
      ":3:21: error: syntax error while parsing object key - unexpected '}'; expected string "
@@ -647,6 +931,219 @@ TEST_F(NavhostTest, ARunWhoseSceneCannotBeBuiltStillReportsItsLeaks) {
   EXPECT_THAT(text.err, Not(HasSubstr("leak check failed")));
 }
 
+// The lines of a text report that are navhost's own (a scenario's heading
+// and verdict, the closing line), in the order printed.
+std::vector<std::string> OwnLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("navhost: ", 0) == 0 || line.find(" passed, ") != std::string::npos)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Walk(int levels) {
+  nlohmann::json references = nlohmann::json::object();
+  for (int i = 0; i < levels; ++i) {
+    references["R" + std::to_string(i)] = {"R" + std::to_string(i + 1),
+                                           "R" + std::to_string(i + 1)};
+  }
+  references["R" + std::to_string(levels)] = nlohmann::json::array();
+  return nlohmann::json({{"structure", {{"references", references}}},
+                         {"steps", {{{"verb", "plm-roots"}, {"node", "R0"}}}}})
+      .dump();
+}
+
+constexpr const char* kSaves = R"({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"], "expect": {"status": "S_OK"}},
+    {"verb": "commit", "repo": "R", "expect": {"status": "S_OK"}}]})";
+// Passes only on a host and a settings folder that have never seen kSaves.
+constexpr const char* kReadsNothing = R"({"steps": [
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "E_FAIL"}}]})";
+
+// A suite: folders (every *.json under them, sorted), files and standard
+// input, each scenario on a host and settings folder of its own, reported
+// whole in input order however long each takes, then one closing line.
+TEST_F(NavhostTest, ASuiteRunsEachScenarioApartAndReportsInInputOrder) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1-slow.json", Walk(41));  // fails when its journal is full, late
+  WriteFile(suite / "2-saves.json", kSaves);
+  WriteFile(suite / "sub" / "3-reads.json", kReadsNothing);
+  WriteFile(suite / "notes.txt", "not a scenario");
+  const std::filesystem::path extra = SettingsDir() / "extra.json";
+  WriteFile(extra, kReadsNothing);
+  const std::filesystem::path input = SettingsDir() / "input.json";
+  WriteFile(input, R"({"description": "from standard input", "steps": [{"verb": "nav-color"}]})");
+
+  const Outcome outcome =
+      NavhostReading({"run", suite.string(), extra.string(), "-", "-j", "4"}, input);
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const std::string slow = (suite / "1-slow.json").string();
+  EXPECT_EQ(OwnLines(outcome.out),
+            (std::vector<std::string>{
+                "navhost: " + slow, "navhost: FAILED: step 1",
+                "navhost: " + (suite / "2-saves.json").string(), "navhost: ok",
+                "navhost: " + (suite / "sub" / "3-reads.json").string(), "navhost: ok",
+                "navhost: " + extra.string(), "navhost: ok",
+                "navhost: <stdin>: from standard input", "navhost: ok", "4 passed, 1 failed"}));
+  EXPECT_THAT(outcome.err, HasSubstr("the run stopped at step 1"));
+
+  WriteFile(suite / "1-slow.json", kSaves);
+  const Outcome passing = Navhost({"run", suite.string(), "-j1"});
+  EXPECT_EQ(passing.exit, 0) << passing.err;
+  EXPECT_THAT(passing.out, testing::EndsWith("navhost: ok\n3 passed, 0 failed\n"));
+}
+
+// Every scenario of a suite is checked before any runs: one bad scenario
+// runs none, with exit 2.
+TEST_F(NavhostTest, ASuiteWithABadScenarioRunsNone) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a.json", kSaves);
+  WriteFile(suite / "b.json", R"({"steps": [{"verb": "comit"}]})");
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> arguments = {"run", suite.string(), "--settings-dir", folder.string()};
+    if (json) arguments.emplace_back("--json");
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr((suite / "b.json").string() +
+                                       ":1:13: error: at /steps/0/verb (step 1): unknown verb"));
+    EXPECT_THAT(outcome.err, HasSubstr("navhost: 1 of 2 scenarios are bad: none ran\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings")) << "a scenario ran";
+    if (!json) {
+      EXPECT_EQ(outcome.out, "");
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(report.at("ok"), false);
+    ASSERT_EQ(report.at("scenarios").size(), 1U);
+    EXPECT_EQ(report["scenarios"][0].at("errors")[0].at("line"), 1);
+  }
+}
+
+// With --json a suite prints one document holding each scenario's report as
+// a run of that file alone prints it.
+TEST_F(NavhostTest, ASuitesJsonHoldsEachScenariosReport) {
+  const std::filesystem::path saves = SettingsDir() / "saves.json";
+  const std::filesystem::path reads = SettingsDir() / "reads.json";
+  WriteFile(saves, kSaves);
+  WriteFile(reads, R"({"steps": [{"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+    "expect": {"status": "S_OK"}}]})");
+  const Outcome outcome = Navhost({"run", saves.string(), reads.string(), "--json", "--journal"});
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  EXPECT_EQ(report.at("format"), 1);
+  EXPECT_EQ(report.at("passed"), 1);
+  EXPECT_EQ(report.at("failed"), 1);
+  EXPECT_EQ(report.at("ok"), false);
+  ASSERT_EQ(report.at("scenarios").size(), 2U);
+  EXPECT_EQ(report["scenarios"][0],
+            nlohmann::json::parse(Navhost({"run", saves.string(), "--json", "--journal"}).out));
+  const std::filesystem::path kept = SettingsDir() / "kept.json";
+  EXPECT_EQ(Navhost({"run", saves.string(), "--journal", "--json-file", kept.string()}).exit, 0);
+  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(ReadBytes(kept)));
+  EXPECT_EQ(report["scenarios"][1].at("source"), reads.string());
+  EXPECT_EQ(report["scenarios"][1].at("ok"), false);
+}
+
+// Scenarios that share a given settings folder run one after another in
+// input order, whatever -j says, so that a later one reads what an earlier
+// one saved.
+TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
+  const std::filesystem::path folder = SettingsDir() / "shared";
+  const Outcome outcome = Navhost({"run", std::string(NAVHOST_EXAMPLES) + "/persisted-lists",
+                                   "--settings-dir", folder.string(), "-j", "8"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, testing::EndsWith("\n2 passed, 0 failed\n"));
+}
+
+// A suite's CI reports read by their real consumers: the JUnit XML by
+// python's XML parser and against the JUnit schema the project keeps, the
+// TAP stream by prove. Names and notes with XML's and TAP's own characters
+// come through whole.
+TEST_F(NavhostTest, CiReportsAreReadByTheirConsumers) {
+  const std::string xmllint = Consumer(NAVHOST_XMLLINT);
+  const std::string prove = Consumer(NAVHOST_PROVE);
+  const std::string python = Consumer(NAVHOST_PYTHON3);
+  if (xmllint.empty() || prove.empty() || python.empty())
+    GTEST_SKIP() << "needs xmllint, prove and python3 (tools/ensure-deps installs them)";
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "a-fails.json", R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"], "note": "<set> & \"#1\""},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "S_OK", "values": ["x"]}},
+  {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0}]})");
+  WriteFile(suite / "b-passes.json", R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path junit = SettingsDir() / "report.xml";
+  const std::filesystem::path tap = SettingsDir() / "report.tap";
+  const Outcome run =
+      Navhost({"run", suite.string(), "--journal", "--tap", "--junit", junit.string()});
+  EXPECT_EQ(run.exit, 1) << run.err;
+  WriteFile(tap, run.out);
+
+  const auto consume = [&](const std::string& program, const std::vector<std::string>& arguments) {
+    const std::filesystem::path out = SettingsDir() / "consumer.out";
+    Outcome outcome;
+    EXPECT_FALSE(zynhost::os::RunProcess(program, arguments, {},
+                                         {zynhost::os::NullDevice(), out, out}, &outcome.exit));
+    outcome.out = ReadBytes(out);
+    return outcome;
+  };
+  const Outcome schema = consume(
+      xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd", junit.string()});
+  EXPECT_EQ(schema.exit, 0) << schema.out;
+
+  const Outcome read =
+      consume(python, {std::string(NAVHOST_TESTS) + "/read_junit.py", junit.string()});
+  ASSERT_EQ(read.exit, 0) << read.out;
+  const nlohmann::json report = nlohmann::json::parse(read.out);
+  EXPECT_EQ(report.at("tests"), 5);
+  EXPECT_EQ(report.at("failures"), 2);
+  const std::string fails = (suite / "a-fails.json").string();
+  ASSERT_EQ(report.at("suites").size(), 2U);
+  const nlohmann::json& first = report["suites"][0];
+  EXPECT_EQ(first.at("name"), fails);
+  ASSERT_EQ(first.at("cases").size(), 4U);
+  EXPECT_EQ(first["cases"][0].at("name"), "step 1: set-list: <set> & \"#1\"");
+  EXPECT_EQ(first["cases"][0].at("failure"), nullptr);
+  EXPECT_THAT(first["cases"][0].at("out").get<std::string>(),
+              HasSubstr("ZYNSysSettingRepository::WriteAttr(R, A|B, |x|y)"));
+  const nlohmann::json& failure = first["cases"][1].at("failure");
+  EXPECT_EQ(failure.at("message"), "values: expected [\"x\"], got [\"x\",\"y\"]");
+  EXPECT_THAT(failure.at("text").get<std::string>(),
+              HasSubstr(fails + ":3:86: at /steps/1/expect/values: values: expected [\"x\"], "
+                                "got [\"x\",\"y\"]\n  expected: [\"x\"]\n  got: [\"x\",\"y\"]\n"));
+  EXPECT_THAT(first["cases"][3].at("failure").at("message").get<std::string>(),
+              HasSubstr("step 3: the fault on ZYNSysSettingRepository::ReadAttr never fired"));
+  EXPECT_EQ(report["suites"][1].at("failures"), 0);
+
+  const Outcome proved = consume(prove, {"-v", "-e", "cat", tap.string()});
+  EXPECT_NE(proved.exit, 0) << proved.out;
+  EXPECT_THAT(proved.out, HasSubstr("Failed tests:  2, 4"));
+  EXPECT_THAT(proved.out, HasSubstr("Tests: 5 Failed: 2"));
+  EXPECT_THAT(proved.out, Not(HasSubstr("Parse errors")));
+  EXPECT_THAT(run.out, HasSubstr("  got: [\"x\",\"y\"]\n  at: \"" + fails + ":3:86\"\n"));
+
+  // One file alone writes the same reports.
+  const std::filesystem::path alone = SettingsDir() / "alone.xml";
+  EXPECT_EQ(Navhost({"run", fails, "--journal", "--junit=" + alone.string()}).exit, 1);
+  EXPECT_EQ(consume(xmllint, {"--noout", "--schema", std::string(NAVHOST_TESTS) + "/junit.xsd",
+                              alone.string()})
+                .exit,
+            0);
+  EXPECT_EQ(
+      nlohmann::json::parse(
+          consume(python, {std::string(NAVHOST_TESTS) + "/read_junit.py", alone.string()}).out)
+          .at("suites")[0],
+      first);
+
+  WriteFile(tap, Navhost({"run", (suite / "b-passes.json").string(), "--tap"}).out);
+  const Outcome passed = consume(prove, {"-e", "cat", tap.string()});
+  EXPECT_EQ(passed.exit, 0) << passed.out;
+  EXPECT_THAT(passed.out, HasSubstr("Result: PASS"));
+}
+
 struct CommandLineCase {
   std::vector<std::string> arguments;  // "<SCENARIO>" for a clean scenario, "<FOLDER>" a folder
   int exit;
@@ -656,6 +1153,7 @@ struct CommandLineCase {
 TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
   const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
   const std::string missing = (SettingsDir() / "missing.json").string();
+  std::filesystem::create_directories(SettingsDir() / "empty");
   const CommandLineCase cases[] = {
       {{"run", missing},
        2,
@@ -676,6 +1174,22 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"show", "<SCENARIO>", "--journal"}, 2, "show runs no step"},
       {{"settings", "--help"}, 0, "usage: navhost settings"},
       {{"check", "--", "<SCENARIO>"}, 0, ": ok (1 step)"},
+      {{"run", "<SCENARIO>", "-j", "0"}, 2, "-j needs a number of scenarios to run at once"},
+      {{"run", "<SCENARIO>", "-jx"}, 2, "(got \"x\")"},
+      {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
+      {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
+      {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
+      {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
+       2,
+       "--settings-dir is given twice"},
+      {{"run", "<SCENARIO>", "--journal", "--journal=Commit"}, 2, "--journal is given twice"},
+      {{"run", "-", "<SCENARIO>", "-"}, 2, "- (standard input) is given twice"},
+      {{"run", "<EMPTY>"}, 2, "the folder holds no scenario (no *.json under it)"},
+      {{"run"}, 2, "run takes scenario files or folders"},
+      {{"run", "<SCENARIO>", "--tap", "--json"}, 2, "--tap and --json each choose"},
+      {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
+      {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
+      {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;
@@ -683,6 +1197,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
     for (std::string& argument : arguments) {
       if (argument == "<SCENARIO>") argument = scenario;
       if (argument == "<FOLDER>") argument = SettingsDir().string();
+      if (argument == "<EMPTY>") argument = (SettingsDir() / "empty").string();
       line += " " + argument;
     }
     SCOPED_TRACE(line);
@@ -709,10 +1224,19 @@ TEST_F(NavhostTest, HelpDescribesTheJournalAsARunPrintsItAndTheLimits) {
   EXPECT_THAT(text, HasSubstr("Class::Operation(arguments) -> result"));
   EXPECT_THAT(text, HasSubstr("--journal=PATTERN prints only the lines PATTERN matches"));
   EXPECT_THAT(text, HasSubstr("a serial counted from 1 in the run"));
+  EXPECT_THAT(text, HasSubstr("a scenario holds at most 64 MiB (a larger file or standard input "
+                              "is refused unread, exit 2)"));
   EXPECT_THAT(text, HasSubstr("nest at most 256 levels in a scenario"));
   EXPECT_THAT(text, HasSubstr("a tree expands to at most 100000 occurrences and a structure's "
                               "trees to at most 2000000 path elements"));
   EXPECT_THAT(text, HasSubstr("at most 500000 journalled platform calls"));
+  EXPECT_THAT(text, HasSubstr("runs each scenario (every *.json under a folder, in sorted order; "
+                              "- once, for standard input) in a navhost process of its own"));
+  EXPECT_THAT(text, HasSubstr("then one line \"N passed, N failed\""));
+  EXPECT_THAT(text, HasSubstr("--tap standard output is TAP version 13: one test point per step"));
+  EXPECT_THAT(text, HasSubstr("a step with \"todo\": \"why\" is expected to fail"));
+  EXPECT_THAT(text, HasSubstr("--strict a step fails when its expect leaves a result"));
+  EXPECT_THAT(text, HasSubstr("--junit FILE also writes JUnit XML: a testsuite per scenario file"));
   const Outcome run = Navhost({"--journal"});
   ASSERT_EQ(run.exit, 0) << run.err;
   for (const char* example :
@@ -812,7 +1336,8 @@ TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   EXPECT_EQ(list.at("status"), "E_FAIL");
   EXPECT_EQ(list.at("results").at("values"), nlohmann::json::array());
   EXPECT_EQ(list.at("mismatches"), nlohmann::json::parse(R"([{"result": "status",
-      "expected": "S_OK", "got": "E_FAIL", "message": "status: expected S_OK, got E_FAIL"}])"));
+      "expected": "S_OK", "got": "E_FAIL", "message": "status: expected S_OK, got E_FAIL",
+      "pointer": "/steps/1/expect/status", "line": 4, "column": 72}])"));
 
   // check lists the steps as run does, numbered the same way.
   const nlohmann::json checked = nlohmann::json::parse(Navhost({"check", file, "--json"}).out);
@@ -920,6 +1445,46 @@ TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
 
 std::string Nested(std::size_t depth, const std::string& inner = "0") {
   return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// A scenario file past the bound is refused before it is read whole, from a
+// file, a device that never ends or standard input, alone or in a suite.
+TEST_F(NavhostTest, AScenarioPastTheSizeBoundIsRefusedUnread) {
+  constexpr std::uintmax_t kBound = 64U << 20U;
+  const std::filesystem::path large = SettingsDir() / "large.json";
+  WriteFile(large, "{}");
+  std::filesystem::resize_file(large, kBound + 1);  // sparse: takes no room
+  const std::filesystem::path fits = SettingsDir() / "fits.json";
+  WriteFile(fits, "{}");
+  const std::string refused =
+      "cannot read the scenario: it is larger than 64 MiB "
+      "(67108864 bytes), the most a scenario may hold";
+  std::vector<std::vector<std::string>> runs = {{"check", large.string()},
+                                                {"run", large.string()},
+                                                {"show", large.string()},
+                                                {"run", fits.string(), large.string()}};
+#ifndef _WIN32
+  runs.push_back({"check", "/dev/zero"});
+#endif
+  for (const std::vector<std::string>& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(arguments.back() + ": error: " + refused));
+    EXPECT_EQ(outcome.out, "");
+  }
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"check", "-"}, {"run", "-"}, {"run", fits.string(), "-"}}) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    const Outcome outcome = NavhostReading(arguments, large);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr("<stdin>: error: " + refused));
+  }
+  // At the bound itself a scenario is read whole.
+  WriteFile(large, "{}" + std::string(kBound - 2, ' '));
+  const Outcome atBound = Navhost({"check", large.string()});
+  EXPECT_EQ(atBound.exit, 0) << atBound.err;
+  EXPECT_EQ(atBound.out, large.string() + ": ok (0 steps)\n");
 }
 
 TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
@@ -1111,6 +1676,143 @@ TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "left behind: " << folder;
+  }
+}
+
+// Runs navhost with its standard output on the write end of a pipe whose read
+// end is already closed, and its standard error into `err`; the exit status.
+int NavhostIntoClosedPipe(const std::vector<std::string>& arguments,
+                          const std::filesystem::path& err) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  close(ends[0]);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(ends[1], 1);
+    const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(errFile, 2);
+    std::vector<char*> argv = {const_cast<char*>(NAVHOST_BINARY)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(NAVHOST_BINARY, argv.data());
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A script that keeps navhost's answer must learn when there is none: every
+// command whose output cannot be written (a full device, a pipe nobody reads)
+// says so on one line and exits 3, whatever it would have answered.
+TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  const std::string folder = (SettingsDir() / "written").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {},
+      {"--json"},
+      {"run", scenario},
+      {"run", scenario, "--json", "--journal"},
+      {"check", scenario},
+      {"check", scenario, "--json"},
+      {"show", scenario},
+      {"settings", "--settings-dir", folder, "set", "Tool", "Table", "Columns", "--", "x"},
+      {"settings", "--settings-dir", folder, "list"},
+      {"settings", "--settings-dir", folder, "--json", "list"},
+      {"--help"},
+      {"help", "highlight"},
+      {"schema"},
+      {"--version"},
+  };
+  const std::filesystem::path err = SettingsDir() / "navhost.err";
+  for (const std::vector<std::string>& arguments : commands) {
+    std::string line = "navhost";
+    for (const std::string& argument : arguments) line += " " + argument;
+    SCOPED_TRACE(line);
+    int exit = -1;
+    ASSERT_FALSE(zynhost::os::RunProcess(NAVHOST_BINARY, arguments, {},
+                                         {zynhost::os::NullDevice(), "/dev/full", err}, &exit));
+    EXPECT_EQ(exit, 3);
+    EXPECT_EQ(ReadBytes(err), "navhost: cannot write the output: No space left on device\n");
+
+    EXPECT_EQ(NavhostIntoClosedPipe(arguments, err), 3);
+    EXPECT_EQ(ReadBytes(err), "navhost: cannot write the output: Broken pipe\n");
+  }
+}
+
+// How many processes of process group `group` are alive (not zombies that
+// nobody has reaped yet), as /proc lists them.
+int LiveInGroup(pid_t group) {
+  int live = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    // pid (comm) state ppid pgrp ...: the name may hold spaces, so read after ')'.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    char state = 0;
+    long parent = 0;
+    long processGroup = 0;
+    fields >> state >> parent >> processGroup;
+    if (processGroup == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+// An interrupted suite stops its scenarios too: a child that runs in a given
+// settings folder (and so keeps no signal watch of its own) dies of the
+// interrupt with the suite instead of running on.
+TEST_F(NavhostTest, AnInterruptedSuiteStopsItsScenarios) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1.json", Walk(41));
+  WriteFile(suite / "2.json", Walk(41));
+  const std::string folder = (SettingsDir() / "kept").string();
+  const std::string path = suite.string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", folder.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  usleep(200000);  // the first scenario runs for most of a second
+  kill(-child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  usleep(100000);
+  EXPECT_EQ(LiveInGroup(child), 0) << "a scenario of the suite runs on after the interrupt";
+  kill(-child, SIGKILL);
+}
+
+// An output error in the middle of a suite stops it: no scenario starts
+// after the one whose report could not be written.
+TEST_F(NavhostTest, AnOutputErrorStopsASuite) {
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  for (int i = 1; i <= 4; ++i) {
+    WriteFile(suite / (std::to_string(i) + ".json"),
+              R"({"steps": [{"verb": "set-list", "repo": "S)" + std::to_string(i) +
+                  R"(", "keys": ["A", "B"], "values": ["x"]}, {"verb": "commit", "repo": "S)" +
+                  std::to_string(i) + R"("}]})");
+  }
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  const std::filesystem::path err = SettingsDir() / "navhost.err";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      NAVHOST_BINARY, {"run", suite.string(), "--settings-dir", folder.string(), "-j", "4"}, {},
+      {zynhost::os::NullDevice(), "/dev/full", err}, &exit));
+  EXPECT_EQ(exit, 3);
+  EXPECT_THAT(ReadBytes(err),
+              testing::EndsWith("navhost: cannot write the output: No space left on device\n"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "settings" / "S1.json"));
+  for (const char* later : {"S2.json", "S3.json", "S4.json"}) {
+    SCOPED_TRACE(later);
+    EXPECT_FALSE(std::filesystem::exists(folder / "settings" / later));
   }
 }
 #endif

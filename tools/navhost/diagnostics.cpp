@@ -56,12 +56,12 @@ void Diagnostics::Locate(
   }
 }
 
-std::string Diagnostics::Format(const std::string& source) const {
+std::string Diagnostics::Format(const std::string& source, const char* kind) const {
   std::string text;
   for (const Diagnostic& item : items_) {
     text += source;
     if (item.line > 0) text += ":" + std::to_string(item.line) + ":" + std::to_string(item.column);
-    text += ": error: ";
+    text += std::string(": ") + kind + ": ";
     if (!item.pointer.empty() || item.line == 0) {
       text += "at ";
       text += item.pointer.empty() ? "the document" : OneLine(item.pointer);

@@ -44,7 +44,8 @@ class Diagnostics {
   // a pointer into a step followed by " (step N)" as the run numbers it,
   // control characters in the message and the pointer (from names in the
   // scenario) written as escapes.
-  std::string Format(const std::string& source) const;
+  // `kind` names what they are: "error", or "warning" for what will fail.
+  std::string Format(const std::string& source, const char* kind = "error") const;
 
  private:
   std::vector<Diagnostic> items_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/navhost/diagnostics.h"
+
 namespace navhost {
 
 namespace {
@@ -45,6 +47,50 @@ bool NamesCall(const std::string& expected, const JournalLine& line) {
   return expected == operation + result || expected == line.call + result;
 }
 
+// The parts of an expected call: its operation, its "(arguments)" when it
+// gives them, and its result after " -> " when it gives one.
+struct ExpectedCall {
+  std::string operation;
+  std::string arguments;  // with the parentheses, or ""
+  std::string result;     // or ""
+};
+
+ExpectedCall Split(const std::string& expected) {
+  ExpectedCall call;
+  std::string text = expected;
+  if (const std::size_t arrow = text.rfind(" -> "); arrow != std::string::npos) {
+    call.result = text.substr(arrow + 4);
+    text.resize(arrow);
+  }
+  const std::size_t open = text.find('(');
+  call.operation = text.substr(0, open);
+  if (open != std::string::npos) call.arguments = text.substr(open);
+  return call;
+}
+
+// The calls of the step that come closest to `expected`, nearest first: the
+// same call with another result, then the same operation with other
+// arguments; at most kNearMisses, none twice.
+constexpr std::size_t kNearMisses = 3;
+std::vector<std::string> NearMisses(const std::string& expected,
+                                    const std::vector<JournalLine>& journal) {
+  const ExpectedCall want = Split(expected);
+  std::vector<std::string> sameCall;
+  std::vector<std::string> sameOperation;
+  for (const JournalLine& line : journal) {
+    const std::size_t open = line.call.find('(');
+    if (line.call.substr(0, open) != want.operation) continue;
+    const std::string arguments = open == std::string::npos ? "" : line.call.substr(open);
+    const bool argumentsMatch = want.arguments.empty() || arguments == want.arguments;
+    std::vector<std::string>& list = argumentsMatch ? sameCall : sameOperation;
+    const std::string text = line.Text();
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+  }
+  sameCall.insert(sameCall.end(), sameOperation.begin(), sameOperation.end());
+  if (sameCall.size() > kNearMisses) sameCall.resize(kNearMisses);
+  return sameCall;
+}
+
 }  // namespace
 
 std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& result) {
@@ -56,23 +102,25 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
       HRESULT want = S_OK;
       ParseStatus(member.value().get<std::string>(), want);
       if (want != result.status) {
-        mismatches.push_back(Mismatch{
-            "status", StatusName(want), StatusName(result.status), false,
-            "status: expected " + StatusName(want) + ", got " + StatusName(result.status)});
+        mismatches.push_back(
+            Mismatch{"status", StatusName(want), StatusName(result.status), false,
+                     "status: expected " + StatusName(want) + ", got " + StatusName(result.status),
+                     Member("/expect", "status")});
       }
       continue;
     }
     if (!result.results.contains(name)) {
-      mismatches.push_back(
-          Mismatch{name, member.value(), nullptr, true,
-                   name + ": expected " + member.value().dump() + ", got nothing"});
+      mismatches.push_back(Mismatch{name, member.value(), nullptr, true,
+                                    name + ": expected " + member.value().dump() + ", got nothing",
+                                    Member("/expect", name)});
       continue;
     }
     const Json& actual = result.results[name];
     if (!Matches(member.value(), actual)) {
       mismatches.push_back(
           Mismatch{name, member.value(), actual, false,
-                   name + ": expected " + member.value().dump() + ", got " + actual.dump()});
+                   name + ": expected " + member.value().dump() + ", got " + actual.dump(),
+                   Member("/expect", name)});
     }
   }
   return mismatches;
@@ -81,16 +129,30 @@ std::vector<Mismatch> CompareExpectations(const Json& expect, const StepResult& 
 std::vector<Mismatch> CompareJournal(const Json& expected,
                                      const std::vector<JournalLine>& journal) {
   std::size_t next = 0;
-  for (const Json& item : expected) {
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    const Json& item = expected[index];
     const std::string& call = item.get_ref<const std::string&>();
     const auto matches = [&](const JournalLine& line) { return NamesCall(call, line); };
     while (next < journal.size() && !matches(journal[next])) ++next;
     if (next == journal.size()) {
-      return {
-          Mismatch{"journal", call, nullptr, true,
-                   "journal: expected " + Json(call).dump() +
-                       (&item == &expected.front() ? std::string() : " after the calls before it") +
-                       ", not in the step's journal"}};
+      Mismatch missed{"journal",
+                      call,
+                      nullptr,
+                      true,
+                      "journal: expected " + Json(call).dump() +
+                          (index == 0 ? std::string() : " after the calls before it") +
+                          ", not in the step's journal",
+                      Element("/expect/journal", index)};
+      // What the step did instead, as "did you mean" does for a name.
+      const std::vector<std::string> near = NearMisses(call, journal);
+      for (std::size_t i = 0; i < near.size(); ++i) {
+        missed.message += (i == 0 ? "; closest: " : ", ") + Json(near[i]).dump();
+      }
+      if (!near.empty()) {
+        missed.got = near;
+        missed.gotNothing = false;
+      }
+      return {missed};
     }
     ++next;
   }

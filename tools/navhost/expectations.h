@@ -24,6 +24,12 @@ struct Mismatch {
   Json got;                 // null with `gotNothing`
   bool gotNothing = false;  // the step gave no such result (or made no such call)
   std::string message;      // "NAME: expected X, got Y"
+  // The JSON pointer of the member that failed: below the step as the
+  // comparisons give it ("/expect/values", "/expect/journal/2", "/todo"),
+  // then of the scenario once the run places it ("/steps/1/expect/values").
+  std::string pointer;
+  int line = 0;  // where that member starts in the scenario's text, 1-based; 0 when unknown
+  int column = 0;
 };
 
 // One platform call of a step's journal.

@@ -4,9 +4,11 @@
 // its platform: it builds the scene a scenario describes, runs its steps and
 // prints what each operation returned and did. Exit status: 0 when every
 // expectation held and nothing leaked, 1 when one did not, 2 for a bad
-// scenario or command line (then nothing has run).
+// scenario or command line (then nothing has run), 3 when the output could
+// not be written.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,18 @@
 #include <vector>
 
 #include "host/os/os.h"
+#include "tools/navhost/bounds.h"
+#include "tools/navhost/checked_output.h"
+#include "tools/navhost/ci_reports.h"
 #include "tools/navhost/default_scenario.h"
-#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/report_schema.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
+#include "tools/navhost/suite.h"
 
 namespace navhost {
 
@@ -35,13 +41,16 @@ constexpr const char* kUsage =
     "                                                                run the default scenario\n"
     "       navhost run FILE [--json] [--journal[=PATTERN]] [--settings-dir DIR]  run a scenario "
     "(- for stdin)\n"
+    "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
+    "apart\n"
+    "       navhost run ... [--tap] [--junit FILE] [--json-file FILE]  reports for CI\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
-    "       navhost schema                                           the scenario format as a JSON "
-    "Schema\n"
+    "       navhost schema [--report]                                the scenario format (or the "
+    "run --json report) as a JSON Schema\n"
     "       navhost help [VERB | show | settings]                    one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
@@ -55,11 +64,30 @@ struct CommandLine {
   std::string journalPattern;
   std::string settingsDir;
   bool picture = true;
+  std::size_t jobs = 0;  // 0: as many as the system has processors
+  bool tap = false;
+  bool strict = false;
+  bool report = false;             // "schema --report"
+  std::string junit;               // the JUnit XML file to write, or ""
+  std::string jsonFile;            // the file to write the JSON report to, or ""
+  std::vector<std::string> given;  // the options with a value seen so far
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
-const std::vector<std::string> kOptions = {"--json",       "--journal", "--settings-dir",
-                                           "--no-picture", "--help",    "--version"};
+const std::vector<std::string> kOptions = {
+    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",
+    "--strict", "--report",  "--junit",        "--json-file",  "--help", "--version"};
+
+// The most scenarios a suite runs at once.
+constexpr std::size_t kMaxJobs = 1024;
+
+// The number of "-j N": a whole number from 1 to kMaxJobs, or 0.
+std::size_t JobsOf(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const std::size_t jobs = std::stoul(text);
+  return jobs <= kMaxJobs ? jobs : 0;
+}
 
 // Takes the option `argument` (GNU style: "--name", "--name=value", or
 // "--settings-dir VALUE"), moving `i` past a value that follows it. False,
@@ -67,13 +95,26 @@ const std::vector<std::string> kOptions = {"--json",       "--journal", "--setti
 // taken.
 bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, CommandLine& line,
                 std::string& problem) {
-  const std::string& argument = arguments[i];
+  std::string argument = arguments[i];
+  // "-jN" and "-j N" are "--jobs=N" and "--jobs N".
+  if (argument.rfind("-j", 0) == 0) {
+    argument = argument.size() > 2 ? "--jobs=" + argument.substr(2) : "--jobs";
+  }
   const std::size_t equals = argument.find('=');
   const std::string name = argument.substr(0, equals);
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
+  if (name == "--journal" || name == "--settings-dir" || name == "--jobs" || name == "--junit" ||
+      name == "--json-file") {
+    // One value each: a second would silently win over the first.
+    if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
+      problem = name + " is given twice";
+      return false;
+    }
+    line.given.push_back(name);
+  }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture") &&
+       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -91,6 +132,28 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.journalPattern = value;
     if (hasValue && value.empty()) {
       problem = "--journal= needs a pattern (--journal alone shows every call)";
+      return false;
+    }
+  } else if (name == "--tap") {
+    line.tap = true;
+  } else if (name == "--strict") {
+    line.strict = true;
+  } else if (name == "--report") {
+    line.report = true;
+  } else if (name == "--junit" || name == "--json-file") {
+    std::string& file = name == "--junit" ? line.junit : line.jsonFile;
+    if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
+    if (hasValue) file = value;
+    if (file.empty()) {
+      problem = name + " needs a file";
+      return false;
+    }
+  } else if (name == "--jobs") {
+    const std::string jobs = hasValue ? value : (i + 1 < arguments.size() ? arguments[++i] : "");
+    line.jobs = JobsOf(jobs);
+    if (line.jobs == 0) {
+      problem = "-j needs a number of scenarios to run at once, from 1 to " +
+                std::to_string(kMaxJobs) + " (got \"" + OneLine(jobs) + "\")";
       return false;
     }
   } else if (name == "--settings-dir") {
@@ -147,11 +210,30 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     }
     line.positional.push_back(argument);
   }
-  if (line.command == "run" || line.command == "check" || line.command == "show") {
-    if (line.positional.size() != 1) {
-      problem = line.command + " takes one scenario file";
-      return false;
-    }
+  if (line.command == "run" && line.positional.empty()) {
+    problem = "run takes scenario files or folders";
+    return false;
+  }
+  if ((line.command == "check" || line.command == "show") && line.positional.size() != 1) {
+    problem = line.command + " takes one scenario file";
+    return false;
+  }
+  if (line.jobs != 0 && line.command != "run") {
+    problem = "-j applies to run only";
+    return false;
+  }
+  if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty()) &&
+      line.command != "run" && !line.command.empty()) {
+    problem = "--strict, --tap, --junit and --json-file concern a run: they apply to run only";
+    return false;
+  }
+  if (line.report && line.command != "schema") {
+    problem = "--report applies to schema only";
+    return false;
+  }
+  if (line.tap && line.json) {
+    problem = "--tap and --json each choose what standard output holds: give one";
+    return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
     problem = R"(help takes one verb, "show" or "settings")";
@@ -205,7 +287,10 @@ void PrintJournalHelp(std::ostream& out) {
          "          --journal='* -> E_*'; the step's count of calls stays whole\n"
          "  expect  \"journal\": [...] lists calls the step makes in that order, each as\n"
          "          Class::Operation, with its (arguments), and either with \" -> RESULT\"\n"
-         "\nlimits: arrays and objects nest at most "
+         "\nlimits: a scenario holds at most "
+      << (kMaxScenarioBytes >> 20U)
+      << " MiB (a larger file or standard input is refused unread, exit 2);\n"
+         "arrays and objects nest at most "
       << kMaxNesting
       << " levels in a scenario (deeper is a syntax\n"
          "error, exit 2); a tree expands to at most "
@@ -225,7 +310,38 @@ void PrintHelp(std::ostream& out) {
       << kUsage << "\n"
       << SettingsUsage()
       << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
-         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran).\n";
+         "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran),\n"
+         "3 the output could not be written whole (a full device, a closed pipe; one line on\n"
+         "standard error says why).\n";
+  out << "\nsuite: navhost run FILE|FOLDER|-... runs each scenario (every *.json under a folder, "
+         "in\n"
+         "sorted order; - once, for standard input) in a navhost process of its own, on a host "
+         "and\n"
+         "a settings folder of its own, up to -j N at once (default: the processors, "
+      << DefaultJobs()
+      << " here),\n"
+         "and prints their reports whole in input order, then one line \"N passed, N failed\".\n"
+         "Every scenario is checked before any runs: when one is bad, none runs (exit 2). Exit 1\n"
+         "when any failed, 0 when all passed. With --settings-dir the scenarios share that folder\n"
+         "and run one at a time, in input order. With --json the suite is one document:\n"
+         "{\"format\", \"scenarios\": [each run's report], \"passed\", \"failed\", \"ok\"}. One "
+         "FILE alone\n"
+         "runs in this process and prints its report as before, with no closing line.\n"
+         "\nreports (run, one scenario or a suite):\n"
+         "  --tap              standard output is TAP version 13: one test point per step, a YAML\n"
+         "                     block (message, expect, got, at, pointer) under each failure, one\n"
+         "                     more failed point for what failed outside the steps; plan last\n"
+         "  --junit FILE       also writes JUnit XML: a testsuite per scenario file, a testcase "
+         "per\n"
+         "                     step (\"step N: verb: note\"), a failure with each mismatch's "
+         "place,\n"
+         "                     expected and actual value; the step's journal as its system-out\n"
+         "                     with --journal\n"
+         "  --json-file FILE   also writes the run's --json document (one scenario)\n"
+         "  --strict           a step fails when its expect leaves a result (or its status)\n"
+         "                     unasserted, naming those left; without it the text marks them\n"
+         "                     under a step that has an expect (\"unasserted\")\n"
+         "A report file that cannot be written is an output error (exit 3).\n";
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -237,7 +353,11 @@ void PrintHelp(std::ostream& out) {
         << section->summary << "\n";
   }
   out << "  steps        [{\"verb\": ..., arguments..., \"expect\": {...}, \"note\": "
-         "...}]\n\nverbs:\n";
+         "...}]\n"
+         "               a step with \"todo\": \"why\" is expected to fail: a known failure while "
+         "it\n"
+         "               fails (TAP # TODO, JUnit skipped); once it passes it fails the run with\n"
+         "               \"passes now: remove todo\"\n\nverbs:\n";
   std::string group;
   for (const VerbSpec& verb : registry.Verbs()) {
     if (verb.group != group) {
@@ -280,13 +400,30 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-bool ReadScenario(const std::string& file, std::string& text, std::string& problem) {
-  if (file == "-") {
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
-    text = buffer.str();
-    return true;
+// "it is larger than 64 MiB (67108864 bytes), ...".
+std::string TooLarge() {
+  return "cannot read the scenario: it is larger than " + std::to_string(kMaxScenarioBytes >> 20U) +
+         " MiB (" + std::to_string(kMaxScenarioBytes) + " bytes), the most a scenario may hold";
+}
+
+// Reads `in` to its end into `text`, but never more than the bound: false
+// for a stream that holds more.
+bool ReadBounded(std::istream& in, std::string& text, std::string& problem) {
+  text.clear();
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    const auto count = static_cast<std::size_t>(in.gcount());
+    if (text.size() + count > kMaxScenarioBytes) {
+      problem = TooLarge();
+      return false;
+    }
+    text.append(buffer, count);
   }
+  return true;
+}
+
+bool ReadScenario(const std::string& file, std::string& text, std::string& problem) {
+  if (file == "-") return ReadBounded(std::cin, text, problem);
   const std::filesystem::path path = zynhost::os::PathFromUtf8(file);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -299,6 +436,12 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
     problem = "cannot read the scenario: it is a folder, not a file";
     return false;
   }
+  // A file says its size: one too large is refused before it is opened.
+  if (std::filesystem::is_regular_file(status) &&
+      std::filesystem::file_size(path, error) > kMaxScenarioBytes && !error) {
+    problem = TooLarge();
+    return false;
+  }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -307,15 +450,13 @@ bool ReadScenario(const std::string& file, std::string& text, std::string& probl
               (cause != 0 ? ": " + std::generic_category().message(cause) : std::string());
     return false;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  return ReadBounded(in, text, problem);
 }
 
-void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source, bool json) {
+// Prints the diagnostics of a bad scenario on standard error and returns
+// the document --json prints for them.
+Json ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source) {
   std::cerr << diagnostics.Format(source);
-  if (!json) return;
   Json report = Document();
   report["source"] = source;
   report["ok"] = false;
@@ -330,7 +471,154 @@ void ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
     }
     report["errors"].push_back(error);
   }
-  std::cout << report.dump(2) << "\n";
+  return report;
+}
+
+// Parses and checks the scenario `text`, noting where its members start in
+// `positions`; false, with its diagnostics on standard error and their
+// document in `errors`, when it is bad. A sound scenario's warnings (what
+// its scene cannot serve) go to standard error when `warn`.
+bool LoadScenario(const std::string& text, const std::string& source, Json& scenario,
+                  SourcePositions& positions, Json& errors, bool warn = true) {
+  Diagnostics diagnostics;
+  if (ParseScenario(text, scenario, diagnostics, &positions)) {
+    CheckScenario(scenario, Registry::Get(), diagnostics);
+    PlaceDiagnostics(text, positions, diagnostics);
+  }
+  if (diagnostics.Empty()) {
+    // What will fail although the scenario is sound, before anything runs.
+    Diagnostics warnings;
+    if (warn) WarnUnservedSteps(scenario, warnings);
+    PlaceDiagnostics(text, positions, warnings);
+    std::cerr << warnings.Format(source, "warning");
+    return true;
+  }
+  errors = ReportDiagnostics(diagnostics, source);
+  return false;
+}
+
+// Whether the files a run names make a suite: more than one, or a folder.
+bool NamesASuite(const std::vector<std::string>& files) {
+  if (files.size() > 1) return true;
+  std::error_code error;
+  return files[0] != "-" &&
+         std::filesystem::is_directory(zynhost::os::PathFromUtf8(files[0]), error);
+}
+
+// The scenarios of a suite: each file as given, "-" (once) for standard
+// input, and for a folder every *.json file under it, in sorted order.
+bool SuiteScenarios(const std::vector<std::string>& files, std::vector<SuiteScenario>& scenarios,
+                    std::string& problem) {
+  bool standardInput = false;
+  for (const std::string& file : files) {
+    if (file == "-") {
+      if (standardInput) {
+        problem = "- (standard input) is given twice";
+        return false;
+      }
+      standardInput = true;
+      scenarios.push_back({"<stdin>", "-"});
+      continue;
+    }
+    const std::filesystem::path path = zynhost::os::PathFromUtf8(file);
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+      scenarios.push_back({file, file});
+      continue;
+    }
+    std::vector<std::string> found;
+    for (std::filesystem::recursive_directory_iterator entry(path, error), end;
+         !error && entry != end; entry.increment(error)) {
+      if (entry->path().extension() == ".json" && entry->is_regular_file(error))
+        found.push_back(zynhost::os::PathToUtf8(entry->path()));
+    }
+    if (error) {
+      problem = file + ": cannot read the folder: " + error.message();
+      return false;
+    }
+    if (found.empty()) {
+      problem = file + ": the folder holds no scenario (no *.json under it)";
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& scenario : found) scenarios.push_back({scenario, scenario});
+  }
+  return true;
+}
+
+// Writes the report files the command line asks for (--json-file with the
+// one run's document, --junit) from the runs' JSON documents; false, with a
+// line on standard error, when one cannot be written.
+bool WriteReportFiles(const CommandLine& line, const std::vector<Json>& runs) {
+  const auto write = [](const std::string& file, const std::string& text) {
+    std::ofstream out(zynhost::os::PathFromUtf8(file), std::ios::binary);
+    if (out) out << text;
+    if (out) out.close();
+    if (out) return true;
+    std::cerr << "navhost: cannot write " << file << ": " << std::strerror(errno) << "\n";
+    return false;
+  };
+  if (!line.jsonFile.empty() && runs.size() == 1 && !write(line.jsonFile, runs[0].dump(2) + "\n"))
+    return false;
+  return line.junit.empty() || write(line.junit, JUnitXml(runs));
+}
+
+// "navhost run FILE|FOLDER...": every scenario is checked before any runs;
+// when one is bad, none runs and the exit status is 2.
+int RunSuiteCommand(const CommandLine& line, const char* program) {
+  std::vector<SuiteScenario> scenarios;
+  std::string problem;
+  if (!SuiteScenarios(line.positional, scenarios, problem)) {
+    std::cerr << "navhost: " << problem << "\n";
+    if (line.json) std::cout << ErrorDocument(problem).dump(2) << "\n";
+    return kExitBadInput;
+  }
+  SuiteOptions options;
+  Json bad = Json::array();
+  for (const SuiteScenario& scenario : scenarios) {
+    std::string text;
+    if (!ReadScenario(scenario.file, text, problem)) {
+      std::cerr << scenario.source << ": error: " << problem << "\n";
+      bad.push_back(ErrorDocument(problem, scenario.source));
+      continue;
+    }
+    Json document;
+    SourcePositions positions;
+    Json errors;
+    // Each scenario's own run warns, in its place in the output.
+    if (!LoadScenario(text, scenario.source, document, positions, errors, false))
+      bad.push_back(errors);
+    if (scenario.file == "-") options.standardInput = std::move(text);
+  }
+  if (!bad.empty()) {
+    const std::string summary = std::to_string(bad.size()) + " of " +
+                                std::to_string(scenarios.size()) + " scenarios are bad: none ran";
+    std::cerr << "navhost: " << summary << "\n";
+    if (line.tap) TapWriter(std::cout).BailOut(summary);
+    if (line.json) {
+      Json document = ErrorDocument(summary);
+      document["scenarios"] = bad;
+      std::cout << document.dump(2) << "\n";
+    }
+    return kExitBadInput;
+  }
+  options.run.json = line.json;
+  options.run.journal = line.journal;
+  options.run.journalPattern = line.journalPattern;
+  options.run.settingsDir = line.settingsDir;
+  options.run.picture = line.picture;
+  options.run.strict = line.strict;
+  options.run.removeOnSignal = true;
+  options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
+  options.tap = line.tap;
+  options.reports = line.tap || !line.junit.empty();
+  options.program = zynhost::os::ExecutablePath();
+  if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
+  std::vector<Json> runs;
+  const int status = RunSuite(scenarios, options, std::cout, std::cerr, runs);
+  if (status == kExitOutputFailed) return status;
+  if (!WriteReportFiles(line, runs)) return kExitOutputFailed;
+  return status;
 }
 
 int Main(int argc, char** argv) {
@@ -353,7 +641,7 @@ int Main(int argc, char** argv) {
       std::cerr << "navhost: schema takes no arguments\n" << kUsage;
       return kExitBadInput;
     }
-    std::cout << ScenarioSchema(Registry::Get()).dump(2) << "\n";
+    std::cout << (line.report ? ReportSchema() : ScenarioSchema(Registry::Get())).dump(2) << "\n";
     return kExitOk;
   }
   if (line.command == "settings-help") {
@@ -368,6 +656,7 @@ int Main(int argc, char** argv) {
     return SettingsCommand(line.positional, line.settingsDir, line.json, std::cout, std::cerr);
   }
 
+  if (line.command == "run" && NamesASuite(line.positional)) return RunSuiteCommand(line, argv[0]);
   std::string source = "<default scenario>";
   std::string text = DefaultScenario();
   if (line.command == "run" || line.command == "check" || line.command == "show") {
@@ -378,15 +667,11 @@ int Main(int argc, char** argv) {
     }
   }
   const Registry& registry = Registry::Get();
-  Diagnostics diagnostics;
   Json scenario;
   SourcePositions positions;
-  if (ParseScenario(text, scenario, diagnostics, &positions)) {
-    CheckScenario(scenario, registry, diagnostics);
-    PlaceDiagnostics(text, positions, diagnostics);
-  }
-  if (!diagnostics.Empty()) {
-    ReportDiagnostics(diagnostics, source, line.json);
+  Json errors;
+  if (!LoadScenario(text, source, scenario, positions, errors)) {
+    if (line.json) std::cout << errors.dump(2) << "\n";
     return kExitBadInput;
   }
   if (line.command == "check") {
@@ -400,7 +685,8 @@ int Main(int argc, char** argv) {
         const Json& step = scenario["steps"][i];
         Json arguments = Json::object();
         for (const auto& member : step.items()) {
-          if (member.key() != "verb" && member.key() != "expect" && member.key() != "note")
+          if (member.key() != "verb" && member.key() != "expect" && member.key() != "note" &&
+              member.key() != "todo")
             arguments[member.key()] = member.value();
         }
         report["steps"].push_back(
@@ -419,19 +705,37 @@ int Main(int argc, char** argv) {
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
-  options.sceneOnly = line.command == "show";
+  options.strict = line.strict;
   options.removeOnSignal = true;
-  return RunScenario(scenario, source, registry, options, std::cout, std::cerr);
+  options.text = &text;
+  options.positions = &positions;
+  if (line.command == "show")
+    return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
+  const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  const PrintOptions printing{line.journal, line.journalPattern, line.picture};
+  if (line.tap) {
+    TapWriter tap(std::cout);
+    tap.Run(RunJson(report, printing));
+    tap.End();
+  } else if (line.json) {
+    PrintRunJson(std::cout, std::cerr, report, printing);
+  } else {
+    PrintRunText(std::cout, std::cerr, report, printing);
+  }
+  if (!WriteReportFiles(line, {RunJson(report, printing)})) return kExitOutputFailed;
+  return report.ExitStatus();
 }
 
 }  // namespace
 
 }  // namespace navhost
 
+namespace {
+
 // Whatever escapes the run (memory running out outside a step, most likely)
 // ends it with a line and exit 1 after the stack has unwound, so that the
 // temporary settings folder is removed, instead of ending in std::terminate.
-int main(int argc, char** argv) {
+int MainGuarded(int argc, char** argv) {
   try {
     return navhost::Main(argc, argv);
   } catch (const std::exception& error) {
@@ -440,4 +744,23 @@ int main(int argc, char** argv) {
     std::cerr << "navhost: stopped by an unknown exception\n";
   }
   return 1;
+}
+
+}  // namespace
+
+// Every command's answer goes through a checked standard output: one that
+// could not be written whole (a full device, a closed pipe) makes the exit
+// status 3 with one line on standard error, whatever the command found, so
+// that a script never takes a lost answer for a given one.
+int main(int argc, char** argv) {
+  navhost::CheckedOutput output(stdout);
+  std::streambuf* const previous = std::cout.rdbuf(&output);
+  int status = MainGuarded(argc, argv);
+  std::cout.flush();
+  std::cout.rdbuf(previous);
+  if (!output.Finish()) {
+    std::cerr << output.Problem() << '\n';
+    status = navhost::kExitOutputFailed;
+  }
+  return status;
 }

@@ -1,10 +1,10 @@
 // tools/navhost/output.h - how navhost shows a run: text for a person, JSON for a program.
 //
-// The text form prints each step as it finishes: its number, verb and
-// arguments, its status by name, its results, a drawing where the verb makes
-// one, the platform calls it made (with --journal) and the verdict of its
-// expectations. The JSON form prints one document at the end of the run
-// holding the same facts.
+// Both are printers of a run's report. The text form prints each step: its
+// number, verb and arguments, its status by name, its results, a drawing
+// where the verb makes one, the platform calls it made (with --journal) and
+// the verdict of its expectations. The JSON form prints one document holding
+// the same facts.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_OUTPUT_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_OUTPUT_H
 
@@ -14,20 +14,15 @@
 
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/registry.h"
+#include "tools/navhost/run_report.h"
 
 namespace navhost {
 
-struct StepReport {
-  std::size_t number = 0;  // 1-based
-  std::string verb;
-  Json arguments = Json::object();  // the step less "verb", "expect" and "note"
-  std::string note;
-  StepResult result;
-  std::string error;                 // what the operation raised, if it raised
-  std::vector<JournalLine> journal;  // the platform calls it made
-  bool hasExpect = false;
-  bool raiseExpected = false;  // "expect": {"raised": true}
-  std::vector<Mismatch> mismatches;
+// What a printer shows besides the facts every form holds.
+struct PrintOptions {
+  bool journal = false;
+  std::string journalPattern;  // with `journal`: only the calls it matches are shown
+  bool picture = true;         // a verb's drawing (the highlight picture)
 };
 
 // The version of the JSON documents navhost prints: a program reading them
@@ -47,8 +42,10 @@ Json ErrorDocument(const std::string& message, const std::string& source = "");
 bool CallMatches(const std::string& pattern, const std::string& call);
 
 // One step in text; `journal` adds the platform calls that `pattern` matches.
-void PrintStepText(std::ostream& out, const StepReport& step, bool journal,
-                   const std::string& pattern = "");
+// A mismatch is named as "SOURCE:LINE:COLUMN: at POINTER: message" when its
+// place is known.
+void PrintStepText(std::ostream& out, const StepReport& step, const std::string& source,
+                   bool journal, const std::string& pattern = "");
 
 // The generic text of a result value: strings quoted, floats with six
 // decimals, arrays in brackets, objects as name=value pairs.
@@ -60,6 +57,25 @@ std::string PathText(const Json& names);
 
 // One step as a JSON object.
 Json StepJson(const StepReport& step, bool journal, const std::string& pattern = "");
+
+// A run in text: the source and description, each step, then what failed
+// besides the steps and a closing "navhost: ok" or "navhost: FAILED: ...".
+// What went wrong outside the steps (a leak, a full journal, a scene that
+// could not be built) goes to `err`.
+void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
+                  const PrintOptions& options);
+
+// A run as one JSON document on `out` (and the lines of a run that could not
+// start on `err`).
+void PrintRunJson(std::ostream& out, std::ostream& err, const RunReport& report,
+                  const PrintOptions& options);
+Json RunJson(const RunReport& report, const PrintOptions& options);
+
+// The report of a run that could not start or whose scene could not be
+// built: a line on `err` and, with `json`, its document on `out`, holding a
+// run's members when `asRun` (no step ran), else a listing's.
+void PrintErrorReport(std::ostream& out, std::ostream& err, const RunReport& report, bool json,
+                      bool asRun);
 
 }  // namespace navhost
 

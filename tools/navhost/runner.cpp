@@ -9,35 +9,19 @@
 
 #include "host/control.h"
 #include "host/os/os.h"
+#include "tools/navhost/bounds.h"
+#include "tools/navhost/diagnostics.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/fault_watch.h"
-#include "tools/navhost/limits.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_context.h"
+#include "tools/navhost/run_report.h"
 #include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
 
 namespace navhost {
 
 namespace {
-
-// A new, empty folder under the system's temporary folder, readable by its
-// owner only; `cleanup`, when given, watches it from before it exists.
-std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
-    if (cleanup != nullptr) cleanup->Watch(folder);
-    // Made private in the one call that creates it: there is no moment at
-    // which another user could enter it.
-    const std::error_code error = zynhost::os::CreateNewFolder(folder);
-    if (!error) return folder;
-    if (error != std::errc::file_exists)
-      throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
-  }
-}
 
 // The settings folder of the run; removes a temporary one when it goes, and
 // (when asked) when the process is interrupted.
@@ -93,17 +77,32 @@ Json LeaksJson() {
   return {{"objects", objects}, {"bstrs", zynhost::control::LiveBSTRCount()}};
 }
 
-StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
+// The results a step gave (its status first) that its expect does not
+// assert, in order.
+std::vector<std::string> Unasserted(const Json& step, const StepResult& result) {
+  static const Json kNothing = Json::object();
+  const Json& expect = step.contains("expect") ? step["expect"] : kNothing;
+  std::vector<std::string> left;
+  if (result.hasStatus && !expect.contains("status")) left.emplace_back("status");
+  for (const auto& member : result.results.items()) {
+    if (!expect.contains(member.key())) left.push_back(member.key());
+  }
+  return left;
+}
+
+StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb, bool strict,
                    RunContext& context) {
   StepReport report;
   report.number = number;
   report.verb = verb.name;
   for (const auto& member : step.items()) {
-    if (member.key() != "verb" && member.key() != "expect" && member.key() != "note") {
+    if (member.key() != "verb" && member.key() != "expect" && member.key() != "note" &&
+        member.key() != "todo") {
       report.arguments[member.key()] = member.value();
     }
   }
   if (step.contains("note")) report.note = step["note"].get<std::string>();
+  if (step.contains("todo")) report.todo = step["todo"].get<std::string>();
   context.SetStepNumber(number);
   zynhost::control::ClearJournal();
   zynhost::control::ClearTrace();
@@ -118,12 +117,12 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
     report.hasExpect = true;
     const bool raiseExpected = expect.contains("raised") && expect["raised"] == true;
     if (raiseExpected && report.error.empty()) {
-      report.mismatches.push_back(
-          Mismatch{"raised", true, false, false, "raised: expected true, got false"});
+      report.mismatches.push_back(Mismatch{"raised", true, false, false,
+                                           "raised: expected true, got false", "/expect/raised"});
     }
     if (expect.contains("raised") && !raiseExpected && !report.error.empty()) {
-      report.mismatches.push_back(
-          Mismatch{"raised", false, true, false, "raised: expected false, got true"});
+      report.mismatches.push_back(Mismatch{"raised", false, true, false,
+                                           "raised: expected false, got true", "/expect/raised"});
     }
     report.raiseExpected = raiseExpected;
     if (expect.contains("journal")) {
@@ -135,7 +134,38 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
       report.mismatches.insert(report.mismatches.end(), results.begin(), results.end());
     }
   }
+  if (report.error.empty()) report.unasserted = Unasserted(step, report.result);
+  if (strict && !report.unasserted.empty()) {
+    std::string names;
+    for (const std::string& name : report.unasserted) names += (names.empty() ? "" : ", ") + name;
+    report.mismatches.push_back(Mismatch{"strict", Json(report.unasserted), nullptr, true,
+                                         "not asserted (--strict): " + names,
+                                         step.contains("expect") ? "/expect" : ""});
+  }
+  // A step marked todo is expected to fail; one that passes fails the run,
+  // so that the fix is noticed and the mark removed.
+  if (!report.todo.empty()) {
+    if (report.Failed()) {
+      report.knownFailure = true;
+    } else {
+      report.mismatches.push_back(
+          Mismatch{"todo", report.todo, nullptr, true, "todo: passes now: remove todo", "/todo"});
+    }
+  }
   return report;
+}
+
+// Makes each mismatch's pointer one of the scenario (the step is at
+// `stepPointer`) and, where the text is known, finds its line and column.
+void PlaceMismatches(const std::string& stepPointer, const RunOptions& options,
+                     StepReport& report) {
+  for (Mismatch& mismatch : report.mismatches) {
+    mismatch.pointer = stepPointer + mismatch.pointer;
+    if (options.text == nullptr || options.positions == nullptr) continue;
+    const auto found = options.positions->offsets.find(mismatch.pointer);
+    if (found == options.positions->offsets.end()) continue;
+    LineAndColumn(*options.text, found->second, mismatch.line, mismatch.column);
+  }
 }
 
 // Lists the built scene in place of the steps, tears it down and checks for
@@ -168,55 +198,44 @@ int ShowScene(const Json& scenario, const std::string& source, const RunOptions&
   return ok ? kExitOk : kExitFailed;
 }
 
-// A scene that could not be built is torn down and checked for leaks like
-// any other: the report is the error, with the members of a run's report
-// (no step ran) or of a listing.
-int ReportUnbuiltScene(const std::string& problem, const Json& scenario, const std::string& source,
-                       const RunOptions& options, RunContext& context, std::ostream& out,
-                       std::ostream& err) {
-  err << source << ": " << problem << "\n";
-  zynhost::control::SetJournalOn(false);
-  context.Teardown();
-  const std::string leaks = zynhost::control::LeakReport();
-  if (options.json) {
-    Json report = ErrorDocument(problem, source);
-    if (scenario.contains("description")) report["description"] = scenario["description"];
-    report["leaks"] = LeaksJson();
-    if (!options.sceneOnly) {
-      report["steps"] = Json::array();
-      report["unfired"] = Json::array();
-    }
-    out << report.dump(2) << "\n";
-  } else if (!leaks.empty()) {
-    err << "navhost: leak check failed: still alive at exit:\n" << leaks;
-  }
-  zynhost::control::Reset();
-  return kExitFailed;
-}
-
 }  // namespace
+
+std::filesystem::path MakeTemporaryFolder(RemoveOnSignal* cleanup) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    std::filesystem::path folder = base / ("navhost-" + std::to_string(random() % 1000000000ULL));
+    if (cleanup != nullptr) cleanup->Watch(folder);
+    // Made private in the one call that creates it: there is no moment at
+    // which another user could enter it.
+    const std::error_code error = zynhost::os::CreateNewFolder(folder);
+    if (!error) return folder;
+    if (error != std::errc::file_exists)
+      throw std::filesystem::filesystem_error("cannot make a temporary folder", base, error);
+  }
+}
 
 void SetVariable(const std::string& name, const char* value) {
   zynhost::os::SetEnvironmentValue(name.c_str(), value);
 }
 
-int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
-                const RunOptions& options, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The settings folder and the environment of a run, in place before the host
+// starts over and before the library's first call; null, with `report`
+// holding why, when the folder cannot be used.
+std::unique_ptr<SettingsFolder> PrepareRun(const Json& scenario, const RunOptions& options,
+                                           RunReport& report) {
   std::unique_ptr<SettingsFolder> folder;
   try {
     folder = std::make_unique<SettingsFolder>(options.settingsDir, options.removeOnSignal);
   } catch (const std::exception& error) {
     // A folder that cannot be used is a bad command line: nothing has run.
-    const std::string problem = std::string("cannot use the settings folder: ") + error.what();
-    err << "navhost: " << problem << "\n";
-    if (options.json) {
-      out << ErrorDocument(problem, source).dump(2) << "\n";
-    }
-    return kExitBadInput;
+    report.error = std::string("cannot use the settings folder: ") + error.what();
+    report.badInput = true;
+    return nullptr;
   }
-
-  // Everything the host and the library read from the environment is in
-  // place before the host starts over and before the library's first call.
   SetVariable("ZYNHOST_SETTINGS_DIR", zynhost::os::PathToUtf8(folder->Path()).c_str());
   if (scenario.contains("env")) {
     for (const auto& member : scenario["env"].items()) {
@@ -228,117 +247,111 @@ int RunScenario(const Json& scenario, const std::string& source, const Registry&
   zynhost::control::SetJournalOn(true);
   zynhost::control::SetJournalLimit(kMaxJournalCalls);
   zynhost::control::SetTraceCapture(true);
+  return folder;
+}
 
-  bool ok = true;
-  std::string failedSteps;
-  std::vector<UnfiredFault> unfired;
-  std::string stoppedAt;  // why the steps stopped early, or ""
-  std::size_t stoppedStep = 0;
-  Json steps = Json::array();
+// Builds the scenario's sections into `context`; false, with `report`
+// holding why, when one cannot be built.
+bool BuildSections(const Json& scenario, const Registry& registry, RunContext& context,
+                   RunReport& report) {
+  for (const SectionSpec* section : registry.Sections()) {
+    if (!scenario.contains(section->name)) continue;
+    try {
+      section->build(scenario[section->name], context);
+    } catch (const std::exception& error) {
+      report.error = "cannot build the section \"" + section->name + "\": " + error.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Tears the scene down unjournalled and records what is still alive.
+void TearDown(RunContext& context, RunReport& report) {
+  zynhost::control::SetJournalOn(false);
+  context.Teardown();
+  report.leakText = zynhost::control::LeakReport();
+  report.leaks = LeaksJson();
+}
+
+RunReport StartReport(const Json& scenario, const std::string& source) {
+  RunReport report;
+  report.source = source;
+  if (scenario.contains("description")) {
+    report.description = scenario["description"].get<std::string>();
+    report.hasDescription = true;
+  }
+  return report;
+}
+
+}  // namespace
+
+RunReport RunScenarioReport(const Json& scenario, const std::string& source,
+                            const Registry& registry, const RunOptions& options) {
+  RunReport report = StartReport(scenario, source);
+  const std::unique_ptr<SettingsFolder> folder = PrepareRun(scenario, options, report);
+  if (folder == nullptr) return report;
   {
     RunContext context;
-    for (const SectionSpec* section : registry.Sections()) {
-      if (!scenario.contains(section->name)) continue;
-      try {
-        section->build(scenario[section->name], context);
-      } catch (const std::exception& error) {
-        return ReportUnbuiltScene(
-            "cannot build the section \"" + section->name + "\": " + error.what(), scenario, source,
-            options, context, out, err);
-      }
-    }
-
-    if (options.sceneOnly) return ShowScene(scenario, source, options, *folder, context, out, err);
-    if (!options.json) {
-      out << "navhost: " << source;
-      if (scenario.contains("description"))
-        out << ": " << scenario["description"].get<std::string>();
-      out << "\n";
+    if (!BuildSections(scenario, registry, context, report)) {
+      TearDown(context, report);
+      zynhost::control::Reset();
+      return report;
     }
     static const Json kNoSteps = Json::array();
     const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
-      StepReport report = RunStep(step, i + 1, *verb, context);
-      const bool stopped = zynhost::control::JournalIsFull();
-      if (stopped) {
-        report.raiseExpected = false;
-        stoppedStep = i + 1;
-        stoppedAt = "navhost: the run stopped at step " + std::to_string(i + 1) +
-                    ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
+      report.steps.push_back(RunStep(step, i + 1, *verb, options.strict, context));
+      PlaceMismatches(Element("/steps", i), options, report.steps.back());
+      if (zynhost::control::JournalIsFull()) {
+        report.steps.back().raiseExpected = false;
+        report.stoppedStep = i + 1;
+        report.stopped = "navhost: the run stopped at step " + std::to_string(i + 1) +
+                         ": its journal passed " + std::to_string(kMaxJournalCalls) + " calls";
+        break;
       }
-      if ((!report.error.empty() && !report.raiseExpected) || !report.mismatches.empty()) {
-        ok = false;
-        failedSteps += (failedSteps.empty() ? "" : ", ") + std::to_string(i + 1);
-      }
-      if (!options.picture) report.result.drawing.clear();
-      if (options.json) {
-        steps.push_back(StepJson(report, options.journal, options.journalPattern));
-      } else {
-        PrintStepText(out, report, options.journal, options.journalPattern);
-      }
-      if (stopped) break;
-    }
-    if (!stoppedAt.empty()) {
-      ok = false;
-      if (!options.json) err << stoppedAt << "\n";
     }
     // What the teardown releases is not a step's: unjournalled, and never
     // stopped by a full journal.
     zynhost::control::SetJournalOn(false);
     // Faults a step left pending must not reach the teardown.
     SettleFaults(context);
-    unfired = UnfiredFaults(context);
+    report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
-    context.Teardown();
-  }
-
-  const std::string leaks = zynhost::control::LeakReport();
-  if (!leaks.empty() || !unfired.empty()) ok = false;
-  if (options.json) {
-    Json report = Document();
-    report["source"] = source;
-    if (scenario.contains("description")) report["description"] = scenario["description"];
-    report["steps"] = steps;
-    report["leaks"] = LeaksJson();
-    report["unfired"] = Json::array();
-    for (const UnfiredFault& fault : unfired) {
-      Json item = {{"step", fault.step}};
-      if (fault.operation.empty()) {
-        item["allocation"] = true;
-      } else {
-        item["operation"] = fault.operation;
-      }
-      item["message"] = fault.Text();
-      report["unfired"].push_back(item);
-    }
-    if (!stoppedAt.empty())
-      report["stopped"] = {
-          {"step", stoppedStep}, {"journalLimit", kMaxJournalCalls}, {"message", stoppedAt}};
-    report["ok"] = ok;
-    out << report.dump(2) << "\n";
-  } else {
-    if (!leaks.empty()) err << "navhost: leak check failed: still alive at exit:\n" << leaks;
-    for (const UnfiredFault& fault : unfired) out << "navhost: " << fault.Text() << "\n";
-    if (ok) {
-      out << "navhost: ok\n";
-    } else {
-      out << "navhost: FAILED"
-          << (failedSteps.empty()
-                  ? ""
-                  : (failedSteps.find(',') == std::string::npos ? ": step " : ": steps ") +
-                        failedSteps)
-          << (leaks.empty() ? ""
-                            : (failedSteps.empty() ? ": " : "; ") + std::string("leaks at exit"))
-          << (unfired.empty() ? ""
-                              : (failedSteps.empty() && leaks.empty() ? ": " : "; ") +
-                                    std::string("faults that never fired"))
-          << "\n";
-    }
+    TearDown(context, report);
   }
   zynhost::control::Reset();
-  return ok ? kExitOk : kExitFailed;
+  return report;
+}
+
+int ShowScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                 const RunOptions& options, std::ostream& out, std::ostream& err) {
+  RunReport report = StartReport(scenario, source);
+  const std::unique_ptr<SettingsFolder> folder = PrepareRun(scenario, options, report);
+  if (folder != nullptr) {
+    RunContext context;
+    if (BuildSections(scenario, registry, context, report))
+      return ShowScene(scenario, source, options, *folder, context, out, err);
+    TearDown(context, report);
+    zynhost::control::Reset();
+  }
+  PrintErrorReport(out, err, report, options.json, /*asRun=*/false);
+  return report.ExitStatus();
+}
+
+int RunScenario(const Json& scenario, const std::string& source, const Registry& registry,
+                const RunOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.sceneOnly) return ShowScenario(scenario, source, registry, options, out, err);
+  const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  const PrintOptions printing{options.journal, options.journalPattern, options.picture};
+  if (options.json) {
+    PrintRunJson(out, err, report, printing);
+  } else {
+    PrintRunText(out, err, report, printing);
+  }
+  return report.ExitStatus();
 }
 
 }  // namespace navhost

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/navhost/limits.h"
+#include "tools/navhost/bounds.h"
 #include "tools/navhost/result_shapes.h"
 
 namespace navhost {
@@ -212,7 +212,7 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
                               "navhost --help lists the verbs)");
     return;
   }
-  std::vector<std::string> allowed = {"verb", "expect", "note"};
+  std::vector<std::string> allowed = {"verb", "expect", "note", "todo"};
   std::vector<std::string> required;
   for (const ArgSpec& arg : verb->args) {
     allowed.push_back(arg.name);
@@ -230,12 +230,49 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
     diagnostics.AtPointer(Member(pointer, "note"),
                           "expected a text, got " + TypeName(step["note"]));
   }
+  if (step.contains("todo") &&
+      (!step["todo"].is_string() || step["todo"].get_ref<const std::string&>().empty())) {
+    diagnostics.AtPointer(
+        Member(pointer, "todo"),
+        "\"todo\" says why the step is expected to fail: a text, not " +
+            (step["todo"].is_string() ? std::string("empty") : TypeName(step["todo"])));
+  }
   if (verb->check) verb->check(step, pointer, context);
   if (step.contains("expect"))
     CheckExpect(*verb, step["expect"], Member(pointer, "expect"), diagnostics);
 }
 
 }  // namespace
+
+void WarnUnservedSteps(const Json& document, Diagnostics& warnings) {
+  if (!document.contains("steps")) return;
+  const Json frame = document.value("frame", Json::object());
+  const Json adapters = frame.value("adapters", Json::object());
+  const Json windows = frame.value("windows", Json::object());
+  const Json trees = document.value("structure", Json::object()).value("trees", Json::object());
+  for (std::size_t i = 0; i < document["steps"].size(); ++i) {
+    const Json& step = document["steps"][i];
+    if (step.value("verb", "") != "highlight" || !step.contains("adapter")) continue;
+    const Json expect = step.value("expect", Json::object());
+    if (expect.value("status", "") == "E_NOINTERFACE") continue;
+    const std::string name = step["adapter"].get<std::string>();
+    if (!adapters.contains(name)) continue;
+    const Json& adapter = adapters[name];
+    if (adapter.contains("in") && trees.contains(adapter["in"].get<std::string>())) continue;
+    const Json& editor = adapter.value("editor", Json());
+    bool shown = false;
+    for (const auto& window : windows.items()) {
+      shown = shown || (window.value().value("navigator", false) &&
+                        window.value().value("editor", Json()) == editor && !editor.is_null());
+    }
+    if (shown) continue;
+    warnings.AtPointer(Member(Element("/steps", i), "adapter"),
+                       "adapter \"" + name +
+                           "\" is bound into no navigator tree and no 3D navigator window "
+                           "shows its editor: it has no tree to search, and the highlight will "
+                           "answer E_NOINTERFACE (bind it with \"in\": TREE in frame.adapters)");
+  }
+}
 
 bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
 

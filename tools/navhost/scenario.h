@@ -37,6 +37,13 @@ void PlaceDiagnostics(const std::string& text, const SourcePositions& positions,
 // Checks a parsed scenario against the registry.
 void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics);
 
+// What a checked scenario's scene cannot serve, as warnings at the steps
+// that will fail for it: a highlight through an adapter that is bound into
+// no navigator tree while no 3D navigator window shows its editor (the
+// adapter then has no tree to search and answers E_NOINTERFACE). A step
+// whose expect asserts that status is not warned about.
+void WarnUnservedSteps(const Json& document, Diagnostics& warnings);
+
 // Environment variables that the run itself sets, refused in "env".
 bool IsReservedVariable(const std::string& name);
 

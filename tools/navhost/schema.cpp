@@ -63,6 +63,11 @@ Json StepSchema(const VerbSpec& verb) {
   Json properties = Json::object();
   properties["verb"] = {{"const", verb.name}};
   properties["note"] = {{"type", "string"}};
+  properties["todo"] = {{"type", "string"},
+                        {"minLength", 1},
+                        {"description",
+                         "why the step is expected to fail: it is reported as a known failure, "
+                         "and fails the run once it passes"}};
   properties["expect"] = ExpectSchema(verb);
   Json required = Json::array({"verb"});
   for (const ArgSpec& arg : verb.args) {

@@ -27,7 +27,7 @@
 #include <set>
 
 #include "host/structure_scene.h"
-#include "tools/navhost/limits.h"
+#include "tools/navhost/bounds.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/structure_state.h"
 

@@ -51,6 +51,13 @@ class RemoveOnSignal {
   std::thread watcher_;
 };
 
+// Lets SIGINT and SIGTERM reach the calling thread, which a live
+// RemoveOnSignal blocks in the threads made after it: a thread that starts
+// child processes calls it first, so that they start with the signals as a
+// process normally has them (a child inherits its starter's mask) and die of
+// an interrupt. The handler still hands the signal to the watcher.
+void UnblockStopSignals();
+
 }  // namespace navhost
 
 #endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SIGNAL_CLEANUP_H
