@@ -148,7 +148,10 @@ if(WITH_TOOLS)
   endif()
   zyn_run("asking the installed navhost its version" ${EMULATOR}
     "${PREFIX}/bin/navhost${EXECUTABLE_SUFFIX}" --version)
-  string(STRIP "${zyn_output}" navhost_version)
+  # The version is navhost's one line on standard output; under an emulator
+  # or valgrind, their own lines come with it.
+  string(REGEX MATCH "(^|\n)navhost [^\n]*" navhost_version "${zyn_output}")
+  string(STRIP "${navhost_version}" navhost_version)
   if(NOT navhost_version STREQUAL "navhost ${zyn_package_version}")
     message(FATAL_ERROR "package_test: the installed navhost says \"${navhost_version}\", the "
       "package's version is ${zyn_package_version}")
