@@ -60,6 +60,48 @@ TEST_F(PictureTest, LitOccurrencesPastTheBoundAreCountedWhereTheyFold) {
   EXPECT_THAT(whole, testing::Not(testing::Contains(testing::HasSubstr("folded, "))));
 }
 
+TEST_F(PictureTest, OneLitOccurrenceFoldedIsCountedAndFoldersComeFirst) {
+  navhost::DrawnTree tree = Car(3);
+  tree.folders = {"Root", "Sub"};
+  const std::set<std::string> lit = {"/Car/Axle.1/Wheel.1", "/Car/Axle.1/Wheel.2",
+                                     "/Car/Axle.2/Wheel.1"};
+  EXPECT_THAT(navhost::HighlightPicture({tree}, lit, false, 2),
+              ElementsAre("tree Tree (* highlighted: the first 2 of 3 drawn, the others "
+                          "counted where they fold)",
+                          "[Root]", "  [Sub]", "    `- Car", "       |- Axle.1",
+                          "       |  |- * Wheel.1  /Car/Axle.1/Wheel.1",
+                          "       |  `- * Wheel.2  /Car/Axle.1/Wheel.2",
+                          "       `- (6 occurrences folded, 1 highlighted)"));
+}
+
+// The locale is read from LC_ALL, else LC_CTYPE, else LANG; with none of them
+// the picture keeps to ASCII.
+TEST_F(PictureTest, TheLocaleComesFromTheFirstVariableThatIsSet) {
+#ifdef _WIN32
+  GTEST_SKIP() << "std::getenv reads the C runtime's copy of the environment there";
+#endif
+  struct Row {
+    const char* name;
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Row rows[] = {
+      {"none set", nullptr, nullptr, nullptr, false},
+      {"LANG alone", nullptr, nullptr, "en_US.UTF-8", true},
+      {"LC_CTYPE before LANG", nullptr, "C", "en_US.UTF-8", false},
+      {"LC_ALL before the others", "C.utf8", "C", "C", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetEnv("LC_ALL", row.all);
+    SetEnv("LC_CTYPE", row.ctype);
+    SetEnv("LANG", row.lang);
+    EXPECT_EQ(navhost::LocaleIsUtf8(), row.utf8);
+  }
+}
+
 TEST_F(PictureTest, AListPastItsBoundShowsItsFirstAndCountsTheRest) {
   EXPECT_THAT(navhost::FoldedList({"a", "b", "c"}, "paths", 2),
               ElementsAre("a", "b", "(1 more paths; --json lists them all)"));
