@@ -42,7 +42,7 @@ extern "C" __declspec(dllimport) void* __stdcall LocalFree(void* memory);
 #include <sys/stat.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

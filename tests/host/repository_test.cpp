@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/automation_repository.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
