@@ -77,20 +77,20 @@ Repository::Repository(RepositoryKind kind, std::string name, const std::filesys
       name_(std::move(name)),
       file_(FileOf(folder, kind, name_)),
       limits_(limits),
-      attributes_(std::move(attributes)),
-      syncedExists_(fileExists),
+      memory_(std::move(attributes), fileExists),
       setting_(*this),
       preference_(*this) {}
 
 int Repository::ReadText(const char* attribute, ZYNUnicodeString* value) {
   if (attribute == nullptr || attribute[0] == '\0' || value == nullptr)
     return kAttributeBadArgument;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const std::size_t found = attributes_.Find(attribute, nextRead_);
+  const std::lock_guard<std::mutex> lock(memory_.mutex);
+  const std::size_t found = memory_.attributes.Find(attribute, nextRead_);
   if (found == AttributeTable::kMissing) return kAttributeMissing;
   nextRead_ = found + 1;
-  if (!attributes_.IsText(found)) return kAttributeOfOtherKind;
-  StringAccess::AssignValid(*value, attributes_.Text(found));  // stored texts are valid UTF-8
+  if (!memory_.attributes.IsText(found)) return kAttributeOfOtherKind;
+  StringAccess::AssignValid(*value,
+                            memory_.attributes.Text(found));  // stored texts are valid UTF-8
   return kAttributeRead;
 }
 
@@ -98,12 +98,12 @@ int Repository::ReadUnsigned(const char* attribute, unsigned int* values, int co
   if (attribute == nullptr || attribute[0] == '\0' || values == nullptr || count <= 0) {
     return kAttributeBadArgument;
   }
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const std::size_t found = attributes_.Find(attribute, nextRead_);
+  const std::lock_guard<std::mutex> lock(memory_.mutex);
+  const std::size_t found = memory_.attributes.Find(attribute, nextRead_);
   if (found == AttributeTable::kMissing) return kAttributeMissing;
   nextRead_ = found + 1;
-  if (attributes_.IsText(found)) return kAttributeOfOtherKind;
-  const std::span<const std::uint32_t> numbers = attributes_.Numbers(found);
+  if (memory_.attributes.IsText(found)) return kAttributeOfOtherKind;
+  const std::span<const std::uint32_t> numbers = memory_.attributes.Numbers(found);
   const std::size_t filled = std::min(numbers.size(), static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < filled; ++i) values[i] = numbers[i];
   return kAttributeRead;
@@ -130,14 +130,14 @@ int Repository::Write(const char* attribute, AttributeValue value) {
   // refused here (as is one of 4 GiB or more); texts come valid.
   const std::string_view name(attribute);
   if (!utf::IsValid(name)) return kAttributeBadArgument;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (!attributes_.Write(name, std::move(value))) return kAttributeBadArgument;
+  const std::lock_guard<std::mutex> lock(memory_.mutex);
+  if (!memory_.attributes.Write(name, std::move(value))) return kAttributeBadArgument;
   return kAttributeWritten;
 }
 
 HRESULT Repository::Save() {
-  // The save takes mutex_ itself, once it holds the file's lock.
-  return SaveRepositoryFile(SaveTarget{file_, limits_, &mutex_, &attributes_, &syncedExists_});
+  // The save takes memory_.mutex itself, once it holds the file's lock.
+  return SaveRepositoryFile(SaveTarget{file_, limits_, &memory_});
 }
 
 // --- The store ----------------------------------------------------------------

@@ -53,6 +53,20 @@ inline constexpr int kAttributeMissing = -1;
 inline constexpr int kAttributeOfOtherKind = -2;  // a text read as numbers, or the reverse
 inline constexpr int kAttributeBadArgument = -3;  // null or empty name, null pointer, bad count
 
+// A repository's attributes as this process holds them (changed ones
+// marked), with the bytes its file had when this process last read or wrote
+// it and whether that file existed; `mutex` guards all of it. A save takes
+// the mutex once it holds the file's lock, and leaves the memory synced with
+// the file it wrote.
+struct RepositoryMemory {
+  RepositoryMemory(AttributeTable synced, bool syncedExists)
+      : attributes(std::move(synced)), fileExists(syncedExists) {}
+
+  std::mutex mutex;
+  AttributeTable attributes;
+  bool fileExists;
+};
+
 class Repository {
  public:
   // `attributes` are what the file held when it was read, its bytes with
@@ -88,10 +102,9 @@ class Repository {
   const std::filesystem::path file_;
   const RepositoryLimits limits_;
 
-  std::mutex mutex_;
-  AttributeTable attributes_;  // with the file's bytes when this process last read or wrote it
-  bool syncedExists_;
-  std::size_t nextRead_ = 0;  // where the attribute after the last one read lies
+  RepositoryMemory memory_;
+  std::size_t nextRead_ =
+      0;  // where the attribute after the last one read lies, under memory_.mutex
 
   ZYNSysSettingRepository setting_;
   ZYNSysPreferenceRepository preference_;

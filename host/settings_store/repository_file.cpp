@@ -696,7 +696,7 @@ HRESULT RereadStep(const SaveTarget& target, const std::filesystem::path& destin
     ReportLine(RefusalLine(target.file, reason));
     return status;
   }
-  if (exists == *target.syncedExists && bytes == target.attributes->FileBytes()) {
+  if (exists == target.memory->fileExists && bytes == target.memory->attributes.FileBytes()) {
     onDisk->reset();
     return S_OK;
   }
@@ -715,10 +715,10 @@ HRESULT RereadStep(const SaveTarget& target, const std::filesystem::path& destin
 
 AttributeTable* MergeStep(const SaveTarget& target, std::optional<AttributeTable>* onDisk,
                           std::string* bytes, AttributeTable::Relocation* relocation) {
-  AttributeTable* merged = target.attributes;
+  AttributeTable* merged = &target.memory->attributes;
   if (onDisk->has_value()) {
     merged = &**onDisk;
-    const AttributeTable& ours = *target.attributes;
+    const AttributeTable& ours = target.memory->attributes;
     for (std::size_t position = 0; position < ours.Size(); ++position) {
       if (ours.Changed(position)) merged->Write(ours.Name(position), ours.Value(position));
     }
@@ -826,7 +826,7 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   os::FileLock lock;
   std::filesystem::path destination;
   RETURN_IF_FAILED(LockStep(target.file, target.limits.lockTimeout, &lock, &destination));
-  const std::lock_guard<std::mutex> memory(*target.memory);
+  const std::lock_guard<std::mutex> memory(target.memory->mutex);
   std::optional<AttributeTable> onDisk;
   RETURN_IF_FAILED(RereadStep(target, destination, &onDisk));
   std::string bytes;
@@ -846,8 +846,8 @@ HRESULT SaveRepositoryFile(const SaveTarget& target) {
   // The file now holds the merged attributes: so does memory, whether or not
   // the folder's flush succeeds.
   merged->Adopt(std::move(bytes), std::move(relocation));
-  if (merged != target.attributes) *target.attributes = std::move(*merged);
-  *target.syncedExists = true;
+  if (merged != &target.memory->attributes) target.memory->attributes = std::move(*merged);
+  target.memory->fileExists = true;
 
   const HRESULT flushed = FlushFolderStep(target.file, destination.parent_path());
   UnlockStep(&lock);

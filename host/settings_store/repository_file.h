@@ -129,15 +129,11 @@ std::optional<FileContent> LoadRepositoryFile(const std::filesystem::path& file,
 
 // --- The save and its steps ------------------------------------------------
 
-// What the repository knows of its file: its attributes (changed ones marked)
-// with the bytes the file had when this process last read or wrote it; and the
-// mutex that guards them, which the save takes once it holds the file lock.
+// What a save writes: the repository's file, its limits, and its memory.
 struct SaveTarget {
   std::filesystem::path file;
   RepositoryLimits limits;
-  std::mutex* memory;
-  AttributeTable* attributes;
-  bool* syncedExists;
+  RepositoryMemory* memory;
 };
 
 // Runs every step; on success the attributes are what the file now holds,
