@@ -41,16 +41,6 @@ using RepositoryFileSystemTest = HostTest;
 
 #if defined(__linux__)
 
-// The names in a folder.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The value of an extended attribute, or nothing when the file has none of
 // that name.
 std::optional<std::string> Attribute(const fs::path& file, const char* name) {
