@@ -10,6 +10,19 @@
 // gives up. The journal is off. The counters give each phase in seconds;
 // bench/compare_revisions runs this program built from two revisions side by
 // side.
+//
+// What the records in front of objects buy (the class allocator's block
+// holds the object's record before the object; no_records_in_front.patch
+// takes every record from the registry instead), seconds, min / median / max
+// of 9 runs each on cores 10 to 14 of the shared machine, with this command (one line):
+//
+//   taskset -c 10-14 bench/compare_revisions --runs 9
+//       --patch bench/machinery/no_records_in_front.patch object_bookkeeping_bench
+//
+// teardown 0.826 / 0.944 / 1.193 with them, 0.960 / 1.040 / 1.194 without
+// (1.10 times); building 3.92 / 4.35 / 4.65 against 4.35 / 4.47 / 5.30
+// (1.03 times); the search 0.689 / 0.786 / 0.890 against 0.705 / 0.768 /
+// 1.009 (no difference). An earlier series of 7 gave teardown 1.23 times.
 #include <benchmark/benchmark.h>
 
 #include <memory>
