@@ -21,7 +21,7 @@
 //       -- '--benchmark_filter=BM_HighlightObject/1000$'
 //
 // at 10,000 paths 833.4 / 850.4 / 981 with them, 889.5 / 932.3 / 1,066
-// without (1.10 times; 1.08 in an earlier series of 7). At 100 and 1,000
+// without (1.10 times; 1.08 and 1.09 in series of 7 and 11). At 100 and 1,000
 // paths (7 runs) the two are alike within the noise: 784.9 and 841.4 median
 // with them, 762.4 and 822.9 without.
 #include <benchmark/benchmark.h>

@@ -21,8 +21,11 @@
 //
 // teardown 0.826 / 0.944 / 1.193 with them, 0.960 / 1.040 / 1.194 without
 // (1.10 times); building 3.92 / 4.35 / 4.65 against 4.35 / 4.47 / 5.30
-// (1.03 times); the search 0.689 / 0.786 / 0.890 against 0.705 / 0.768 /
-// 1.009 (no difference). An earlier series of 7 gave teardown 1.23 times.
+// (1.03 times); the whole round 5.53 / 6.19 / 6.39 against 6.14 / 6.30 /
+// 7.21 (1.02 times). Two other series (of 7 and 9) gave teardown 1.23 and
+// 1.14 times, building 1.18 and 1.00, the round 1.22 and 1.03. The search
+// alone is a little faster without them in all three (0.93 to 0.98 times:
+// 0.689 / 0.786 / 0.890 with them, 0.705 / 0.768 / 1.009 without here).
 #include <benchmark/benchmark.h>
 
 #include <memory>
