@@ -9,8 +9,6 @@
 # lies inside another repository's work tree, and one that no longer fits
 # stops the run; and --patch takes the first name for a benchmark when
 # bench/ has a program of that name, else for the revision. Builds nothing.
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
@@ -28,10 +26,11 @@ def check(condition, what):
 
 
 def load(script):
-    loader = importlib.machinery.SourceFileLoader("compare_revisions", script)
-    spec = importlib.util.spec_from_loader("compare_revisions", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The script has no .py name to import it by: its code runs in a module of its own.
+    module = types.ModuleType("compare_revisions")
+    module.__file__ = script
+    with open(script) as source:
+        exec(compile(source.read(), script, "exec"), module.__dict__)
     return module
 
 
