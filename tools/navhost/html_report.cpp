@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "tools/navhost/ci_reports.h"
+#include "tools/navhost/diagnostics.h"
+
 namespace navhost {
 
 namespace {
@@ -87,11 +90,6 @@ std::string ScriptData(const Json& data) {
   return safe;
 }
 
-std::string StringOr(const Json& object, const char* name, const std::string& fallback = "") {
-  const auto found = object.find(name);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
-}
-
 // The mark of a step: "failed", "todo" (a known failure), "passed" (its
 // expect held) or "ran" (it expects nothing).
 std::string StepStatus(const Json& step) {
@@ -100,32 +98,9 @@ std::string StepStatus(const Json& step) {
   return step.contains("expect") ? "passed" : "ran";
 }
 
-// "FILE:5:15", or the file alone when the place is not known.
-std::string Place(const std::string& source, const Json& mismatch) {
-  if (!mismatch.contains("line")) return source;
-  return source + ":" + std::to_string(mismatch.value("line", 0)) + ":" +
-         std::to_string(mismatch.value("column", 0));
-}
-
-// A name as a segment of a JSON pointer ('~' as "~0", '/' as "~1").
-std::string PointerSegment(const std::string& name) {
-  std::string segment;
-  for (const char c : name) {
-    if (c == '~') {
-      segment += "~0";
-    } else if (c == '/') {
-      segment += "~1";
-    } else {
-      segment += c;
-    }
-  }
-  return segment;
-}
-
-// Whether `mismatch` points at `member` of the step's expect (or below it).
-bool PointsAt(const Json& mismatch, const std::string& member) {
+// Whether `mismatch` points at `at` ("/expect/NAME" or below it) in its step.
+bool PointsAt(const Json& mismatch, const std::string& at) {
   const std::string pointer = StringOr(mismatch, "pointer");
-  const std::string at = "/expect/" + member;
   const std::size_t found = pointer.rfind(at);
   if (found == std::string::npos) return false;
   const std::size_t end = found + at.size();
@@ -167,10 +142,10 @@ std::string ExpectTable(const std::string& source, const Json& step) {
   const Json expected = step.value("expected", Json::object());
   const Json mismatches = step.value("mismatches", Json::array());
   std::vector<bool> shown(mismatches.size(), false);
-  const auto matching = [&](const std::string& member) {
+  const auto matching = [&](const std::string& at) {
     std::vector<const Json*> found;
     for (std::size_t i = 0; i < mismatches.size(); ++i) {
-      if (!shown[i] && PointsAt(mismatches[i], member)) {
+      if (!shown[i] && PointsAt(mismatches[i], at)) {
         shown[i] = true;
         found.push_back(&mismatches[i]);
       }
@@ -179,10 +154,10 @@ std::string ExpectTable(const std::string& source, const Json& step) {
   };
   std::string rows;
   for (const auto& member : expected.items()) {
-    const std::string segment = PointerSegment(member.key());
+    const std::string at = Member("/expect", member.key());
     if (member.key() == "journal" && member.value().is_array()) {
       for (std::size_t i = 0; i < member.value().size(); ++i) {
-        const std::vector<const Json*> missed = matching(segment + "/" + std::to_string(i));
+        const std::vector<const Json*> missed = matching(Element(at, i));
         std::string actual = "<em>made</em>";
         if (!missed.empty())
           actual = missed[0]->contains("got") ? Code((*missed[0])["got"]) : "<em>not made</em>";
@@ -191,8 +166,8 @@ std::string ExpectTable(const std::string& source, const Json& step) {
       }
       continue;
     }
-    rows += ExpectRow(source, member.key(), member.value(), Actual(step, member.key()),
-                      matching(segment));
+    rows +=
+        ExpectRow(source, member.key(), member.value(), Actual(step, member.key()), matching(at));
   }
   for (std::size_t i = 0; i < mismatches.size(); ++i) {
     if (shown[i]) continue;
@@ -210,25 +185,6 @@ std::string ExpectTable(const std::string& source, const Json& step) {
 
 std::string FactRow(const std::string& name, const std::string& value) {
   return "<tr><th scope=\"row\">" + HtmlText(name) + "</th><td>" + value + "</td></tr>\n";
-}
-
-// What failed in a run outside its steps, one message each.
-std::vector<std::string> RunProblems(const Json& run) {
-  std::vector<std::string> problems;
-  for (const Json& error : run.value("errors", Json::array()))
-    problems.push_back(StringOr(error, "message"));
-  if (run.contains("stopped")) problems.push_back(StringOr(run["stopped"], "message"));
-  const Json leaks = run.value("leaks", Json::object());
-  for (const Json& object : leaks.value("objects", Json::array())) {
-    problems.push_back("still alive at exit: " + StringOr(object, "class") + " #" +
-                       std::to_string(object.value("serial", 0)) + " (" +
-                       std::to_string(object.value("references", 0)) + " references)");
-  }
-  const std::size_t bstrs = leaks.value("bstrs", std::size_t{0});
-  if (bstrs > 0) problems.push_back("still alive at exit: " + std::to_string(bstrs) + " BSTRs");
-  for (const Json& fault : run.value("unfired", Json::array()))
-    problems.push_back(StringOr(fault, "message"));
-  return problems;
 }
 
 // The page as it is built: its HTML and the data its script draws from
@@ -345,7 +301,7 @@ tr.mismatch > th, tr.mismatch .verdict { color: var(--fail); }
 code, pre, .calls { font: 12px/1.4 ui-monospace, monospace; white-space: pre-wrap;
   word-break: break-all; }
 .place { color: var(--muted); }
-ul.problems { color: var(--fail); }
+ul.problems { color: var(--fail); white-space: pre-line; }
 .tree ul { list-style: none; margin: 0; padding-left: 1.2rem; border-left: 1px dotted var(--line); }
 .tree > ul { border-left: 0; padding-left: .2rem; }
 .tree summary { cursor: pointer; }
