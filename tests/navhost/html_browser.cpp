@@ -129,7 +129,8 @@ class HtmlBrowserTest : public HostTest {
 
 // A car of two axles with two wheels each, a wheel highlighted; the step
 // expects a status it does not get, and its note and the description hold
-// markup that must show as text.
+// markup that must show as text, as does the repository name a second step
+// reads, which its journal (in the page's data block) holds.
 nlohmann::json FailingHighlight() {
   const std::string markup = "</script><img src=x onerror=alert(1)>";
   return {
@@ -147,15 +148,17 @@ nlohmann::json FailingHighlight() {
          {"adapter", "H"},
          {"objects", {"Wheel"}},
          {"note", markup},
-         {"expect", {{"status", "E_FAIL"}}}}}}};
+         {"expect", {{"status", "E_FAIL"}}}},
+        {{"verb", "get-list"}, {"repo", markup}, {"keys", {"A"}}}}}};
 }
 
 // What the test's copy of the page does once the page's own script ran: it
-// opens the journal, filters it, and asks the tree's finder for a wheel.
+// opens the journals, filters the first, and asks the tree's finder for a
+// wheel.
 constexpr const char* kFilterAndFind = R"(
 (function () {
-  var journal = document.querySelector('details.journal');
-  journal.open = true;
+  var journals = document.querySelectorAll('details.journal'), journal = journals[0];
+  journals.forEach(function (details) { details.open = true; });
   setTimeout(function () {
     var input = journal.querySelector('input.filter');
     input.value = '*GetParentOccurrence(/Car/Axle.2*';
@@ -198,7 +201,11 @@ TEST_F(HtmlBrowserTest, AFailingRunsPageLoadsCleanAndShowsItsFailingStepAndLitOc
   ASSERT_TRUE(Load(Driven(page, kFilterAndFind), loaded, why)) << why;
   EXPECT_EQ(loaded.console, "");
   EXPECT_TRUE(Holds(loaded.dom, "<p class=\"count\">4 of "));
-  EXPECT_EQ(Count(loaded.dom, "<li value="), 4U);
+  // Four calls of the first journal match; the second shows its two whole.
+  EXPECT_EQ(Count(loaded.dom, "<li value="), 6U);
+  EXPECT_TRUE(Holds(loaded.dom,
+                    "<li value=\"1\">ZYNSysInstantiateSettingRepository(&lt;/script&gt;"
+                    "&lt;img src=x onerror=alert(1)&gt;) -&gt; E_INVALIDARG</li>"));
   EXPECT_TRUE(Holds(loaded.dom,
                     "\">ZYNIImmOccurrenceNavigate::GetParentOccurrence(/Car/Axle.2/"
                     "Wheel.2) -&gt; S_OK, /Car/Axle.2</li>"));
