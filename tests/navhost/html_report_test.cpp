@@ -181,7 +181,14 @@ TEST_F(HtmlReportTest, ALargeRunIsCutToThePagesBounds) {
                           {"results", {{"value", longText}}},
                           {"ok", true},
                           {"unasserted", Json::array()},
-                          {"journal", journal}});
+                          {"journal", journal},
+                          {"expected", {{"value", "b"}}},
+                          {"mismatches",
+                           {{{"result", "value"},
+                             {"expected", "b"},
+                             {"got", longText},
+                             {"message", "value: expected \"b\", got \"" + longText + "\""},
+                             {"pointer", "/steps/0/expect/value"}}}}});
   const std::string page = navhost::HtmlReport({run});
   EXPECT_THAT(page, Not(HasSubstr(longText)));
   EXPECT_THAT(page, HasSubstr(std::string(navhost::kHtmlValueChars - 1, 'a') + " \xE2\x80\xA6 (" +

@@ -120,7 +120,7 @@ std::string ExpectRow(const std::string& source, const std::string& member, cons
   for (const Json* mismatch : mismatches) {
     row += R"(<div class="verdict"><span class="place">)" +
            HtmlText(Place(source, *mismatch) + ": at " + StringOr(*mismatch, "pointer")) +
-           "</span> " + HtmlText(StringOr(*mismatch, "message")) + "</div>";
+           "</span> " + HtmlText(Cut(StringOr(*mismatch, "message"), kHtmlValueChars)) + "</div>";
   }
   return row + "</td></tr>\n";
 }

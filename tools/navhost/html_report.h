@@ -16,12 +16,11 @@
 //
 // What the page holds is bounded, so that a large run still makes a page a
 // browser opens at once: a value (an argument, a result, an expected value)
-// shows its first kHtmlValueChars characters; a step's journal holds its first
-// kHtmlJournalCalls calls; a tree holds what the report's picture data holds
-// (picture.h). The script builds a branch's children only when the branch is
-// first opened, kHtmlBranchPage at a time, and a journal's lines only when it
-// is opened, kHtmlJournalPage at a time, so that the browser's work follows
-// what its reader opens, not the size of the run.
+// and a mismatch's message show their first kHtmlValueChars characters; a step's journal holds its
+// first kHtmlJournalCalls calls; a tree holds what the report's picture data holds (picture.h). The
+// script builds a branch's children only when the branch is first opened, kHtmlBranchPage at a
+// time, and a journal's lines only when it is opened, kHtmlJournalPage at a time, so that the
+// browser's work follows what its reader opens, not the size of the run.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_HTML_REPORT_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_HTML_REPORT_H
 
