@@ -127,29 +127,33 @@ class HtmlBrowserTest : public HostTest {
   }
 };
 
-// A car of two axles with two wheels each, a wheel highlighted; the step
+// A car of two axles with two wheels each and a body with a door, a wheel
+// highlighted (the body folds); the step
 // expects a status it does not get, and its note and the description hold
 // markup that must show as text, as does the repository name a second step
 // reads, which its journal (in the page's data block) holds.
 nlohmann::json FailingHighlight() {
   const std::string markup = "</script><img src=x onerror=alert(1)>";
-  return {
-      {"description", markup},
-      {"structure",
-       {{"references",
-         {{"Car", {"Axle", "Axle"}}, {"Axle", {"Wheel", "Wheel"}}, {"Wheel", {{"type", "Part"}}}}},
-        {"trees", {{"Tree", {{"open", {"Car"}}}}}}}},
-      {"frame",
-       {{"objects", {"Session"}},
-        {"editors", {{"Main", {{"path", {"Session", "/Car"}}}}}},
-        {"adapters", {{"H", {{"editor", "Main"}, {"in", "Tree"}}}}}}},
-      {"steps",
-       {{{"verb", "highlight"},
-         {"adapter", "H"},
-         {"objects", {"Wheel"}},
-         {"note", markup},
-         {"expect", {{"status", "E_FAIL"}}}},
-        {{"verb", "get-list"}, {"repo", markup}, {"keys", {"A"}}}}}};
+  return {{"description", markup},
+          {"structure",
+           {{"references",
+             {{"Car", {"Axle", "Axle", "Body"}},
+              {"Axle", {"Wheel", "Wheel"}},
+              {"Body", {"Door"}},
+              {"Wheel", {{"type", "Part"}}},
+              {"Door", {{"type", "Part"}}}}},
+            {"trees", {{"Tree", {{"open", {"Car"}}}}}}}},
+          {"frame",
+           {{"objects", {"Session"}},
+            {"editors", {{"Main", {{"path", {"Session", "/Car"}}}}}},
+            {"adapters", {{"H", {{"editor", "Main"}, {"in", "Tree"}}}}}}},
+          {"steps",
+           {{{"verb", "highlight"},
+             {"adapter", "H"},
+             {"objects", {"Wheel"}},
+             {"note", markup},
+             {"expect", {{"status", "E_FAIL"}}}},
+            {{"verb", "get-list"}, {"repo", markup}, {"keys", {"A"}}}}}};
 }
 
 // What the test's copy of the page does once the page's own script ran: it
@@ -190,6 +194,7 @@ TEST_F(HtmlBrowserTest, AFailingRunsPageLoadsCleanAndShowsItsFailingStepAndLitOc
                     "\"E_FAIL\"</code></td><td><code>\"S_OK\"</code></td>"));
   // The small tree is drawn whole by the script, its four wheels lit.
   EXPECT_EQ(Count(loaded.dom, "<mark class=\"lit\">Wheel.1</mark>"), 2U);
+  EXPECT_EQ(Count(loaded.dom, "<li class=\"folded\">(2 occurrences folded)</li>"), 1U);
   EXPECT_TRUE(Holds(loaded.dom,
                     "<mark class=\"lit\">Wheel.2</mark><span class=\"occ\">"
                     "/Car/Axle.2/Wheel.2</span>"));
