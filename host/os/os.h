@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -275,11 +276,24 @@ ZYNHOST_API std::filesystem::path NullDevice();
 // variables; waits for it to end and puts its exit status into *exitStatus
 // (128 + the signal number when a signal ended it). Its standard streams are
 // this process's, or the files `streams` names. Each argument reaches the
-// child as it was given (spaces, quotes and backslashes included).
+// child as it was given (spaces, quotes and backslashes included). On POSIX
+// systems the child starts with no signal blocked and SIGINT and SIGTERM at
+// their default action, whatever the calling thread blocks or this process
+// handles. `started`, when given, is called with the child's process id right
+// after it started and before the wait (not at all when it could not start),
+// so that the caller can signal a child it is waiting for.
 ZYNHOST_API std::error_code RunProcess(const std::filesystem::path& program,
                                        const std::vector<std::string>& arguments,
                                        const std::vector<EnvironmentEntry>& extraEnvironment,
-                                       const StandardStreams& streams, int* exitStatus);
+                                       const StandardStreams& streams,
+                                       const std::function<void(std::uint64_t)>& started,
+                                       int* exitStatus);
+inline std::error_code RunProcess(const std::filesystem::path& program,
+                                  const std::vector<std::string>& arguments,
+                                  const std::vector<EnvironmentEntry>& extraEnvironment,
+                                  const StandardStreams& streams, int* exitStatus) {
+  return RunProcess(program, arguments, extraEnvironment, streams, {}, exitStatus);
+}
 inline std::error_code RunProcess(const std::filesystem::path& program,
                                   const std::vector<std::string>& arguments,
                                   const std::vector<EnvironmentEntry>& extraEnvironment,

@@ -570,12 +570,47 @@ class SpawnFileActions {
   int error_;  // after actions_, which the initialisation fills
 };
 
+// The spawn attributes that start a child with no signal blocked and SIGINT
+// and SIGTERM at their default action: a thread that keeps the stop signals
+// for a watcher of its own, or a process that handles them, would otherwise
+// hand its mask and the signals it ignores down to the child.
+class SpawnSignals {
+ public:
+  SpawnSignals() : error_(::posix_spawnattr_init(&attributes_)) {}
+  SpawnSignals(const SpawnSignals&) = delete;
+  SpawnSignals& operator=(const SpawnSignals&) = delete;
+  ~SpawnSignals() {
+    if (error_ == 0) ::posix_spawnattr_destroy(&attributes_);
+  }
+
+  int Reset() {
+    if (error_ != 0) return error_;
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    if (int failed = ::posix_spawnattr_setsigmask(&attributes_, &none); failed != 0) return failed;
+    if (int failed = ::posix_spawnattr_setsigdefault(&attributes_, &stops); failed != 0) {
+      return failed;
+    }
+    return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  const posix_spawnattr_t* Get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  int error_;  // after attributes_, which the initialisation fills
+};
+
 }  // namespace
 
 std::error_code RunProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments,
                            const std::vector<EnvironmentEntry>& extraEnvironment,
-                           const StandardStreams& streams, int* exitStatus) {
+                           const StandardStreams& streams,
+                           const std::function<void(std::uint64_t)>& started, int* exitStatus) {
   if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
 
   std::vector<std::string> argumentTexts;
@@ -615,10 +650,13 @@ std::error_code RunProcess(const std::filesystem::path& program,
   if (const int failed = actions.Redirect(streams); failed != 0) {
     return {failed, std::system_category()};
   }
+  SpawnSignals signals;
+  if (const int failed = signals.Reset(); failed != 0) return {failed, std::system_category()};
   pid_t child = 0;
-  const int spawnError =
-      ::posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), envp.data());
+  const int spawnError = ::posix_spawn(&child, program.c_str(), actions.Get(), signals.Get(),
+                                       argv.data(), envp.data());
   if (spawnError != 0) return {spawnError, std::system_category()};
+  if (started) started(static_cast<std::uint64_t>(child));
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {

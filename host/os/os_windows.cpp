@@ -687,7 +687,8 @@ class InheritedHandles {
 std::error_code RunProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments,
                            const std::vector<EnvironmentEntry>& extraEnvironment,
-                           const StandardStreams& streams, int* exitStatus) {
+                           const StandardStreams& streams,
+                           const std::function<void(std::uint64_t)>& started, int* exitStatus) {
   if (exitStatus == nullptr) return std::make_error_code(std::errc::invalid_argument);
 
   std::wstring commandLine = QuotedArgument(program.wstring());
@@ -734,6 +735,7 @@ std::error_code RunProcess(const std::filesystem::path& program,
     return LastError();
   }
   ::CloseHandle(process.hThread);
+  if (started) started(process.dwProcessId);
   std::error_code error;
   DWORD code = 0;
   if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||

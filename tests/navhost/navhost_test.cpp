@@ -1779,37 +1779,47 @@ int WaitForLiveInGroup(pid_t group, int wanted, bool atLeast, std::chrono::milli
 
 // Each scenario saves a repository whose lock the test holds, so that it
 // waits for a minute unless the interrupt stops it: a scenario that ran on
-// would still be there seconds after the suite was interrupted.
-TEST_F(NavhostTest, AnInterruptedSuiteStopsItsScenarios) {
-  const std::filesystem::path suite = SettingsDir() / "suite";
-  for (const char* name : {"1.json", "2.json"}) WriteFile(suite / name, kSaves);
-  const std::filesystem::path folder = SettingsDir() / "kept";
-  std::filesystem::create_directories(folder / "settings");
-  zynhost::os::FileLock held;
-  ASSERT_FALSE(held.Acquire(folder / "settings" / ".R.json.lock"));
-  const std::string path = suite.string();
-  const std::string kept = folder.string();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setpgid(0, 0);
-    setenv("ZYNHOST_LOCK_TIMEOUT_MS", "60000", 1);
-    execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", kept.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+// would still be there seconds after the suite was interrupted. The signal
+// goes to the suite's whole process group, as an interrupt at the terminal
+// does, or to the suite alone, as a job controller or a supervisor sends it:
+// either way the suite dies of it, and its scenarios with it.
+class InterruptedSuiteTest : public NavhostTest {
+ protected:
+  void Interrupt(int signal, bool wholeGroup) {
+    const std::filesystem::path suite = SettingsDir() / "suite";
+    for (const char* name : {"1.json", "2.json"}) WriteFile(suite / name, kSaves);
+    const std::filesystem::path folder = SettingsDir() / "kept";
+    std::filesystem::create_directories(folder / "settings");
+    zynhost::os::FileLock held;
+    ASSERT_FALSE(held.Acquire(folder / "settings" / ".R.json.lock"));
+    const std::string path = suite.string();
+    const std::string kept = folder.string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setpgid(0, 0);
+      setenv("ZYNHOST_LOCK_TIMEOUT_MS", "60000", 1);
+      execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", kept.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(child, child);
+    // The suite and its first scenario (scenarios that share a settings folder
+    // run one after the other).
+    EXPECT_GE(WaitForLiveInGroup(child, 2, true, std::chrono::seconds(30)), 2);
+    kill(wholeGroup ? -child : child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(WaitForLiveInGroup(child, 0, false, std::chrono::seconds(10)), 0)
+        << "a scenario of the suite runs on after the signal";
+    kill(-child, SIGKILL);
   }
-  setpgid(child, child);
-  // The suite and its first scenario (scenarios that share a settings folder
-  // run one after the other).
-  EXPECT_GE(WaitForLiveInGroup(child, 2, true, std::chrono::seconds(30)), 2);
-  kill(-child, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_EQ(WaitForLiveInGroup(child, 0, false, std::chrono::seconds(10)), 0)
-      << "a scenario of the suite runs on after the interrupt";
-  kill(-child, SIGKILL);
-}
+};
+
+TEST_F(InterruptedSuiteTest, AnInterruptedSuiteStopsItsScenarios) { Interrupt(SIGINT, true); }
+
+TEST_F(InterruptedSuiteTest, ASuiteTerminatedAloneStopsItsScenarios) { Interrupt(SIGTERM, false); }
 
 // An output error in the middle of a suite stops it: no scenario starts
 // after the one whose report could not be written.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -99,16 +100,23 @@ RemoveOnSignal::~RemoveOnSignal() {
 #endif
 }
 
-void UnblockStopSignals() {
-#ifndef _WIN32
-  const sigset_t waited = WaitedSignals();
-  pthread_sigmask(SIG_UNBLOCK, &waited, nullptr);
-#endif
-}
-
 void RemoveOnSignal::Watch(const std::filesystem::path& folder) {
   const std::lock_guard<std::mutex> lock(mutex_);
   folder_ = folder;
+}
+
+void RemoveOnSignal::BeforeRemoval(std::function<void(int)> stop) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stop_ = std::move(stop);
+}
+
+void RemoveOnSignal::Stop(int signal) {
+  std::function<void(int)> stop;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop = stop_;
+  }
+  if (stop) stop(signal);
 }
 
 void RemoveOnSignal::RemoveFolder() {
@@ -134,6 +142,7 @@ void RemoveOnSignal::WatchLoop() {
     int signal = 0;
     if (sigwait(&waited, &signal) != 0) continue;
     if (stopping.load()) return;
+    Stop(signal);
     RemoveFolder();
     if (caught.load() != 0) {  // a handler waits for the removal and raises its signal
       removed.store(true);
@@ -153,6 +162,7 @@ void RemoveOnSignal::WatchLoop() {
   while (!stopping.load()) {
     wake_.wait_for(lock, std::chrono::milliseconds(10));
     if (caught.load() == 0) continue;
+    Stop(caught.load());
     RemoveFolder();
     removed.store(true);
     return;

@@ -8,13 +8,16 @@
 // middle of its own work while the folder goes; a handler only hands SIGABRT
 // (and, elsewhere, every signal) to it and waits at most two seconds.
 // One lives at a time; the handlers that were there before come back when it
-// goes.
+// goes. Threads made after it keep SIGINT and SIGTERM blocked; the child
+// processes they start have them unblocked again (zynhost::os::RunProcess
+// starts every child so).
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SIGNAL_CLEANUP_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SIGNAL_CLEANUP_H
 
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -34,13 +37,19 @@ class RemoveOnSignal {
 
   // The folder to remove (set once it exists, or just before).
   void Watch(const std::filesystem::path& folder);
+  // What the watcher does first when SIGINT or SIGTERM stops the run, given
+  // the signal: stop what the run started, say, before the folder goes and
+  // the process dies. `stop` must outlive this RemoveOnSignal.
+  void BeforeRemoval(std::function<void(int)> stop);
 
  private:
   void WatchLoop();
+  void Stop(int signal);
   void RemoveFolder();
 
-  std::mutex mutex_;  // guards folder_
+  std::mutex mutex_;  // guards folder_ and stop_
   std::filesystem::path folder_;
+  std::function<void(int)> stop_;
   void (*previous_[3])(int) = {};
 #ifdef _WIN32
   std::mutex wakeMutex_;
@@ -50,13 +59,6 @@ class RemoveOnSignal {
 #endif
   std::thread watcher_;
 };
-
-// Lets SIGINT and SIGTERM reach the calling thread, which a live
-// RemoveOnSignal blocks in the threads made after it: a thread that starts
-// child processes calls it first, so that they start with the signals as a
-// process normally has them (a child inherits its starter's mask) and die of
-// an interrupt. The handler still hands the signal to the watcher.
-void UnblockStopSignals();
 
 }  // namespace navhost
 

@@ -3,12 +3,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+// POSIX declares kill here, not in <csignal>.
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
+#endif
 
 #include "host/os/os.h"
 #include "tools/navhost/checked_output.h"
@@ -67,6 +76,72 @@ std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const Run
   return arguments;
 }
 
+// The scenarios' processes that run, so that a suite stopped by SIGINT or
+// SIGTERM stops them too: the signal reaches the whole process group on an
+// interrupt at the terminal, but only the suite when it is sent to it alone,
+// and a scenario that a worker starts while the suite dies would miss it
+// either way. Once Stop has begun no scenario starts; a start already under
+// way has reported its process before Stop signals the children.
+class Children {
+ public:
+  // False once the suite stops: the scenario must not start. Otherwise a
+  // start is under way until Started or NotStarted ends it.
+  bool Starting() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return false;
+    ++starting_;
+    return true;
+  }
+  void Started(std::uint64_t id) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running_.push_back(id);
+    --starting_;
+    changed_.notify_all();
+  }
+  void NotStarted() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --starting_;
+    changed_.notify_all();
+  }
+  // The child `id` has ended and been waited for.
+  void Ended(std::uint64_t id) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running_.erase(std::remove(running_.begin(), running_.end(), id), running_.end());
+    changed_.notify_all();
+  }
+  bool Stopping() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+  }
+
+  // Starts no more children and hands `signal` to those that run; waits up
+  // to two seconds for them to end, then kills those left and waits for
+  // them (briefly: a killed child ends at once). On Windows an interrupt at
+  // the console reaches every process attached to it, and there is no
+  // signal to send: the children that run are left to end of it.
+  void Stop(int signal) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    changed_.wait(lock, [&] { return starting_ == 0; });
+#ifndef _WIN32
+    for (const std::uint64_t id : running_) ::kill(static_cast<pid_t>(id), signal);
+    const auto ended = [&] { return running_.empty(); };
+    if (changed_.wait_for(lock, std::chrono::seconds(2), ended)) return;
+    for (const std::uint64_t id : running_) ::kill(static_cast<pid_t>(id), SIGKILL);
+    changed_.wait_for(lock, std::chrono::seconds(1), ended);
+#else
+    static_cast<void>(signal);
+#endif
+  }
+
+ private:
+  std::mutex mutex_;  // guards all that follows
+  std::condition_variable changed_;
+  bool stopping_ = false;
+  int starting_ = 0;
+  std::vector<std::uint64_t> running_;
+};
+
 // The children's work: a pool of threads takes the scenarios in input order
 // and runs each to its end; the printing thread waits for them one by one.
 // A scenario starts only while fewer than `jobs` of those before it wait to
@@ -75,10 +150,11 @@ std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const Run
 class Pool {
  public:
   Pool(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& options,
-       std::filesystem::path folder)
+       std::filesystem::path folder, Children& children)
       : scenarios_(scenarios),
         options_(options),
         folder_(std::move(folder)),
+        children_(children),
         finished_(scenarios.size()),
         window_(std::max<std::size_t>(options.jobs, 1)) {
     const std::size_t workers = std::min(window_, scenarios.size());
@@ -121,8 +197,11 @@ class Pool {
   }
 
  private:
+  // A worker keeps SIGINT and SIGTERM blocked, as the suite's other threads
+  // do, so that they reach the signal watcher alone; its children start with
+  // them unblocked. Once the suite stops by a signal, a worker records
+  // nothing more: the suite dies of the signal without printing.
   void Work() {
-    UnblockStopSignals();
     for (;;) {
       const std::size_t i = next_++;
       if (i >= scenarios_.size()) return;
@@ -140,11 +219,26 @@ class Pool {
         const zynhost::os::StandardStreams streams{
             scenario.file == "-" ? folder_ / "stdin.json" : zynhost::os::NullDevice(), Output(i),
             Errors(i)};
+        if (!children_.Starting()) return;
+        std::uint64_t child = 0;
+        bool started = false;
         const std::error_code error = zynhost::os::RunProcess(
             options_.program,
             ChildArguments(scenario, options_.run,
                            options_.reports ? Document(i) : std::filesystem::path()),
-            {}, streams, &result.exit);
+            {}, streams,
+            [&](std::uint64_t id) {
+              child = id;
+              started = true;
+              children_.Started(id);
+            },
+            &result.exit);
+        if (started) {
+          children_.Ended(child);
+        } else {
+          children_.NotStarted();
+        }
+        if (children_.Stopping()) return;
         if (error) result.problem = "cannot run navhost: " + error.message();
       }
       std::lock_guard<std::mutex> lock(mutex_);
@@ -157,6 +251,7 @@ class Pool {
   const std::vector<SuiteScenario>& scenarios_;
   const SuiteOptions& options_;
   const std::filesystem::path folder_;
+  Children& children_;
   std::mutex mutex_;  // guards finished_, printed_ and stop_
   std::condition_variable changed_;
   std::vector<Finished> finished_;
@@ -195,8 +290,12 @@ std::size_t DefaultJobs() {
 
 int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& options,
              std::ostream& out, std::ostream& err, std::vector<Json>& runs) {
+  Children children;  // outlives the signal watcher, which stops them
   std::unique_ptr<RemoveOnSignal> cleanup;
-  if (options.run.removeOnSignal) cleanup = std::make_unique<RemoveOnSignal>();
+  if (options.run.removeOnSignal) {
+    cleanup = std::make_unique<RemoveOnSignal>();
+    cleanup->BeforeRemoval([&children](int signal) { children.Stop(signal); });
+  }
   const std::filesystem::path folder = MakeTemporaryFolder(cleanup.get());
   const FolderRemoval removal(folder);
   {
@@ -212,7 +311,7 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
   Json documents = Json::array();
   std::unique_ptr<TapWriter> tap;
   if (options.tap) tap = std::make_unique<TapWriter>(out);
-  Pool pool(scenarios, effective, folder);
+  Pool pool(scenarios, effective, folder, children);
   for (std::size_t i = 0; i < scenarios.size(); ++i) {
     const Finished finished = pool.Wait(i);
     const std::string printed = AsPrinted(TakeFile(pool.Output(i)));
