@@ -10,7 +10,7 @@
 #include <numeric>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/host_test.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
