@@ -603,9 +603,9 @@ TEST_F(NavhostTest, AMissedJournalCallListsTheClosestCallsTheStepMade) {
 // navigator window. A step that expects the answer it will get is not warned.
 TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
   const std::string scene = R"("structure": {"references": {"Car": ["Wheel"], "Wheel": []},
-      "trees": {"Tree": {"open": ["Car"]}}},
+      "trees": {"Tree": {"open": ["Car"]}}, "sets": {"S": ["Car"]}},
     "frame": {"objects": ["T"], "editors": {"E": {}, "F": {}},
-      "windows": {"N": {"editor": "F", "navigator": true, "root": "Car"}},
+      "windows": {"N": {"editor": "F", "navigator": true, "root": "S"}},
       "adapters": {"Alone": {"editor": "E"}, "InObject": {"editor": "E", "in": "T"},
                    "InTree": {"editor": "E", "in": "Tree"}, "Shown": {"editor": "F"}}})";
   const struct {
@@ -637,6 +637,18 @@ TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
     const Outcome run = Navhost({"run", file});
     EXPECT_THAT(run.err, testing::StartsWith(check.err));
     EXPECT_THAT(run.out, HasSubstr("  status     E_NOINTERFACE\n"));
+    // Under --json the warning is in the document too, check's and run's.
+    for (const char* command : {"check", "run"}) {
+      SCOPED_TRACE(command);
+      const Outcome json = Navhost({command, file, "--json"});
+      const nlohmann::json warnings = nlohmann::json::parse(json.out).at("warnings");
+      ASSERT_EQ(warnings.size(), 1U);
+      EXPECT_EQ(warnings[0].at("pointer"), "/steps/0/adapter");
+      EXPECT_EQ(warnings[0].at("step"), 1);
+      EXPECT_EQ(warnings[0].at("line"), 6);
+      EXPECT_EQ(warnings[0].at("column"), 121);
+      EXPECT_THAT(warnings[0].at("message").get<std::string>(), HasSubstr("E_NOINTERFACE"));
+    }
   }
 }
 
@@ -1775,12 +1787,13 @@ TEST_F(NavhostTest, AnInterruptedSuiteStopsItsScenarios) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setpgid(0, 0);
+    // With its journal kept, each scenario runs for most of a second.
     execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", folder.c_str(),
-          static_cast<char*>(nullptr));
+          "--journal", static_cast<char*>(nullptr));
     _exit(127);
   }
   setpgid(child, child);
-  usleep(200000);  // the first scenario runs for most of a second
+  usleep(200000);  // the first scenario is still running
   kill(-child, SIGINT);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
