@@ -19,31 +19,37 @@ namespace navhost {
 namespace {
 
 // The frame's state that the steps change, as far as it is known.
-struct FrameState {
-  Json editor;  // the current editor's name, or null for none
+struct FrameSoFar {
+  std::string editor;  // the current editor's name, or "" for none
   bool editorKnown = true;
-  Json navigator;  // the current 3D navigator window's name, or null
+  std::string navigator;  // the current 3D navigator window's name, or ""
   bool navigatorKnown = true;
   std::set<std::string> pathsChanged;  // editors whose active path a step set
 };
 
-FrameState StartState(const Json& frame) {
-  FrameState state;
+// The name in `object[member]`, or "" for none (absent or null).
+std::string NameOrNone(const Json& object, const char* member) {
+  const Json value = object.value(member, Json());
+  return value.is_string() ? value.get<std::string>() : "";
+}
+
+FrameSoFar StartState(const Json& frame) {
+  FrameSoFar state;
   const Json current = frame.value("current", Json::object());
-  state.editor = current.value("editor", Json());
-  state.navigator = current.value("navigator", Json());
+  state.editor = NameOrNone(current, "editor");
+  state.navigator = NameOrNone(current, "navigator");
   return state;
 }
 
 // What the steps that change the frame do to `state`.
-void Follow(const Json& step, FrameState& state) {
+void Follow(const Json& step, FrameSoFar& state) {
   const std::string verb = step.value("verb", "");
   if (verb == "set-current") {
-    if (step.contains("editor")) state.editor = step["editor"];
-    if (step.contains("navigator")) state.navigator = step["navigator"];
+    if (step.contains("editor")) state.editor = NameOrNone(step, "editor");
+    if (step.contains("navigator")) state.navigator = NameOrNone(step, "navigator");
   } else if (verb == "set-path") {
     state.pathsChanged.insert(step.value("editor", ""));
-  } else if (verb == "close-editor" && step.value("editor", Json()) == state.editor) {
+  } else if (verb == "close-editor" && NameOrNone(step, "editor") == state.editor) {
     state.editorKnown = false;
   }
 }
@@ -57,7 +63,7 @@ bool ExpectsFailure(const Json& step, const char* member, const Json& failed) {
 }
 
 // Whether `editor` has an active path in the scene, no step having set it.
-bool HasNoActivePath(const Json& frame, const std::string& editor, const FrameState& state) {
+bool HasNoActivePath(const Json& frame, const std::string& editor, const FrameSoFar& state) {
   if (state.pathsChanged.count(editor) > 0) return false;
   const Json editors = frame.value("editors", Json::object());
   if (!editors.contains(editor)) return false;
@@ -128,11 +134,11 @@ bool UsesCurrentEditor(const std::string& verb, const Json& step) {
 }
 
 void WarnEditor(const Json& document, const Json& step, const std::string& verb,
-                const std::string& at, const FrameState& state, Diagnostics& warnings) {
+                const std::string& at, const FrameSoFar& state, Diagnostics& warnings) {
   if (!UsesCurrentEditor(verb, step) || !state.editorKnown ||
       ExpectsFailure(step, "status", "E_FAIL"))
     return;
-  if (state.editor.is_null()) {
+  if (state.editor.empty()) {
     warnings.AtPointer(Member(at, "verb"),
                        "no editor is current at this step and the step names none: " + verb +
                            " will answer E_FAIL (make one current with frame.current.editor "
@@ -140,7 +146,7 @@ void WarnEditor(const Json& document, const Json& step, const std::string& verb,
                            std::string(verb == "filtered-root" ? ")" : ", or give \"editor\")"));
     return;
   }
-  const std::string editor = state.editor.get<std::string>();
+  const std::string& editor = state.editor;
   if (verb != "filtered-root" ||
       !HasNoActivePath(document.value("frame", Json::object()), editor, state))
     return;
@@ -151,9 +157,9 @@ void WarnEditor(const Json& document, const Json& step, const std::string& verb,
 }
 
 void WarnWindowRoot(const Json& document, const Json& step, const std::string& at,
-                    const FrameState& state, Diagnostics& warnings) {
+                    const FrameSoFar& state, Diagnostics& warnings) {
   if (!state.navigatorKnown) return;
-  if (state.navigator.is_null()) {
+  if (state.navigator.empty()) {
     // Without a window the caller's handle keeps what it held.
     const Json start = step.value("start", Json());
     if (ExpectsFailure(step, "root", start)) return;
@@ -166,7 +172,7 @@ void WarnWindowRoot(const Json& document, const Json& step, const std::string& a
     return;
   }
   if (ExpectsFailure(step, "root", Json())) return;
-  const std::string window = state.navigator.get<std::string>();
+  const std::string& window = state.navigator;
   const Json windows = document.value("frame", Json::object()).value("windows", Json::object());
   if (!windows.contains(window) || windows[window].contains("root")) return;
   warnings.AtPointer(Member(at, "verb"), "the current 3D navigator window \"" + window +
@@ -178,7 +184,7 @@ void WarnWindowRoot(const Json& document, const Json& step, const std::string& a
 
 void WarnUnservedSteps(const Json& document, Diagnostics& warnings) {
   if (!document.contains("steps")) return;
-  FrameState state = StartState(document.value("frame", Json::object()));
+  FrameSoFar state = StartState(document.value("frame", Json::object()));
   for (std::size_t i = 0; i < document["steps"].size(); ++i) {
     const Json& step = document["steps"][i];
     const std::string at = Element("/steps", i);
