@@ -476,26 +476,18 @@ Json ReportDiagnostics(const Diagnostics& diagnostics, const std::string& source
   Json report = Document();
   report["source"] = source;
   report["ok"] = false;
-  report["errors"] = Json::array();
-  for (const Diagnostic& item : diagnostics.Items()) {
-    Json error = {{"message", item.message}};
-    if (!item.pointer.empty() || item.line == 0) error["pointer"] = item.pointer;
-    if (const std::size_t step = StepOf(item.pointer); step > 0) error["step"] = step;
-    if (item.line > 0) {
-      error["line"] = item.line;
-      error["column"] = item.column;
-    }
-    report["errors"].push_back(error);
-  }
+  report["errors"] = DiagnosticsJson(diagnostics);
   return report;
 }
 
 // Parses and checks the scenario `text`, noting where its members start in
 // `positions`; false, with its diagnostics on standard error and their
 // document in `errors`, when it is bad. A sound scenario's warnings (what
-// its scene cannot serve) go to standard error when `warn`.
+// its scene cannot serve) go to standard error when `warn`, and their
+// document to `warned` when given.
 bool LoadScenario(const std::string& text, const std::string& source, Json& scenario,
-                  SourcePositions& positions, Json& errors, bool warn = true) {
+                  SourcePositions& positions, Json& errors, bool warn = true,
+                  Json* warned = nullptr) {
   Diagnostics diagnostics;
   if (ParseScenario(text, scenario, diagnostics, &positions)) {
     CheckScenario(scenario, Registry::Get(), diagnostics);
@@ -507,6 +499,7 @@ bool LoadScenario(const std::string& text, const std::string& source, Json& scen
     if (warn) WarnUnservedSteps(scenario, warnings);
     PlaceDiagnostics(text, positions, warnings);
     std::cerr << warnings.Format(source, "warning");
+    if (warned != nullptr) *warned = DiagnosticsJson(warnings);
     return true;
   }
   errors = ReportDiagnostics(diagnostics, source);
@@ -687,7 +680,8 @@ int Main(int argc, char** argv) {
   Json scenario;
   SourcePositions positions;
   Json errors;
-  if (!LoadScenario(text, source, scenario, positions, errors)) {
+  Json warnings = Json::array();
+  if (!LoadScenario(text, source, scenario, positions, errors, true, &warnings)) {
     if (line.json) std::cout << errors.dump(2) << "\n";
     return kExitBadInput;
   }
@@ -697,6 +691,7 @@ int Main(int argc, char** argv) {
       // The steps as a run lists them, less what only running gives.
       Json report = Document();
       report["source"] = source;
+      if (!warnings.empty()) report["warnings"] = warnings;
       report["steps"] = Json::array();
       for (std::size_t i = 0; i < steps; ++i) {
         const Json& step = scenario["steps"][i];
@@ -728,7 +723,8 @@ int Main(int argc, char** argv) {
   options.positions = &positions;
   if (line.command == "show")
     return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
-  const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  RunReport report = RunScenarioReport(scenario, source, registry, options);
+  report.warnings = warnings;
   const PrintOptions printing{line.journal, line.journalPattern, line.picture};
   if (line.tap) {
     TapWriter tap(std::cout);

@@ -131,6 +131,9 @@ Json Run() {
       {{"format", Described({{"const", kJsonFormat}}, "the shape of the document")},
        {"source", Text("the scenario: its file as given, <stdin> or <default scenario>")},
        {"description", Text("the scenario's description")},
+       {"warnings", Described({{"type", "array"}, {"items", ErrorItem()}},
+                              "what check saw before the run: steps that the scene cannot "
+                              "serve and that will fail for it, each at its member")},
        {"steps", Described({{"type", "array"}, {"items", Step()}}, "the steps that ran, in order")},
        {"leaks", Leaks()},
        {"unfired",

@@ -57,6 +57,9 @@ struct RunReport {
   std::string error;
   bool badInput = false;  // `error` is a bad command line
 
+  // What `check` warned of before the run: the steps the scene cannot serve,
+  // as DiagnosticsJson gives them; empty for none.
+  Json warnings = Json::array();
   std::vector<StepReport> steps;  // those that ran, in order
   Json leaks = Json::object();    // {"objects": [...], "bstrs": N} at exit
   std::string leakText;           // the host's listing of the same, or ""
