@@ -23,6 +23,7 @@
 #include "tools/navhost/checked_output.h"
 #include "tools/navhost/ci_reports.h"
 #include "tools/navhost/default_scenario.h"
+#include "tools/navhost/diff_command.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/report_schema.h"
@@ -31,6 +32,7 @@
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
 #include "tools/navhost/suite.h"
+#include "tools/navhost/update.h"
 
 namespace navhost {
 
@@ -44,6 +46,11 @@ constexpr const char* kUsage =
     "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
     "apart\n"
     "       navhost run ... [--tap] [--junit FILE] [--json-file FILE]  reports for CI\n"
+    "       navhost run --update[=journal] [--step N,...|NOTE] [--force] FILE|FOLDER...\n"
+    "                                                                write what the run observed "
+    "into expect\n"
+    "       navhost diff A.json B.json                               what differs between two "
+    "run --json reports\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
@@ -71,12 +78,17 @@ struct CommandLine {
   std::string junit;               // the JUnit XML file to write, or ""
   std::string jsonFile;            // the file to write the JSON report to, or ""
   std::vector<std::string> given;  // the options with a value seen so far
+  std::string update;              // "run --update": "expect", or "journal" for the calls too
+  bool force = false;              // --update even on CI
+  std::string steps;               // --step: the steps --update rewrites
 };
 
-const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
+const std::vector<std::string> kCommands = {"run",  "check",  "show", "settings",
+                                            "help", "schema", "diff"};
 const std::vector<std::string> kOptions = {
-    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",
-    "--strict", "--report",  "--junit",        "--json-file",  "--help", "--version"};
+    "--json", "--journal", "--settings-dir", "--no-picture", "--jobs",
+    "--tap",  "--strict",  "--report",       "--junit",      "--json-file",
+    "--help", "--version", "--update",       "--force",      "--step"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -105,7 +117,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
   if (name == "--journal" || name == "--settings-dir" || name == "--jobs" || name == "--junit" ||
-      name == "--json-file") {
+      name == "--json-file" || name == "--update" || name == "--step") {
     // One value each: a second would silently win over the first.
     if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
       problem = name + " is given twice";
@@ -114,7 +126,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.given.push_back(name);
   }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report") &&
+       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report" ||
+       name == "--force") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -140,6 +153,20 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.strict = true;
   } else if (name == "--report") {
     line.report = true;
+  } else if (name == "--force") {
+    line.force = true;
+  } else if (name == "--update") {
+    line.update = hasValue ? value : "expect";
+    if (line.update != "expect" && line.update != "journal") {
+      problem = "--update takes no value or \"journal\" (got \"" + OneLine(value) + "\")";
+      return false;
+    }
+  } else if (name == "--step") {
+    line.steps = hasValue ? value : (i + 1 < arguments.size() ? arguments[++i] : "");
+    if (line.steps.empty()) {
+      problem = "--step needs step numbers (2,5) or a text of their notes";
+      return false;
+    }
   } else if (name == "--junit" || name == "--json-file") {
     std::string& file = name == "--junit" ? line.junit : line.jsonFile;
     if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
@@ -225,6 +252,27 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
   if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty()) &&
       line.command != "run" && !line.command.empty()) {
     problem = "--strict, --tap, --junit and --json-file concern a run: they apply to run only";
+    return false;
+  }
+  if ((!line.update.empty() || line.force || !line.steps.empty()) && line.command != "run") {
+    problem = "--update, --step and --force apply to run only";
+    return false;
+  }
+  if (line.update.empty() && (line.force || !line.steps.empty())) {
+    problem = "--step and --force go with --update";
+    return false;
+  }
+  if (!line.update.empty() && (line.json || line.tap || !line.junit.empty())) {
+    problem = "--update lists what it rewrote as text: --json, --tap and --junit do not apply";
+    return false;
+  }
+  if (!line.update.empty() &&
+      std::find(line.positional.begin(), line.positional.end(), "-") != line.positional.end()) {
+    problem = "--update rewrites scenario files: standard input cannot be updated";
+    return false;
+  }
+  if (line.command == "diff" && line.positional.size() != 2) {
+    problem = "diff takes two run --json reports";
     return false;
   }
   if (line.report && line.command != "schema") {
@@ -611,7 +659,9 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   options.run.removeOnSignal = true;
   options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
   options.tap = line.tap;
-  options.reports = line.tap || !line.junit.empty();
+  options.reports = line.tap || !line.junit.empty() || !line.update.empty();
+  options.update = line.update;
+  options.updateSteps = line.steps;
   options.program = zynhost::os::ExecutablePath();
   if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
   std::vector<Json> runs;
@@ -656,6 +706,17 @@ int Main(int argc, char** argv) {
     return SettingsCommand(line.positional, line.settingsDir, line.json, std::cout, std::cerr);
   }
 
+  if (line.command == "diff")
+    return DiffCommand(line.positional[0], line.positional[1], std::cout, std::cerr);
+  if (!line.update.empty() && !line.force) {
+    const char* ci = zynhost::os::EnvironmentValue(kCiVariable);
+    if (ci != nullptr && *ci != '\0') {
+      std::cerr << "navhost: --update does not rewrite scenarios on CI (" << kCiVariable
+                << " is set): what it wrote would never be reviewed; give --force to update "
+                   "anyway\n";
+      return kExitBadInput;
+    }
+  }
   if (line.command == "run" && NamesASuite(line.positional)) return RunSuiteCommand(line, argv[0]);
   std::string source = "<default scenario>";
   std::string text = DefaultScenario();
@@ -709,9 +770,18 @@ int Main(int argc, char** argv) {
   options.removeOnSignal = true;
   options.text = &text;
   options.positions = &positions;
+  options.placeLeaks = !line.update.empty();
   if (line.command == "show")
     return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
   const RunReport report = RunScenarioReport(scenario, source, registry, options);
+  if (!line.update.empty()) {
+    Json document;
+    const int status =
+        UpdateScenario(source, text, scenario, positions, report,
+                       {line.update == "journal", line.steps}, std::cout, std::cerr, &document);
+    if (!WriteReportFiles(line, {document})) return kExitOutputFailed;
+    return status;
+  }
   const PrintOptions printing{line.journal, line.journalPattern, line.picture};
   if (line.tap) {
     TapWriter tap(std::cout);
