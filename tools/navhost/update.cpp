@@ -241,8 +241,8 @@ class StepPlanner {
       }
     }
     // An empty list of calls would assert nothing: a step that made none gets none.
-    const bool writeJournal = journal && !report.journal.empty() &&
-                              (!expect.contains("journal") || failed("journal"));
+    const bool writeJournal =
+        journal && !report.journal.empty() && (!expect.contains("journal") || failed("journal"));
     if (writeJournal && expect.contains("journal")) replace.emplace_back("journal");
     if (writeJournal && !expect.contains("journal")) add.emplace_back("journal");
 
