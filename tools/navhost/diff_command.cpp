@@ -85,7 +85,7 @@ bool LoadReport(const std::string& file, Json& report, std::string& problem) {
   }
   for (const Json& step : report["steps"]) {
     if (!step.is_object() || !step.contains("verb") || !step.contains("arguments")) {
-      problem = "not a run report: a step has no \"verb\" or \"arguments\"";
+      problem = R"(not a run report: a step has no "verb" or "arguments")";
       return false;
     }
   }
@@ -231,6 +231,16 @@ class Differ {
 };
 
 }  // namespace
+
+const char* const kDiffHelp =
+    "diff: navhost diff A.json B.json\n"
+    "  compares two run --json reports of one scenario (say from two revisions of the\n"
+    "  library): for each step that differs, the first journal call whose arguments or result\n"
+    "  differ (when both runs had --journal) and each result that differs (the status, a raise,\n"
+    "  every member of its results; numbers within 1e-5), each with its value in A and in B;\n"
+    "  then what was alive at exit. Exit 0 when nothing differs, 1 when something does, 2 when\n"
+    "  a file is no run report or the two are of different scenarios (the steps' verbs or\n"
+    "  arguments differ), with a line naming the file.\n";
 
 int DiffCommand(const std::string& before, const std::string& after, std::ostream& out,
                 std::ostream& err) {

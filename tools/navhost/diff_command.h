@@ -17,6 +17,9 @@
 
 namespace navhost {
 
+// What "navhost help diff" prints, and the help's section on diff.
+extern const char* const kDiffHelp;
+
 // Prints what differs between the reports in the files `before` and `after`
 // and returns 0 when nothing does, 1 when something does, 2 when a file is no
 // run report or the two are not of one scenario (a line names the file).

@@ -58,7 +58,7 @@ constexpr const char* kUsage =
     "below)\n"
     "       navhost schema [--report]                                the scenario format (or the "
     "run --json report) as a JSON Schema\n"
-    "       navhost help [VERB | show | settings]                    one verb's arguments and "
+    "       navhost help [VERB | show | settings | update | diff]    one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
     "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
@@ -158,7 +158,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   } else if (name == "--update") {
     line.update = hasValue ? value : "expect";
     if (line.update != "expect" && line.update != "journal") {
-      problem = "--update takes no value or \"journal\" (got \"" + OneLine(value) + "\")";
+      problem = R"(--update takes no value or "journal" (got ")" + OneLine(value) + "\")";
       return false;
     }
   } else if (name == "--step") {
@@ -284,7 +284,7 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
-    problem = R"(help takes one verb, "show" or "settings")";
+    problem = R"(help takes one verb, "show", "settings", "update" or "diff")";
     return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
@@ -360,7 +360,7 @@ void PrintHelp(std::ostream& out) {
       << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
          "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran),\n"
          "3 the output could not be written whole (a full device, a closed pipe; one line on\n"
-         "standard error says why).\n";
+         "standard error says why), or run --update could not rewrite a scenario.\n";
   out << "\nsuite: navhost run FILE|FOLDER|-... runs each scenario (every *.json under a folder, "
          "in\n"
          "sorted order; - once, for standard input) in a navhost process of its own, on a host "
@@ -390,6 +390,7 @@ void PrintHelp(std::ostream& out) {
          "                     unasserted, naming those left; without it the text marks them\n"
          "                     under a step that has an expect (\"unasserted\")\n"
          "A report file that cannot be written is an output error (exit 3).\n";
+  out << "\n" << kUpdateHelp << "\n" << kDiffHelp;
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -434,6 +435,10 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   }
   if (what == "show") {
     out << kShowUsage;
+    return kExitOk;
+  }
+  if (what == "update" || what == "diff") {
+    out << (what == "update" ? kUpdateHelp : kDiffHelp);
     return kExitOk;
   }
   const Registry& registry = Registry::Get();

@@ -159,7 +159,11 @@ std::string JournalText(const std::vector<JournalLine>& journal, const std::stri
   }
   std::string text = "[";
   for (std::size_t i = 0; i < journal.size(); ++i) {
-    text += (i == 0 ? "" : ",") + newline + indent + "  " + ValueText(Json(journal[i].Text()));
+    if (i > 0) text += ",";
+    text += newline;
+    text += indent;
+    text += "  ";
+    text += ValueText(Json(journal[i].Text()));
   }
   return text + newline + indent + "]";
 }
@@ -379,6 +383,25 @@ std::string Count(std::size_t count, const std::string& one, const std::string& 
 }
 
 }  // namespace
+
+const char* const kUpdateHelp =
+    "update: navhost run --update[=journal] [--step N,...|NOTE] [--force] FILE|FOLDER...\n"
+    "  runs each scenario, then writes what it observed into each step's \"expect\": a member\n"
+    "  that did not hold is rewritten where it stands, the results (and the status) it does not\n"
+    "  assert are added after its last member, a result the step no longer gives is removed,\n"
+    "  and a step without \"expect\" gains one as its last member. Every other byte of the file\n"
+    "  stays. --update=journal also writes the calls of the step as its expected \"journal\"\n"
+    "  (when the one there does not hold, or there is none). Each rewritten place is listed\n"
+    "  as FILE:LINE: POINTER: what changed, then \"navhost: N steps updated (N places), N passed,\n"
+    "  N failed\"; updated steps are never counted as passed, and a suite's closing line ends\n"
+    "  with \", N updated\" (scenarios). Never rewritten, each with a line saying why: a step\n"
+    "  marked todo, a step that raised when its expect did not say \"raised\": true, a step that\n"
+    "  made an object still alive at exit, and with --step a step it does not select (numbers\n"
+    "  \"2,5\", or a text that the step's note contains). With CI set (not empty) in the\n"
+    "  environment, --update refuses (exit 2) unless --force is given. The file is replaced\n"
+    "  through a temporary file beside it (flushed, then renamed over it), keeping its\n"
+    "  permission bits; one that cannot be written is left as it was (exit 3, naming it).\n"
+    "  Exit 0 when nothing is left failing, 1 when a step still fails or something leaked.\n";
 
 bool UpdateSelects(const std::string& steps, std::size_t number, const std::string& note) {
   if (steps.empty()) return true;

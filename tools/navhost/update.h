@@ -37,6 +37,9 @@ struct UpdateOptions {
 // is refused unless forced: a snapshot taken there is never reviewed.
 constexpr const char* kCiVariable = "CI";
 
+// What "navhost help update" prints, and the help's section on updates.
+extern const char* const kUpdateHelp;
+
 // Whether the step numbered `number` with the note `note` is one that the
 // --step value `steps` selects.
 bool UpdateSelects(const std::string& steps, std::size_t number, const std::string& note);
