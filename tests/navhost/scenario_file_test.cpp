@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
 

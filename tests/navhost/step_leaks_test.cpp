@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
