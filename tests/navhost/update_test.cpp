@@ -187,6 +187,15 @@ TEST_F(NavhostUpdateTest, UpdateJournalWritesTheCallsTheStepMade) {
   {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
    "expect": {"status": "S_OK", "journal": ["ZYNSysSettingRepository::WriteAttr"]}}
 ]})");
+  // Without the option the expected call that was not made still fails.
+  const Outcome plain = Navhost({"run", "--update", "--step=2", file});
+  EXPECT_EQ(plain.exit, 1) << plain.out << plain.err;
+  EXPECT_THAT(plain.out,
+              HasSubstr(file + ":4: /steps/1/expect/journal: step 2 still fails: its "
+                               "journal does not hold (--update=journal rewrites it)\n"));
+  EXPECT_THAT(plain.out,
+              HasSubstr("navhost: 0 steps updated (1 place), 1 passed, 1 failed; FAILED\n"));
+
   const Outcome update = Navhost({"run", "--update=journal", file});
   EXPECT_EQ(update.exit, 0) << update.out << update.err;
   EXPECT_THAT(update.out, HasSubstr(file + ":10: /steps/1/expect/journal: rewritten: 1 call\n"));

@@ -470,14 +470,29 @@ int UpdateScenario(const std::string& file, const std::string& text, const Json&
       }
       continue;
     }
-    if (plan.edits.empty()) {
-      (step.Failed() ? failed : passed) += 1;
-      continue;
-    }
-    ++updated;
     edits.insert(edits.end(), plan.edits.begin(), plan.edits.end());
     for (const Place& place : plan.places) listing.emplace_back(place, true);
     placeCount += plan.places.size();
+    // Without the journal option an expected call that was not made still
+    // fails the step, whatever else was rewritten.
+    const bool journalFails =
+        !options.journal &&
+        std::any_of(step.mismatches.begin(), step.mismatches.end(),
+                    [](const Mismatch& mismatch) { return mismatch.result == "journal"; });
+    if (journalFails) {
+      const std::string pointer = Member(stepPointer, "expect") + "/journal";
+      listing.push_back({{pointer,
+                          "step " + std::to_string(step.number) +
+                              " still fails: its journal does not hold (--update=journal "
+                              "rewrites it)",
+                          pointer},
+                         false});
+      ++failed;
+    } else if (!plan.edits.empty()) {
+      ++updated;
+    } else {
+      (step.Failed() ? failed : passed) += 1;
+    }
   }
   if (!options.steps.empty() && selected == 0)
     err << file << ": warning: --step \"" << OneLine(options.steps) << "\" selects no step\n";
@@ -532,9 +547,9 @@ int UpdateScenario(const std::string& file, const std::string& text, const Json&
   const bool ok =
       failed == 0 && report.leakText.empty() && report.unfired.empty() && report.stopped.empty();
   out << "navhost: "
-      << (updated == 0 ? "nothing updated"
-                       : Count(updated, "step", "steps") + " updated (" +
-                             Count(placeCount, "place", "places") + ")")
+      << (placeCount == 0 ? "nothing updated"
+                          : Count(updated, "step", "steps") + " updated (" +
+                                Count(placeCount, "place", "places") + ")")
       << ", " << passed << " passed, " << failed << " failed";
   if (known > 0) out << ", " << Count(known, "known failure", "known failures");
   out << (ok ? "" : "; FAILED") << "\n";
