@@ -135,6 +135,20 @@ TEST_F(NavhostUpdateTest, AnUpdateRewritesOnlyWhatTheRunObservedAndListsEachPlac
               HasSubstr("navhost: nothing updated, 5 passed, 0 failed\n"));
 }
 
+// Members added to a file with CR LF line ends are laid out with CR LF too.
+TEST_F(NavhostUpdateTest, AddedMembersFollowTheFilesLineEnds) {
+  const std::string file = Scenario(
+      "{\r\n  \"steps\": [\r\n    {\"verb\": \"nav-color\",\r\n     \"expect\": {\r\n"
+      "       \"hex\": \"#000000\"\r\n     }}\r\n  ]\r\n}\r\n");
+  const Outcome update = Navhost({"run", "--update", file});
+  EXPECT_EQ(update.exit, 0) << update.out << update.err;
+  EXPECT_EQ(
+      ReadBytes(file),
+      "{\r\n  \"steps\": [\r\n    {\"verb\": \"nav-color\",\r\n     \"expect\": {\r\n"
+      "       \"hex\": \"#D4D4DF\",\r\n       \"red\": 0.83137256,\r\n"
+      "       \"green\": 0.83137256,\r\n       \"blue\": 0.8745098\r\n     }}\r\n  ]\r\n}\r\n");
+}
+
 // A todo step, a step that raised unexpectedly and one --step leaves out are
 // never rewritten, each with a line saying why; those that failed still fail
 // the run.
