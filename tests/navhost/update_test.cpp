@@ -249,6 +249,33 @@ TEST_F(NavhostUpdateTest, AnUpdateRefusesOnCiUnlessForcedAndWhatItCannotDo) {
   }
 }
 
+// The document --json-file keeps of an update says what it wrote, and holds
+// to the report schema.
+TEST_F(NavhostUpdateTest, TheReportOfAnUpdateListsItsPlacesAndValidates) {
+  const std::string file = Scenario(kLists);
+  const std::filesystem::path document = SettingsDir() / "update.json";
+  ASSERT_EQ(Navhost({"run", "--update", file, "--json-file", document.string()}).exit, 0);
+  const nlohmann::json update = nlohmann::json::parse(ReadBytes(document)).at("update");
+  EXPECT_EQ(update.at("updated"), 4);
+  EXPECT_EQ(update.at("passed"), 1);
+  EXPECT_EQ(update.at("places")[1],
+            nlohmann::json::parse(R"({"pointer": "/steps/1/expect/values", "line": 6,
+                                      "message": "[\"x\"] -> [\"x\", \"y\"]"})"));
+  const std::string python = NAVHOST_PYTHON3;
+  if (python.empty() || python.find("NOTFOUND") != std::string::npos)
+    GTEST_SKIP() << "needs python3 with jsonschema";
+  const std::filesystem::path schema = SettingsDir() / "report.schema.json";
+  WriteBytes(schema, Navhost({"schema", "--report"}).out);
+  const std::filesystem::path out = SettingsDir() / "validated.out";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      python,
+      {std::string(NAVHOST_TESTS) + "/validate_reports.py", schema.string(), document.string()}, {},
+      {zynhost::os::NullDevice(), out, out}, &exit));
+  if (exit == 77) GTEST_SKIP() << "needs python3 with jsonschema";
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+}
+
 // A suite updates each scenario in its own run and counts the updated ones
 // apart from those that passed.
 TEST_F(NavhostUpdateTest, ASuiteCountsTheScenariosItUpdated) {
