@@ -196,13 +196,6 @@ struct StepPlan {
   std::vector<Place> places;
 };
 
-// A member the update writes: its name and value text.
-struct Written {
-  std::string name;
-  std::string text;
-  std::string change;  // for the listing
-};
-
 class StepPlanner {
  public:
   StepPlanner(const std::string& text, const SourcePositions& positions, const std::string& newline)
@@ -401,7 +394,8 @@ const char* const kUpdateHelp =
     "  environment, --update refuses (exit 2) unless --force is given. The file is replaced\n"
     "  through a temporary file beside it (flushed, then renamed over it), keeping its\n"
     "  permission bits; one that cannot be written is left as it was (exit 3, naming it).\n"
-    "  Exit 0 when nothing is left failing, 1 when a step still fails or something leaked.\n";
+    "  Exit 0 when nothing is left failing, 1 when a step still fails (its expected calls\n"
+    "  were not made, without --update=journal) or something leaked.\n";
 
 bool UpdateSelects(const std::string& steps, std::size_t number, const std::string& note) {
   if (steps.empty()) return true;
