@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,13 +21,7 @@ namespace fs = std::filesystem;
 class ScenarioFileTest : public HostTest {
  protected:
   fs::path Folder() const { return SettingsDir() / "scenarios"; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesIn(Folder()); }
 };
 
 // The new bytes replace the file through a link, which stays, with the

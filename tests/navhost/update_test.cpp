@@ -58,14 +58,6 @@ class NavhostUpdateTest : public HostTest {
     WriteBytes(folder / name, text);
     return (folder / name).string();
   }
-
-  // The files of the scenarios' folder, to see that an update leaves no other behind.
-  std::vector<std::string> ScenarioFolder() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(SettingsDir() / "scenarios"))
-      names.push_back(entry.path().filename().string());
-    return names;
-  }
 };
 
 // The layout of the file is kept byte for byte: a step without expect gains
@@ -126,7 +118,7 @@ TEST_F(NavhostUpdateTest, AnUpdateRewritesOnlyWhatTheRunObservedAndListsEachPlac
                             ":18: /steps/4/expect/raised: true -> false\n" + file +
                             ":18: /steps/4/expect/active: added true\n" +
                             "navhost: 4 steps updated (6 places), 1 passed, 0 failed\n");
-  EXPECT_EQ(ScenarioFolder(), std::vector<std::string>{"scenario.json"});
+  EXPECT_EQ(NamesIn(SettingsDir() / "scenarios"), std::vector<std::string>{"scenario.json"});
 
   // What was written holds, and nothing is left to update.
   const Outcome again = Navhost({"run", file});
