@@ -13,6 +13,7 @@
 #include "tools/navhost/diagnostics.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/scenario_file.h"
+#include "tools/navhost/update_rules.h"
 
 namespace navhost {
 
@@ -397,19 +398,6 @@ const char* const kUpdateHelp =
     "  Exit 0 when nothing is left failing, 1 when a step still fails (its expected calls\n"
     "  were not made, without --update=journal) or something leaked.\n";
 
-bool UpdateSelects(const std::string& steps, std::size_t number, const std::string& note) {
-  if (steps.empty()) return true;
-  if (steps.find_first_not_of("0123456789,") != std::string::npos)
-    return note.find(steps) != std::string::npos;
-  std::size_t start = 0;
-  while (start <= steps.size()) {
-    const std::size_t comma = std::min(steps.find(',', start), steps.size());
-    if (steps.substr(start, comma - start) == std::to_string(number)) return true;
-    start = comma + 1;
-  }
-  return false;
-}
-
 int UpdateScenario(const std::string& file, const std::string& text, const Json& scenario,
                    const SourcePositions& positions, const RunReport& report,
                    const UpdateOptions& options, std::ostream& out, std::ostream& err,
@@ -436,17 +424,7 @@ int UpdateScenario(const std::string& file, const std::string& text, const Json&
     const std::string stepPointer = Element("/steps", i);
     const bool chosen = UpdateSelects(options.steps, step.number, step.note);
     selected += chosen ? 1 : 0;
-    std::string why;
-    if (!step.todo.empty()) {
-      why = "a todo step (" + OneLine(step.todo) + ")";
-    } else if (!step.error.empty() && !step.raiseExpected) {
-      why = "it raised unexpectedly: " + OneLine(step.error);
-    } else if (!step.leaked.empty()) {
-      std::string objects;
-      for (const std::string& object : step.leaked)
-        objects += (objects.empty() ? "" : ", ") + object;
-      why = "it leaked " + objects;
-    }
+    std::string why = WhyNeverRewritten(step);
     StepPlan plan;
     if (why.empty()) plan = planner.Plan(scenario["steps"][i], stepPointer, step, options.journal);
     if (why.empty() && !plan.edits.empty() && !chosen) why = "--step leaves it out";

@@ -40,10 +40,6 @@ constexpr const char* kCiVariable = "CI";
 // What "navhost help update" prints, and the help's section on updates.
 extern const char* const kUpdateHelp;
 
-// Whether the step numbered `number` with the note `note` is one that the
-// --step value `steps` selects.
-bool UpdateSelects(const std::string& steps, std::size_t number, const std::string& note);
-
 // After the run `report` of the scenario `file` (its `text`, parsed into
 // `scenario` with its `positions`), rewrites the file's expectations as the
 // run observed them, prints each rewritten place ("FILE:LINE: POINTER: ...")
