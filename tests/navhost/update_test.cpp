@@ -232,8 +232,9 @@ TEST_F(NavhostUpdateTest, AnUpdateRefusesOnCiUnlessForcedAndWhatItCannotDo) {
   EXPECT_THAT(ReadBytes(file), Not(HasSubstr("#000000")));
 
   const std::vector<std::vector<std::string>> refusals = {
-      {"run", "--update", "-"},  {"run", "--update", "--json", file}, {"run", "--update=all", file},
-      {"run", "--step=2", file}, {"check", "--update", file},
+      {"run", "--update", "-"},      {"run", "--update", "--json", file},
+      {"run", "--update=all", file}, {"run", "--step=2", file},
+      {"check", "--update", file},   {"run", "--update", "--html=r.html", file},
   };
   for (const std::vector<std::string>& arguments : refusals) {
     SCOPED_TRACE(arguments[1] + " " + arguments[2]);
