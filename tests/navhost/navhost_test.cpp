@@ -1176,7 +1176,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"check", "--json=yes", "<SCENARIO>"}, 2, "navhost: --json takes no value"},
       {{"rn", "<SCENARIO>"}, 2, "unknown command \"rn\" (did you mean \"run\"?)"},
       {{"run", "<SCENARIO>", "--jsn"}, 2, "unknown option \"--jsn\" (did you mean \"--json\"?)"},
-      {{"run", "<SCENARIO>", "--frobnicate"}, 2, "unknown option \"--frobnicate\"\n"},
+      {{"run", "<SCENARIO>", "--xyzzy"}, 2, "unknown option \"--xyzzy\"\n"},
       {{"help", "hilite"}, 2, "no verb \"hilite\" (did you mean \"highlight\"?)"},
       {{"settings", "lst"}, 2, "unknown command \"lst\" (did you mean \"list\"?)"},
       {{"help", "set-list"}, 0, "  set-list: "},

@@ -18,6 +18,7 @@
 #include "tools/navhost/run_report.h"
 #include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
+#include "tools/navhost/step_leaks.h"
 
 namespace navhost {
 
@@ -312,12 +313,15 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
       zynhost::control::Reset();
       return report;
     }
+    StepLeakWatch leakWatch;
+    if (options.placeLeaks) leakWatch.Start();
     static const Json kNoSteps = Json::array();
     const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
       report.steps.push_back(RunStep(step, i + 1, *verb, options, context));
+      if (options.placeLeaks) leakWatch.AfterStep();
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
@@ -335,6 +339,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
     TearDown(context, report);
+    if (options.placeLeaks) leakWatch.PlaceLeaks(report);
   }
   zynhost::control::Reset();
   return report;
