@@ -19,6 +19,12 @@
 #include <string>
 #include <system_error>
 
+#ifndef _WIN32
+// POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
+#include <pthread.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers)
+#endif
+
 #include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -217,6 +223,55 @@ TEST_F(OsTest, AChildGetsItsArgumentsEnvironmentAndStreamsAsGiven) {
   ASSERT_FALSE(os::ReadFile(error, &text));
   EXPECT_THAT(text, HasSubstr("child error"));
 }
+
+#ifndef _WIN32
+// A child starts with SIGINT and SIGTERM as a process normally has them,
+// whatever the starting thread blocks or this process ignores, so that the
+// signal it is sent ends it; the caller learns its id before the wait.
+TEST_F(OsTest, AChildStartsWithTheStopSignalsAtTheirDefaultAction) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool ignored;  // else blocked in the starting thread
+  };
+  const Case cases[] = {{"INT", SIGINT, false},
+                        {"TERM", SIGTERM, false},
+                        {"INT", SIGINT, true},
+                        {"TERM", SIGTERM, true}};
+  const fs::path said = SettingsDir() / "child.pid";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.name) + (test.ignored ? " ignored" : " blocked"));
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, test.signal);
+    sigset_t mask;
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous = {};
+    if (test.ignored) {
+      ASSERT_EQ(sigaction(test.signal, &ignore, &previous), 0);
+    } else {
+      ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, &mask), 0);
+    }
+    std::uint64_t reported = 0;
+    int status = -1;
+    const std::string script =
+        "echo $$ > '" + said.string() + "'; kill -" + test.name + " $$; exit 7";
+    const std::error_code error = os::RunProcess(
+        "/bin/sh", {"-c", script}, {}, {}, [&](std::uint64_t id) { reported = id; }, &status);
+    if (test.ignored) {
+      sigaction(test.signal, &previous, nullptr);
+    } else {
+      pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    }
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_EQ(status, 128 + test.signal);
+    std::string text;
+    ASSERT_FALSE(os::ReadFile(said, &text));
+    EXPECT_EQ(std::to_string(reported) + "\n", text);
+  }
+}
+#endif
 
 TEST_F(OsTest, AMissingProgramIsAnErrorAndLeavesTheStatus) {
   int status = -1;
