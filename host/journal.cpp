@@ -41,6 +41,15 @@ Journal& TheJournal() {
   return *journal;
 }
 
+// The last entry this thread added: the journal's generation and the entry's
+// number since that reset (kNoEntry: none).
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+struct ThreadEntry {
+  std::size_t generation = 0;
+  std::size_t sequence = kNoEntry;
+};
+thread_local ThreadEntry lastOfThread;
+
 }  // namespace
 
 namespace journal_detail {
@@ -58,6 +67,7 @@ JournalCall JournalAdd(std::string_view call, std::initializer_list<std::string>
     const std::lock_guard<std::mutex> lock(journal.mutex);
     if (journal.limit == 0 || journal.recorded < journal.limit) {
       journal.entries.push_back(std::move(entry));
+      lastOfThread = ThreadEntry{journal.generation, journal.recorded};
       return {journal.generation, journal.recorded++, std::uncaught_exceptions()};
     }
     limit = journal.limit;
@@ -215,6 +225,20 @@ std::string JournalEntryText(std::size_t index) {
     text += entry.arguments[i];
   }
   return text + ")";
+}
+
+bool JournalLastArgumentsOf(std::string_view call, std::vector<std::string>& arguments) {
+  const ThreadEntry last = lastOfThread;
+  // With the journal off a call adds no entry: the last one is another call's.
+  if (!JournalOn() || last.sequence == kNoEntry) return false;
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (last.generation != journal.generation || last.sequence < cleared) return false;
+  const control::JournalEntry& entry = journal.entries[last.sequence - cleared];
+  if (entry.call != call) return false;
+  arguments = entry.arguments;
+  return true;
 }
 
 void JournalReset() {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hresult.h"
 
@@ -199,6 +200,10 @@ inline void JournalNamedObjectDied() {
 std::size_t JournalNextIndex();
 // "call(argument, ...)" of the entry at `index`, or "" when there is none.
 std::string JournalEntryText(std::size_t index);
+// The arguments of the last entry this thread added, when that entry is
+// still in the journal and is a call of `call`; false otherwise (the journal
+// off, cleared since, or another call journalled after it).
+bool JournalLastArgumentsOf(std::string_view call, std::vector<std::string>& arguments);
 // Forgets every entry and turns recording off (the control side's Reset).
 void JournalReset();
 
