@@ -266,11 +266,20 @@ struct LiveObject {
   unsigned long long serial;
   // The references held on it now.
   int references;
-  std::string createdBy;  // the journal entry current when it was created, or ""
+  // The journal entry current when it was created ("ZYNGetEnv(HOME)"), kept
+  // when the journal is cleared, or "" when there was none.
+  std::string createdBy;
 };
 
 // Every base object alive now, oldest first.
 ZYNHOST_API std::vector<LiveObject> LiveObjects();
+// The serial number the next base object will get: serials only grow, so
+// that the objects made from a moment on are those from this number.
+ZYNHOST_API unsigned long long NextObjectSerial();
+// Every base object alive now whose serial is `serial` or later, oldest
+// first: what a part of a run made and left alive, read without walking the
+// older objects.
+ZYNHOST_API std::vector<LiveObject> LiveObjectsFrom(unsigned long long serial);
 // The number of BSTRs handed out and not yet freed.
 ZYNHOST_API std::size_t LiveBSTRCount();
 // An empty text when no base object and no BSTR is alive; otherwise one line

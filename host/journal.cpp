@@ -34,7 +34,22 @@ struct Journal {
   // Memory that is no object, apart: its address may have been an object's.
   std::unordered_map<const void*, std::string> memory;
   std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
+  // The entries current when an object was made, by their number since the
+  // reset: those still in `entries`, and the texts of those cleared since, so
+  // that a survivor names its creating call after its entry is gone.
+  std::vector<std::size_t> creating;
+  std::unordered_map<std::size_t, std::string> cleared;
 };
+
+// "call(argument, ...)" of `entry`.
+std::string EntryText(const control::JournalEntry& entry) {
+  std::string text = entry.call + "(";
+  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += entry.arguments[i];
+  }
+  return text + ")";
+}
 
 Journal& TheJournal() {
   static auto* journal = new Journal;  // never destroyed: calls may come during exit
@@ -208,23 +223,28 @@ void JournalForgetAddress(const void* address) {
   journal.names.erase(address);
 }
 
-std::size_t JournalNextIndex() {
+std::size_t JournalCreatingEntry() {
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  return journal.entries.size();
+  if (journal.recorded == 0) return kNoCreatingEntry;
+  const std::size_t sequence = journal.recorded - 1;
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  // Once the journal is cleared no call is current until the next one.
+  if (sequence < cleared) return kNoCreatingEntry;
+  if (journal.creating.empty() || journal.creating.back() != sequence)
+    journal.creating.push_back(sequence);
+  return sequence;
 }
 
-std::string JournalEntryText(std::size_t index) {
+std::string JournalEntryText(std::size_t sequence) {
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  if (index >= journal.entries.size()) return "";
-  const control::JournalEntry& entry = journal.entries[index];
-  std::string text = entry.call + "(";
-  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += entry.arguments[i];
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (sequence >= cleared && sequence < journal.recorded) {
+    return EntryText(journal.entries[sequence - cleared]);
   }
-  return text + ")";
+  const auto kept = journal.cleared.find(sequence);
+  return kept == journal.cleared.end() ? "" : kept->second;
 }
 
 bool JournalLastArgumentsOf(std::string_view call, std::vector<std::string>& arguments) {
@@ -253,6 +273,8 @@ void JournalReset() {
   journal.names.clear();
   journal.memory.clear();
   journal.serials.clear();
+  journal.creating.clear();
+  journal.cleared.clear();
   journal_detail::namedObjectDied.store(false, std::memory_order_relaxed);
   journal_detail::memoryNamed.store(false, std::memory_order_relaxed);
 }
@@ -312,6 +334,11 @@ std::vector<JournalEntry> Journal() {
 void ClearJournal() {
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  for (const std::size_t sequence : journal.creating) {
+    journal.cleared[sequence] = EntryText(journal.entries[sequence - cleared]);
+  }
+  journal.creating.clear();
   journal.entries.clear();
 }
 

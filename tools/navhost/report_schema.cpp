@@ -54,6 +54,14 @@ Json Mismatch() {
       {"result", "expected", "message", "pointer"}, "one expectation the step did not meet");
 }
 
+Json LeakedObject() {
+  return Closed({{"class", Text("its platform class")},
+                 {"serial", Count("its serial, counted from 1 in the run")},
+                 {"references", Count("the references it still holds")},
+                 {"createdBy", Text("the journalled call that made it, when known")}},
+                {"class", "serial", "references"}, "one object still alive");
+}
+
 Json Step() {
   return Closed(
       {{"step", Count("the step's 1-based number")},
@@ -71,6 +79,9 @@ Json Step() {
                          "(those --journal=PATTERN matches), as Class::Operation(args) -> result")},
        {"ok", Flag("whether the step passed")},
        {"unasserted", Texts("the results (and the status) the step's expect does not assert")},
+       {"leaks", Described({{"type", "array"}, {"items", LeakedObject()}},
+                           "the objects the step made that were still alive at exit (also in "
+                           "the run's leaks), when there are any")},
        {"expect", Described({{"enum", {"ok", "mismatch"}}},
                             "the verdict of the step's expect, when it has one")},
        {"mismatches", Described({{"type", "array"}, {"items", Mismatch()}},
@@ -79,12 +90,7 @@ Json Step() {
 }
 
 Json Leaks() {
-  const Json object = Closed({{"class", Text("its platform class")},
-                              {"serial", Count("its serial, counted from 1 in the run")},
-                              {"references", Count("the references it still holds")},
-                              {"createdBy", Text("the journalled call that made it, when known")}},
-                             {"class", "serial", "references"}, "one object still alive");
-  return Closed({{"objects", Described({{"type", "array"}, {"items", object}},
+  return Closed({{"objects", Described({{"type", "array"}, {"items", LeakedObject()}},
                                        "the objects still alive, by serial")},
                  {"bstrs", Count("the BSTRs not freed")}},
                 {"objects", "bstrs"}, "what was still alive at exit: nothing after a clean run");

@@ -18,6 +18,7 @@
 #include "tools/navhost/run_report.h"
 #include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
+#include "tools/navhost/step_leaks.h"
 
 namespace navhost {
 
@@ -303,7 +304,10 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
+      const unsigned long long firstSerial = zynhost::control::NextObjectSerial();
       report.steps.push_back(RunStep(step, i + 1, *verb, options.strict, context));
+      report.steps.back().firstSerial = firstSerial;
+      report.steps.back().endSerial = zynhost::control::NextObjectSerial();
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
@@ -321,6 +325,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
     TearDown(context, report);
+    PlaceLeaks(report);
   }
   zynhost::control::Reset();
   return report;
