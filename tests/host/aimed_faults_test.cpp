@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/path_element.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <random>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tools/navhost/fault_watch.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_context.h"
