@@ -121,5 +121,96 @@ TEST_F(NavhostFaultsTest, ARandomFaultReportsItsSeedAndReplaysFromIt) {
   EXPECT_THAT(once, ::testing::Contains("#D4D4DF"));
 }
 
+// A list written, then saved twice: the save's status is passed on, the
+// hash's status is ignored.
+constexpr const char* kWriteAndSave = R"({"steps": [
+    {"verb": "set-list", "repo": "Tables", "keys": ["Parts", "Columns"], "values": ["Name"],
+     "expect": {"status": "S_OK"}},
+    {"verb": "commit", "repo": "Tables", "expect": {"status": "S_OK"}}]})";
+
+// The case of `cases` at `step` failing `call`'s operation as `fault`.
+nlohmann::json CaseOf(const nlohmann::json& cases, std::size_t step, const std::string& operation,
+                      const std::string& fault) {
+  for (const nlohmann::json& item : cases) {
+    if (item.at("step") == step && item.at("operation") == operation && item.at("fault") == fault)
+      return item;
+  }
+  return nullptr;
+}
+
+TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
+  const std::string file = Scenario(kWriteAndSave);
+  const Outcome outcome = Navhost({"sweep", file, "--json", "-j", "4"});
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  const nlohmann::json& cases = report.at("cases");
+  const nlohmann::json save = CaseOf(cases, 2, "ZYNSysSettingRepository::SaveRepository", "status");
+  ASSERT_TRUE(save.is_object()) << cases.dump(1);
+  EXPECT_EQ(save.at("outcome"), "failure");
+  EXPECT_EQ(save.at("status"), "E_FAIL");
+  EXPECT_EQ(save.at("passedOn"), true);
+  EXPECT_EQ(save.at("expectationsHeld"), true);
+  EXPECT_EQ(save.at("failing"), false);
+  EXPECT_EQ(CaseOf(cases, 2, "ZYNSysSettingRepository::SaveRepository", "raise").at("outcome"),
+            "raised");
+  // A write whose hash failed still succeeds: a success after a failure,
+  // which fails the sweep while no reason accepts it.
+  const nlohmann::json hash = CaseOf(cases, 1, "ZYNPLMSettingsBis::WriteAttrInHash", "status");
+  ASSERT_TRUE(hash.is_object());
+  EXPECT_EQ(hash.at("outcome"), "success");
+  EXPECT_EQ(hash.at("failing"), true);
+  EXPECT_THAT(hash.at("call").get<std::string>(),
+              HasSubstr("ZYNPLMSettingsBis::WriteAttrInHash(Parts|Columns"));
+  EXPECT_EQ(report.at("ok"), false);
+
+  // With the reasons kept for those successes, the sweep is clean.
+  const std::string accepted = Scenario(R"({"accepted": [
+    {"verb": "set-list", "operation": "ZYNPLMSettingsBis::WriteAttrInHash", "reason": "ignored"},
+    {"verb": "set-list", "operation": "ZYNSysInstantiateSettingRepository", "reason": "ignored"},
+    {"verb": "set-list", "operation": "ZYNIASettingRepository::SetAttrVariant",
+     "kind": "status", "reason": "ignored"}]})",
+                                        "accepted.json");
+  const Outcome clean = Navhost({"sweep", file, "--accepted", accepted});
+  EXPECT_EQ(clean.exit, 0) << clean.out;
+  EXPECT_THAT(clean.out, HasSubstr("[accepted: ignored]"));
+  EXPECT_THAT(clean.out, HasSubstr("navhost sweep: clean\n"));
+}
+
+TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
+  const std::string file = Scenario(kWriteAndSave);
+  const std::filesystem::path folder = SettingsDir() / "failing";
+  const Outcome outcome =
+      Navhost({"sweep", file, "--step", "1", "--write-failing", folder.string(), "--json"});
+  EXPECT_EQ(outcome.exit, 1);
+  const nlohmann::json cases = nlohmann::json::parse(outcome.out).at("cases");
+  std::size_t failing = 0;
+  for (const nlohmann::json& item : cases) {
+    EXPECT_EQ(item.at("step"), 1);
+    if (item.at("failing") == true) ++failing;
+  }
+  ASSERT_GT(failing, 0U);
+  std::vector<std::filesystem::path> written;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    written.push_back(entry.path());
+  ASSERT_EQ(written.size(), failing);
+  // Each is a scenario that runs, its fault step before the step it aims at.
+  for (const std::filesystem::path& scenario : written) {
+    SCOPED_TRACE(scenario.string());
+    const nlohmann::json report = RunJson(scenario.string());
+    EXPECT_EQ(report.at("steps").at(0).at("verb"), "fault");
+    EXPECT_EQ(report.at("steps").at(1).at("verb"), "set-list");
+    EXPECT_TRUE(report.at("unfired").empty());
+  }
+}
+
+TEST_F(NavhostFaultsTest, ASweepWhoseRunPassesItsBoundHasHung) {
+  const Outcome outcome = Navhost({"sweep", Scenario(kWriteAndSave), "--timeout", "0.000001"});
+  EXPECT_EQ(outcome.exit, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("the run as given did not end: it ran past the bound"));
+  const Outcome bad = Navhost({"sweep", Scenario(kWriteAndSave), "--step", "3"});
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_THAT(bad.err, HasSubstr("has 2 steps: no step 3"));
+}
+
 }  // namespace
 }  // namespace zyntest

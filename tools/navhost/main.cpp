@@ -31,6 +31,7 @@
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
 #include "tools/navhost/suite.h"
+#include "tools/navhost/sweep.h"
 
 namespace navhost {
 
@@ -49,6 +50,8 @@ constexpr const char* kUsage =
     "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
+    "       navhost sweep FILE [--step N] [--allocations] [-j N] [--json] ...  each platform call "
+    "failed in turn\n"
     "       navhost schema [--report]                                the scenario format (or the "
     "run --json report) as a JSON Schema\n"
     "       navhost help [VERB | show | settings]                    one verb's arguments and "
@@ -342,6 +345,7 @@ void PrintHelp(std::ostream& out) {
          "                     unasserted, naming those left; without it the text marks them\n"
          "                     under a step that has an expect (\"unasserted\")\n"
          "A report file that cannot be written is an output error (exit 3).\n";
+  PrintSweepHelp(out);
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -621,7 +625,27 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   return status;
 }
 
+// "navhost sweep ...": its own options; its scenario is read and checked as
+// run reads and checks one.
+int Sweep(int argc, char** argv) {
+  const std::vector<std::string> arguments = zynhost::os::CommandLineArguments(argc, argv);
+  const ScenarioLoader load = [](const std::string& file, Json& scenario) {
+    std::string text;
+    std::string problem;
+    const std::string source = file == "-" ? "<stdin>" : file;
+    if (!ReadScenario(file, text, problem)) {
+      std::cerr << source << ": error: " << problem << "\n";
+      return false;
+    }
+    SourcePositions positions;
+    Json errors;
+    return LoadScenario(text, source, scenario, positions, errors, /*warn=*/false);
+  };
+  return SweepCommand({arguments.begin() + 2, arguments.end()}, argv[0], load);
+}
+
 int Main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "sweep") return Sweep(argc, argv);
   CommandLine line;
   std::string problem;
   if (!Parse(argc, argv, line, problem)) {

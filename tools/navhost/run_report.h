@@ -36,6 +36,8 @@ struct StepReport {
   // to before the end.
   unsigned long long firstSerial = 0;
   unsigned long long endSerial = 0;
+  // The base-object allocations the step made (a fault sweep fails each).
+  std::size_t allocations = 0;
   // What the step made and the run left alive, as the run's leaks list it:
   // {"class", "serial", "references", "createdBy"}.
   Json leaks = Json::array();

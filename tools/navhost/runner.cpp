@@ -305,9 +305,11 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
       const unsigned long long firstSerial = zynhost::control::NextObjectSerial();
+      const std::size_t allocations = zynhost::control::AllocationCount();
       report.steps.push_back(RunStep(step, i + 1, *verb, options.strict, context));
       report.steps.back().firstSerial = firstSerial;
       report.steps.back().endSerial = zynhost::control::NextObjectSerial();
+      report.steps.back().allocations = zynhost::control::AllocationCount() - allocations;
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
