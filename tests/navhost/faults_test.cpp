@@ -203,6 +203,17 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
   }
 }
 
+TEST_F(NavhostFaultsTest, TheSweepAndTheAimedFaultsAreInTheHelp) {
+  const Outcome sweep = Navhost({"help", "sweep"});
+  EXPECT_EQ(sweep.exit, 0);
+  EXPECT_THAT(sweep.out, HasSubstr("usage: navhost sweep FILE [--step N] [--allocations]"));
+  EXPECT_THAT(sweep.out, HasSubstr("example: navhost sweep examples/platform-faults.json"));
+  const Outcome help = Navhost({"--help"});
+  EXPECT_THAT(help.out, HasSubstr("usage: navhost sweep FILE"));
+  EXPECT_THAT(help.out, HasSubstr("      when (optional): only calls whose arguments read so"));
+  EXPECT_THAT(help.out, HasSubstr("      probability (optional): "));
+}
+
 TEST_F(NavhostFaultsTest, ASweepWhoseRunPassesItsBoundHasHung) {
   const Outcome outcome = Navhost({"sweep", Scenario(kWriteAndSave), "--timeout", "0.000001"});
   EXPECT_EQ(outcome.exit, 1);

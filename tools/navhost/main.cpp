@@ -54,7 +54,7 @@ constexpr const char* kUsage =
     "failed in turn\n"
     "       navhost schema [--report]                                the scenario format (or the "
     "run --json report) as a JSON Schema\n"
-    "       navhost help [VERB | show | settings]                    one verb's arguments and "
+    "       navhost help [VERB | show | settings | sweep]            one verb's arguments and "
     "results\n"
     "       navhost --help | --version\n"
     "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
@@ -239,7 +239,7 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
-    problem = R"(help takes one verb, "show" or "settings")";
+    problem = R"(help takes one verb, "show", "settings" or "sweep")";
     return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
@@ -390,6 +390,10 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   }
   if (what == "show") {
     out << kShowUsage;
+    return kExitOk;
+  }
+  if (what == "sweep") {
+    PrintSweepHelp(out);
     return kExitOk;
   }
   const Registry& registry = Registry::Get();
