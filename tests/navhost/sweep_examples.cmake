@@ -3,9 +3,10 @@
 # cmake -DNAVHOST=... -DEXAMPLES=<examples folder> -DACCEPTED=<accepted outcomes> [-DJOBS=N]
 #   -P sweep_examples.cmake
 # Each example (a file of a folder too, swept on its own) runs through
-# "navhost sweep" with the accepted outcomes; every case is a process of its
-# own, bounded by --timeout and by the journal's bound. Fails at the first
-# example whose sweep is not clean, printing its table.
+# "navhost sweep --allocations" with the accepted outcomes; every case is a
+# process of its own, bounded by --timeout and by the journal's bound, and the
+# test by its ctest TIMEOUT. Fails when an example's sweep is not clean,
+# printing its table.
 if(NOT JOBS)
   set(JOBS 2)
 endif()
@@ -16,8 +17,8 @@ if(NOT scenarios)
 endif()
 set(failed "")
 foreach(scenario IN LISTS scenarios)
-  execute_process(COMMAND "${NAVHOST}" sweep "${scenario}" --accepted "${ACCEPTED}" -j ${JOBS}
-                          --timeout 30
+  execute_process(COMMAND "${NAVHOST}" sweep "${scenario}" --allocations --accepted "${ACCEPTED}"
+                          -j ${JOBS} --timeout 30
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX MATCH "[^\n]*cases:[^\n]*" counts "${out}")
   message("${scenario}: ${counts}")
