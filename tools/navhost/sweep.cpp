@@ -214,7 +214,9 @@ struct Case {
 
   // What the case found.
   std::string outcome;  // "failure", "success", "no status", "raised", "leaked", "crashed",
-                        // "hung", "not reached"
+                        // "hung", "never fired" (the call was not made again, or its
+                        // operation honours raises only), "not run" (the run stopped
+                        // before the step)
   std::string status;   // the status the step returned, by name, or ""
   bool passedOn = false;
   std::optional<bool> held;  // the step's expectations besides its status; none when raised
@@ -430,10 +432,10 @@ void Classify(const CaseRun& run, Case& found) {
   const std::size_t bstrs = report["leaks"].value("bstrs", std::size_t{0});
   // The fault step is step `found.step`; the step it aims at follows it.
   for (const Json& unfired : report.value("unfired", Json::array())) {
-    if (unfired.value("step", std::size_t{0}) == found.step) found.outcome = "not reached";
+    if (unfired.value("step", std::size_t{0}) == found.step) found.outcome = "never fired";
   }
   const Json& steps = report.value("steps", Json::array());
-  if (steps.size() <= found.step) found.outcome = "not reached";
+  if (steps.size() <= found.step) found.outcome = "not run";
   if (!objects.empty() || bstrs > 0) {
     found.outcome = "leaked";
     found.leaks = objects;
