@@ -78,6 +78,14 @@ Json TreeData() {
       "one tree of the picture");
 }
 
+Json LeakedObject() {
+  return Closed({{"class", Text("its platform class")},
+                 {"serial", Count("its serial, counted from 1 in the run")},
+                 {"references", Count("the references it still holds")},
+                 {"createdBy", Text("the journalled call that made it, when known")}},
+                {"class", "serial", "references"}, "one object still alive");
+}
+
 Json Step() {
   return Closed(
       {{"step", Count("the step's 1-based number")},
@@ -99,6 +107,9 @@ Json Step() {
        {"unasserted", Texts("the results (and the status) the step's expect does not assert")},
        {"expected", Described({{"type", "object"}},
                               "the step's expect block as the scenario gives it, when it has one")},
+       {"leaks", Described({{"type", "array"}, {"items", LeakedObject()}},
+                           "the objects the step made that were still alive at exit (also in "
+                           "the run's leaks), when there are any")},
        {"expect", Described({{"enum", {"ok", "mismatch"}}},
                             "the verdict of the step's expect, when it has one")},
        {"mismatches", Described({{"type", "array"}, {"items", Mismatch()}},
@@ -107,12 +118,7 @@ Json Step() {
 }
 
 Json Leaks() {
-  const Json object = Closed({{"class", Text("its platform class")},
-                              {"serial", Count("its serial, counted from 1 in the run")},
-                              {"references", Count("the references it still holds")},
-                              {"createdBy", Text("the journalled call that made it, when known")}},
-                             {"class", "serial", "references"}, "one object still alive");
-  return Closed({{"objects", Described({{"type", "array"}, {"items", object}},
+  return Closed({{"objects", Described({{"type", "array"}, {"items", LeakedObject()}},
                                        "the objects still alive, by serial")},
                  {"bstrs", Count("the BSTRs not freed")}},
                 {"objects", "bstrs"}, "what was still alive at exit: nothing after a clean run");
