@@ -54,6 +54,14 @@ Json Mismatch() {
       {"result", "expected", "message", "pointer"}, "one expectation the step did not meet");
 }
 
+Json LeakedObject() {
+  return Closed({{"class", Text("its platform class")},
+                 {"serial", Count("its serial, counted from 1 in the run")},
+                 {"references", Count("the references it still holds")},
+                 {"createdBy", Text("the journalled call that made it, when known")}},
+                {"class", "serial", "references"}, "one object still alive");
+}
+
 // One tree of a highlight's picture as data (picture.h).
 Json TreeData() {
   const Json branch =
@@ -78,14 +86,6 @@ Json TreeData() {
       "one tree of the picture");
 }
 
-Json LeakedObject() {
-  return Closed({{"class", Text("its platform class")},
-                 {"serial", Count("its serial, counted from 1 in the run")},
-                 {"references", Count("the references it still holds")},
-                 {"createdBy", Text("the journalled call that made it, when known")}},
-                {"class", "serial", "references"}, "one object still alive");
-}
-
 Json Step() {
   return Closed(
       {{"step", Count("the step's 1-based number")},
@@ -105,11 +105,11 @@ Json Step() {
                          "(those --journal=PATTERN matches), as Class::Operation(args) -> result")},
        {"ok", Flag("whether the step passed")},
        {"unasserted", Texts("the results (and the status) the step's expect does not assert")},
-       {"expected", Described({{"type", "object"}},
-                              "the step's expect block as the scenario gives it, when it has one")},
        {"leaks", Described({{"type", "array"}, {"items", LeakedObject()}},
                            "the objects the step made that were still alive at exit (also in "
                            "the run's leaks), when there are any")},
+       {"expected", Described({{"type", "object"}},
+                              "the step's expect block as the scenario gives it, when it has one")},
        {"expect", Described({{"enum", {"ok", "mismatch"}}},
                             "the verdict of the step's expect, when it has one")},
        {"mismatches", Described({{"type", "array"}, {"items", Mismatch()}},
