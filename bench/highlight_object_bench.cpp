@@ -21,8 +21,8 @@
 
 #include "bench/support/bench_main.h"
 #include "bench/support/timing.h"
-#include "host/frame_scene.h"
-#include "host/structure_scene.h"
+#include "host/frame/frame_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/frame.h"
 #include "platform/frame_interfaces.h"
 #include "platform/navigator_tree.h"

@@ -17,7 +17,7 @@
 #include "bench/support/bench_main.h"
 #include "bench/support/structure_trees.h"
 #include "bench/support/timing.h"
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/zyn_collections.h"
 #include "public/qxr_nav_utilities.h"
 

@@ -15,7 +15,7 @@
 
 #include "bench/support/bench_main.h"
 #include "bench/support/timing.h"
-#include "host/frame_scene.h"
+#include "host/frame/frame_scene.h"
 #include "platform/path_element.h"
 #include "public/qxr_nav_utilities.h"
 

@@ -16,7 +16,7 @@
 #include "bench/support/bench_main.h"
 #include "bench/support/structure_trees.h"
 #include "bench/support/timing.h"
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown.h"
 #include "platform/navigator_tree.h"
 #include "platform/zyn_collections.h"

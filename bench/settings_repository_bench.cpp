@@ -51,7 +51,7 @@
 #include "bench/support/bench_main.h"
 #include "bench/support/settings_folder.h"
 #include "bench/support/timing.h"
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

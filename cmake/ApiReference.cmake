@@ -22,8 +22,8 @@ endif()
 # platform's own, documented where it is) and the export macros.
 file(GLOB ZYN_API_REFERENCE_HEADERS CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/public/*.h"
-  "${PROJECT_SOURCE_DIR}/host/control.h"
-  "${PROJECT_SOURCE_DIR}/host/*_scene.h")
+  "${PROJECT_SOURCE_DIR}/host/control/control.h"
+  "${PROJECT_SOURCE_DIR}/host/*/*_scene.h")
 list(FILTER ZYN_API_REFERENCE_HEADERS EXCLUDE REGEX "/export\\.h$")
 list(APPEND ZYN_API_REFERENCE_HEADERS
   "${PROJECT_SOURCE_DIR}/tests/support/host_test.h"

@@ -3,8 +3,8 @@
 # `cmake --install` puts both shared libraries under the library folder (DLLs
 # under bin/), navhost under bin/, and the headers a consumer compiles against
 # under include/ZYNImmQXRBaseServices/, keeping their folder names: public/ and
-# platform/ whole, of host/ only its public control headers (control.h,
-# host_export.h, *_scene.h), never the host's internal ones, and the test
+# platform/ whole, of host/ only its public control headers (control/control.h,
+# object_model/host_export.h and the three scene builders' headers), never the host's internal ones, and the test
 # fixture's headers (tests/support/host_test.h and the helpers beside it,
 # highlight.h and seed_repository.h). Every installed file belongs to
 # one component, so that each can be installed or packaged alone
@@ -36,18 +36,19 @@ install(TARGETS ZYNImmQXRBaseServices ZYNHost
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
 
 # Headers: each folder keeps its name, so that `#include "public/..."`,
-# `#include "platform/..."` and `#include "host/control.h"` work as in the tree.
+# `#include "platform/..."` and `#include "host/control/control.h"` work as in the tree.
 foreach(_zyn_folder IN ITEMS public platform)
   file(GLOB _zyn_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_zyn_folder}/*.h")
   install(FILES ${_zyn_headers} DESTINATION "${_zyn_include_root}/${_zyn_folder}"
     COMPONENT Development)
 endforeach()
-file(GLOB _zyn_host_headers CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/host/control.h"
-  "${PROJECT_SOURCE_DIR}/host/host_export.h"
-  "${PROJECT_SOURCE_DIR}/host/*_scene.h")
-install(FILES ${_zyn_host_headers} DESTINATION "${_zyn_include_root}/host"
-  COMPONENT Development)
+# The host's public headers keep their part's folder, as in the tree.
+foreach(_zyn_header IN ITEMS control/control.h object_model/host_export.h
+    frame/frame_scene.h structure/structure_scene.h session/session_scene.h)
+  get_filename_component(_zyn_header_folder "${_zyn_header}" DIRECTORY)
+  install(FILES "${PROJECT_SOURCE_DIR}/host/${_zyn_header}"
+    DESTINATION "${_zyn_include_root}/host/${_zyn_header_folder}" COMPONENT Development)
+endforeach()
 
 install(EXPORT ZYNImmQXRBaseServicesTargets
   NAMESPACE ZYNImmQXRBaseServices::

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "fuzz/settings_folder.h"
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "fuzz/settings_folder.h"
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 

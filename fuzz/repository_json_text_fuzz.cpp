@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/repository_json_text.h"
+#include "host/settings_store/repository_json_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 
 namespace zynbench {
 

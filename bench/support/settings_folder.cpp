@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/control.h"
+#include "host/control/control.h"
 
 namespace zynbench {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown.h"
 
 namespace zynbench {

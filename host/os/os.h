@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_export.h"
+#include "host/object_model/host_export.h"
 
 namespace zynhost::os {
 

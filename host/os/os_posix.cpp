@@ -29,7 +29,7 @@
 #include <new>
 #include <thread>
 
-#include "host/fault_points.h"
+#include "host/control/fault_points.h"
 #include "host/os/os.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere.

@@ -16,7 +16,7 @@
 // two threads keep none of each other's files open. Common Win32 errors come
 // back as std::errc conditions, whichever standard library translates (or not)
 // system errors.
-#include "host/fault_points.h"
+#include "host/control/fault_points.h"
 #include "host/os/os.h"
 
 // Before <windows.h>: no rarely used headers, no min and max macros. Some

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/structure/structure_scene.h"
 #include "public/immersive_vpdm_utilities.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"

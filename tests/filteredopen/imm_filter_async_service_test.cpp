@@ -19,9 +19,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/control.h"
-#include "host/session_scene.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/session/session_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/setting_repository.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/variant.h"
 #include "platform/zyn_unicode_string.h"

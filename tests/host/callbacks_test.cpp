@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
 #include "tests/support/row_name.h"

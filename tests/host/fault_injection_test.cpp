@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/automation_repository.h"
 #include "platform/base_unknown_var.h"
 #include "platform/callbacks.h"

@@ -1,13 +1,13 @@
 // tests/host/frame_scene_test.cpp - editors, selection sets, layout and windows, frame interfaces,
 // smart zoom.
-#include "host/frame_scene.h"
+#include "host/frame/frame_scene.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/frame_interfaces.h"

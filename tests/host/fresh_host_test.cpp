@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/test_widget.h"
 

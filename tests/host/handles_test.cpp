@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown_var.h"
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"

@@ -1,5 +1,5 @@
 // tests/host/held_test.cpp - the host's holder of one reference and the order its lists go in.
-#include "host/held.h"
+#include "host/object_model/held.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 

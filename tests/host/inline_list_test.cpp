@@ -1,5 +1,5 @@
 // tests/host/inline_list_test.cpp - the short list kept in its owner, holding references.
-#include "host/inline_list.h"
+#include "host/text/inline_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/control.h"
-#include "host/held.h"
+#include "host/control/control.h"
+#include "host/object_model/held.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"

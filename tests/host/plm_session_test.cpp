@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/session_scene.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/session/session_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/finder_services.h"
 #include "platform/plm_id.h"
 #include "platform/plm_query.h"

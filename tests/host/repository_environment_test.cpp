@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

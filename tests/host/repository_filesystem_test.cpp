@@ -26,7 +26,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -40,16 +40,6 @@ namespace fs = std::filesystem;
 using RepositoryFileSystemTest = HostTest;
 
 #if defined(__linux__)
-
-// The names in a folder.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The value of an extended attribute, or nothing when the file has none of
 // that name.

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

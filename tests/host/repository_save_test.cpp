@@ -42,7 +42,7 @@ extern "C" __declspec(dllimport) void* __stdcall LocalFree(void* memory);
 #include <sys/stat.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -56,16 +56,6 @@ namespace {
 namespace control = zynhost::control;
 namespace fs = std::filesystem;
 using RepositorySaveTest = HostTest;
-
-// The names in a folder, the lock file left aside.
-std::vector<std::string> FilesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() < 5 || name.substr(name.size() - 5) != ".lock") names.push_back(name);
-  }
-  return names;
-}
 
 ZYNSysSettingRepository* Settings(const char* name) {
   return ZYNSysSettingRepository::GetRepository(name, 0);
@@ -106,7 +96,7 @@ TEST_F(RepositorySaveTest, SaveMergesThisProcessesChangesIntoTheFileAsItIsNow) {
   Write(repository, "new", "5");
   ASSERT_EQ(repository->SaveRepository(), S_OK);
   EXPECT_EQ(ReadBytes(file), "{\n  \"theirs\": \"4\",\n  \"mine\": \"2\",\n  \"new\": \"5\"\n}\n");
-  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
 TEST_F(RepositorySaveTest, FirstSaveWritesEvenAnEmptyRepository) {
@@ -152,13 +142,13 @@ TEST_P(SaveStepFailureTest, OldFileSurvivesAndNoTempFileIsLeft) {
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr(std::string("the ") + row.named + " step failed"));
   EXPECT_EQ(ReadBytes(file), before);
-  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 
   // The change is still waiting in memory: the next save writes it.
   EXPECT_EQ(Read(repository, "a"), "new");
   ASSERT_EQ(repository->SaveRepository(), S_OK);
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
-  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +175,7 @@ TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr("line 1, column 11"));
   EXPECT_EQ(ReadBytes(file), broken);
-  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
 TEST_F(RepositorySaveTest, SaveWaitsForTheLockWithoutStoppingOtherThreads) {
@@ -304,7 +294,7 @@ TEST_F(RepositorySaveTest, LeftoverTemporaryFileIsRemovedNeverWrittenThrough) {
       EXPECT_FALSE(fs::exists(SettingsDir() / "made-by-the-save.txt"));
       EXPECT_FALSE(fs::is_symlink(folder / "A.json"));
       EXPECT_EQ(ReadBytes(folder / "A.json"), "{\n  \"a\": \"1\"\n}\n");
-      EXPECT_THAT(FilesIn(folder), testing::ElementsAre("A.json"));
+      EXPECT_THAT(NamesInButLocks(folder), testing::ElementsAre("A.json"));
     }
   }
 }
@@ -322,7 +312,7 @@ TEST_F(RepositorySaveTest, RunningSaversTemporaryFileAndOtherFilesAreLeftAlone) 
   Write(repository, "a", "1");
   ASSERT_EQ(repository->SaveRepository(), S_OK);
   for (const std::string& name : kept) EXPECT_EQ(ReadBytes(folder / name), "theirs") << name;
-  EXPECT_EQ(FilesIn(folder).size(), kept.size() + 1);
+  EXPECT_EQ(NamesInButLocks(folder).size(), kept.size() + 1);
 }
 
 #if defined(_WIN32)
@@ -425,8 +415,8 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), fs::path("..") / "versioned" / "mine.json");
   EXPECT_EQ(ReadBytes(target), "{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}\n");
-  EXPECT_THAT(FilesIn(versioned), testing::ElementsAre("mine.json"));
-  EXPECT_THAT(FilesIn(link.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(versioned), testing::ElementsAre("mine.json"));
+  EXPECT_THAT(NamesInButLocks(link.parent_path()), testing::ElementsAre("A.json"));
 
   // Another process saved through the link meanwhile: merged, still a link.
   WriteBytes(target, R"({"a": "1", "b": "2", "c": "3"})");
@@ -478,7 +468,7 @@ TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSays
   EXPECT_THAT(report, testing::HasSubstr("the folder flush step failed"));
   EXPECT_THAT(report, testing::HasSubstr("the new file is in place"));
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\"\n}\n");
-  EXPECT_THAT(FilesIn(file.parent_path()), testing::ElementsAre("A.json"));
+  EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
   EXPECT_EQ(Read(repository, "a"), "new");
   // Another process's change since then is kept by the next save, which
   // flushes again.

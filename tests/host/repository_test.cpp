@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/automation_repository.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -35,18 +35,6 @@ namespace {
 namespace control = zynhost::control;
 namespace fs = std::filesystem;
 using RepositoryTest = HostTest;
-
-// Every file under `folder`, as paths relative to it.
-std::vector<std::string> FilesUnder(const fs::path& folder) {
-  std::vector<std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files.push_back(fs::relative(entry.path(), folder).generic_string());
-    }
-  }
-  return files;
-}
 
 fs::path Utf8Path(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/hresult.h"
 #include "tests/support/host_test.h"
 

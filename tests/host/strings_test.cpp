@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "host/control.h"
-#include "host/utf.h"
+#include "host/control/control.h"
+#include "host/text/utf.h"
 #include "platform/variant.h"
 #include "platform/zyn_string.h"
 #include "platform/zyn_unicode_string.h"

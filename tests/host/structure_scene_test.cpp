@@ -1,6 +1,6 @@
 // tests/host/structure_scene_test.cpp - the host's product structures, navigator trees, PLM types
 // and highlight provider.
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown_var.h"
 #include "platform/highlight_provider.h"
 #include "platform/navigator_tree.h"

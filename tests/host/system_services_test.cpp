@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/finder_services.h"
 #include "platform/highlight_provider.h"
 #include "platform/nav_trace.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/control.h"
-#include "host/utf.h"
+#include "host/control/control.h"
+#include "host/text/utf.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/host_test.h"
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "host/frame_scene.h"
+#include "host/frame/frame_scene.h"
 #include "platform/path_element.h"
 
 namespace zyntest {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/frame_interfaces.h"
 #include "platform/path_element.h"
 #include "public/qxr_nav_utilities.h"

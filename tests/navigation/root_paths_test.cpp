@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"

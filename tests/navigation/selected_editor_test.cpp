@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/zyn_collections.h"

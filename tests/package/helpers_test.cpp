@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 #include "public/imm_x_manager_adapter.h"

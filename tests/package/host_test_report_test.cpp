@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "host/os/os.h"
 #include "platform/zyn_unicode_string.h"
 #include "public/plm_settings.h"

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/control.h"
-#include "host/session_scene.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/session/session_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/navigator_tree.h"
 #include "public/imm_filter_async_service.h"

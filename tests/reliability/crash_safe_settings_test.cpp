@@ -36,7 +36,7 @@
 #include <unistd.h>
 #endif
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

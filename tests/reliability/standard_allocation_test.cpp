@@ -27,8 +27,8 @@
 #include <execinfo.h>
 #endif
 
-#include "host/control.h"
-#include "host/structure_scene.h"
+#include "host/control/control.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"

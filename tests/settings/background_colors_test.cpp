@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "public/immersive_vpdm_utilities.h"
 #include "tests/support/host_test.h"

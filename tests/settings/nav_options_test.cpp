@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "public/qxr_nav_options.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"

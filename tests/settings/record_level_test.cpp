@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "public/qxr_nav_utilities.h"
 #include "tests/support/host_test.h"
 #include "tests/support/row_name.h"

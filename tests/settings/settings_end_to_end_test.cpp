@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"
 #include "tests/support/host_test.h"

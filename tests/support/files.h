@@ -1,11 +1,14 @@
-// tests/support/files.h - reading and writing whole files in tests, byte for byte.
+// tests/support/files.h - reading and writing whole files in tests, byte for byte, and
+// listing what a folder holds.
 #ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
 #define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zyntest {
 
@@ -22,6 +25,41 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+// The names of the entries in `folder`, sorted; empty when there is no such
+// folder.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// NamesIn without the lock files that stay beside repository files.
+inline std::vector<std::string> NamesInButLocks(const std::filesystem::path& folder) {
+  std::vector<std::string> names = NamesIn(folder);
+  std::erase_if(names, [](const std::string& name) { return name.ends_with(".lock"); });
+  return names;
+}
+
+// Every regular file under `folder`, as sorted paths relative to it with '/'
+// between their folders; empty when there is no such folder.
+inline std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file()) {
+      files.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace zyntest

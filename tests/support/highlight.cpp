@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/x_manager.h"
 #include "public/imm_x_manager_adapter.h"
 #include "tests/support/host_test.h"

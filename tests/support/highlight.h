@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/frame.h"
 #include "public/plm_settings.h"

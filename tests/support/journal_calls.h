@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 
 namespace zyntest {
 

@@ -1,7 +1,7 @@
 // tests/support/seed_repository.cpp - seeding repositories through the host's own operations.
 #include "tests/support/seed_repository.h"
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/hresult.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"

@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown.h"
 
 namespace zyntest {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/path_element.h"
 
 namespace zyntest {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "host/frame_scene.h"
+#include "host/frame/frame_scene.h"
 #include "tools/navhost/run_context.h"
 
 namespace navhost {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tools/navhost/result_shapes.h"
 
 namespace navhost {

@@ -1,7 +1,7 @@
 // tools/navhost/run_context.cpp - names and group states of one run.
 #include "tools/navhost/run_context.h"
 
-#include "host/control.h"
+#include "host/control/control.h"
 
 namespace navhost {
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown.h"
 #include "platform/base_unknown_var.h"
 #include "platform/path_element.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <system_error>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "tools/navhost/bounds.h"
 #include "tools/navhost/diagnostics.h"

@@ -25,8 +25,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/x_manager.h"
 #include "public/imm_x_manager_adapter.h"
 #include "tools/navhost/frame_state.h"

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 #include "tools/navhost/registry.h"

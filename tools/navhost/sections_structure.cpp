@@ -26,7 +26,7 @@
 // a structure too large to expand is refused without being expanded.
 #include <set>
 
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "tools/navhost/bounds.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/structure_state.h"

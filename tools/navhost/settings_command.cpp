@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/zyn_collections.h"
 #include "public/plm_settings.h"

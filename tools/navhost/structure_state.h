@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/structure_scene.h"
+#include "host/structure/structure_scene.h"
 #include "tools/navhost/run_context.h"
 
 namespace navhost {

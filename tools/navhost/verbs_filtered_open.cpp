@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/session_scene.h"
-#include "host/structure_scene.h"
+#include "host/session/session_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/plm_query.h"
 #include "public/imm_filter_async_service.h"

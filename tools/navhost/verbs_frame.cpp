@@ -4,8 +4,8 @@
 // Paths are written and shown as names from the top down. A verb that takes
 // an editor passes null when none is given, so the library falls back on the
 // frame's current editor as the navigator's callers would have it.
-#include "host/control.h"
-#include "host/frame_scene.h"
+#include "host/control/control.h"
+#include "host/frame/frame_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"

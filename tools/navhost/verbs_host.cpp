@@ -8,7 +8,7 @@
 // bad scenario, and a fault that never fires fails the run (fault_watch.h).
 #include <algorithm>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "tools/navhost/fault_watch.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_context.h"

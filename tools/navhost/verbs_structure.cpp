@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/frame_scene.h"
-#include "host/structure_scene.h"
+#include "host/frame/frame_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown_var.h"
 #include "platform/frame.h"
 #include "platform/x_manager.h"

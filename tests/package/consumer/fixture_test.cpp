@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/variant.h"
 #include "platform/zyn_unicode_string.h"
 #include "public/plm_settings.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_scene.h"
-#include "host/structure_scene.h"
+#include "host/frame/frame_scene.h"
+#include "host/structure/structure_scene.h"
 #include "platform/zyn_collections.h"
 #include "public/imm_x_manager_adapter.h"
 #include "public/plm_settings.h"

@@ -6,7 +6,7 @@
 // first one that did not.
 #include <cstdio>
 
-#include "host/control.h"
+#include "host/control/control.h"
 #include "platform/base_unknown_var.h"
 #include "public/module_marker.h"
 #include "public/plm_settings.h"

@@ -1,0 +1,304 @@
+// host/control/journal.cpp - the journal of platform calls.
+#include "host/control/journal.h"
+
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/object_model/interface_names.h"
+#include "host/object_model/object_access.h"
+#include "platform/base_unknown.h"
+
+namespace zynhost {
+
+namespace {
+
+struct Journal {
+  std::mutex mutex;
+  std::vector<control::JournalEntry> entries;
+  std::size_t recorded = 0;    // entries added since the last reset, cleared or not
+  std::size_t generation = 0;  // resets so far: an entry's call may outlive its journal
+  std::size_t limit = 0;       // 0: none
+  bool full = false;           // an entry was refused for the limit
+  // Names by address: those the control side gave and those made on first
+  // sight. An object's death keeps its name, so that a pointer the library
+  // holds past it is named without being read; a new object at the address
+  // drops it.
+  std::unordered_map<const void*, std::string> names;
+  // Memory that is no object, apart: its address may have been an object's.
+  std::unordered_map<const void*, std::string> memory;
+  std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
+};
+
+Journal& TheJournal() {
+  static auto* journal = new Journal;  // never destroyed: calls may come during exit
+  return *journal;
+}
+
+}  // namespace
+
+namespace journal_detail {
+std::atomic<bool> recording{false};
+std::atomic<bool> namedObjectDied{false};
+std::atomic<bool> memoryNamed{false};
+}  // namespace journal_detail
+
+JournalCall JournalAdd(std::string_view call, std::initializer_list<std::string> arguments) {
+  if (!JournalOn()) return {};
+  Journal& journal = TheJournal();
+  control::JournalEntry entry{std::string(call), std::vector<std::string>(arguments), {}};
+  std::size_t limit = 0;
+  {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (journal.limit == 0 || journal.recorded < journal.limit) {
+      journal.entries.push_back(std::move(entry));
+      return {journal.generation, journal.recorded++, std::uncaught_exceptions()};
+    }
+    limit = journal.limit;
+    journal.full = true;
+  }
+  // Past the limit the call is stopped, as a platform operation that fails by
+  // exception; never while another exception unwinds.
+  if (std::uncaught_exceptions() == 0) throw control::JournalFull(limit);
+  return {};
+}
+
+JournalCall::JournalCall(JournalCall&& other) noexcept
+    : generation_(other.generation_), sequence_(other.sequence_), unwinding_(other.unwinding_) {
+  other.sequence_ = kNone;
+}
+
+JournalCall& JournalCall::operator=(JournalCall&& other) noexcept {
+  if (this == &other) return *this;
+  if (sequence_ != kNone) Close();
+  generation_ = other.generation_;
+  sequence_ = other.sequence_;
+  unwinding_ = other.unwinding_;
+  other.sequence_ = kNone;
+  return *this;
+}
+
+std::string JournalCall::StatusText(HRESULT status) { return control::StatusName(status); }
+
+std::string JournalCall::StatusText(HRESULT status, const ZYNBaseUnknown* handedBack) {
+  // A failed call leaves what it hands back undefined: only the status counts.
+  if (FAILED(status)) return control::StatusName(status);
+  return control::StatusName(status) + ", " + JournalPointer(handedBack);
+}
+
+std::string JournalCall::TextOf(const char* text) {
+  if (text == nullptr) return "null";
+  return *text == '\0' ? "\"\"" : std::string(text);
+}
+
+std::string JournalCall::ObjectText(const ZYNBaseUnknown* object) { return JournalPointer(object); }
+
+void JournalCall::Attach(std::string result) {
+  Journal& journal = TheJournal();
+  const std::size_t sequence = sequence_;
+  sequence_ = kNone;
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  // Entries cleared since the call began are gone, and so is its own.
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (generation_ != journal.generation || sequence < cleared) return;
+  journal.entries[sequence - cleared].result = std::move(result);
+}
+
+void JournalCall::Close() {
+  if (std::uncaught_exceptions() > unwinding_) {
+    Attach("raised");
+    return;
+  }
+  sequence_ = kNone;
+}
+
+std::string JournalText(const char* text) { return text == nullptr ? "null" : std::string(text); }
+
+namespace {
+
+// The platform's name for the class of `object`: its meta-class's, or, for an
+// object that keeps the base meta-class, the first interface its component
+// answers for with it.
+std::string PlatformClassName(const ZYNBaseUnknown& object) {
+  const char* meta = object.GetMetaObject()->GetName();
+  if (std::strcmp(meta, ZYNBaseUnknown::MetaObject()->GetName()) != 0) return meta;
+  const ObjectRecord* record = ObjectAccess::Record(object);
+  if (record != nullptr && !record->interfaces.empty()) {
+    return InterfaceName(record->interfaces.front().iid);
+  }
+  return meta;
+}
+
+std::string NextSerialName(Journal& journal, const std::string& kind) {
+  auto counted = journal.serials.try_emplace(kind, 0).first;
+  return kind + " #" + std::to_string(++counted->second);
+}
+
+// The name kept for `address`, or null.
+const std::string* KeptName(Journal& journal, const void* address) {
+  const auto named = journal.names.find(address);
+  return named == journal.names.end() ? nullptr : &named->second;
+}
+
+}  // namespace
+
+std::string JournalPointer(const ZYNBaseUnknown* object) {
+  if (object == nullptr) return "null";
+  Journal& journal = TheJournal();
+  {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (const std::string* kept = KeptName(journal, object)) return *kept;
+  }
+  // Of an object destroyed before the journal met it, only the tombstone may
+  // be read.
+  if (ObjectAccess::IsDead(*object)) return "destroyed object";
+  const ZYNBaseUnknown* implementation = ObjectAccess::Implementation(*object);
+  if (implementation != object) {
+    const std::lock_guard<std::mutex> lock(journal.mutex);
+    if (const std::string* kept = KeptName(journal, implementation)) return *kept;
+  }
+  // Virtual calls, made outside the lock: an object that names itself (a node
+  // of the structure, as the navigator names it) by that name, other objects
+  // by their class.
+  if (const auto* named = dynamic_cast<const JournalSelfNamed*>(implementation)) {
+    return named->JournalOwnName();
+  }
+  const std::string kind = PlatformClassName(*object);
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  if (const std::string* kept = KeptName(journal, object)) return *kept;
+  ObjectAccess::Record(*object)->journalNamed = true;
+  return journal.names.emplace(object, NextSerialName(journal, kind)).first->second;
+}
+
+std::string JournalPointer(const void* pointer, const char* kind) {
+  if (pointer == nullptr) return "null";
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  const auto kept = journal.memory.find(pointer);
+  if (kept != journal.memory.end()) return kept->second;
+  journal_detail::memoryNamed.store(true, std::memory_order_relaxed);
+  return journal.memory.emplace(pointer, NextSerialName(journal, kind)).first->second;
+}
+
+void JournalForgetMemoryAt(const void* address) {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.memory.erase(address);
+}
+
+void JournalForgetAddress(const void* address) {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.names.erase(address);
+}
+
+std::size_t JournalNextIndex() {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  return journal.entries.size();
+}
+
+std::string JournalEntryText(std::size_t index) {
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  if (index >= journal.entries.size()) return "";
+  const control::JournalEntry& entry = journal.entries[index];
+  std::string text = entry.call + "(";
+  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += entry.arguments[i];
+  }
+  return text + ")";
+}
+
+void JournalReset() {
+  Journal& journal = TheJournal();
+  journal_detail::recording.store(false, std::memory_order_relaxed);
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.entries.clear();
+  journal.recorded = 0;
+  ++journal.generation;
+  journal.limit = 0;
+  journal.full = false;
+  journal.names.clear();
+  journal.memory.clear();
+  journal.serials.clear();
+  journal_detail::namedObjectDied.store(false, std::memory_order_relaxed);
+  journal_detail::memoryNamed.store(false, std::memory_order_relaxed);
+}
+
+}  // namespace zynhost
+
+namespace zynhost::control {
+
+void SetJournalOn(bool on) { journal_detail::recording.store(on, std::memory_order_relaxed); }
+
+bool JournalIsOn() { return JournalOn(); }
+
+JournalFull::JournalFull(std::size_t limit)
+    : std::runtime_error("the journal passed " + std::to_string(limit) +
+                         " calls: the operation was stopped") {}
+
+void SetJournalLimit(std::size_t calls) {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.limit = calls;
+}
+
+bool JournalIsFull() {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  return journal.full;
+}
+
+void NameInJournal(const ZYNBaseUnknown* object, const std::string& name) {
+  if (object == nullptr) return;
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  ObjectAccess::Record(*object)->journalNamed = true;
+  journal.names[object] = name;
+}
+
+std::string JournalName(const ZYNBaseUnknown* object) { return JournalPointer(object); }
+
+void NameMemoryInJournal(const void* memory, const std::string& name) {
+  if (memory == nullptr) return;
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal_detail::memoryNamed.store(true, std::memory_order_relaxed);
+  journal.memory[memory] = name;
+}
+
+std::string JournalMemoryName(const void* memory, const char* kind) {
+  return JournalPointer(memory, kind);
+}
+
+std::vector<JournalEntry> Journal() {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  return journal.entries;
+}
+
+void ClearJournal() {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.entries.clear();
+}
+
+std::size_t JournalCount(const std::string& call) {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  std::size_t count = 0;
+  for (const JournalEntry& entry : journal.entries) {
+    if (entry.call == call) ++count;
+  }
+  return count;
+}
+
+}  // namespace zynhost::control
