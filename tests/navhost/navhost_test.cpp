@@ -790,6 +790,19 @@ const BadScenario kBadScenarios[] = {
      ":1:62: error: at /steps/1/expect/raised (step 2): expected true or false (whether the "
      "operation "
      "raises), got a string"},
+    {"SetsNotAnObject",
+     R"({"structure": {"references": {"Car": []}, "sets": ["Car"]}, "steps": [{"verb": "commit"}]})",
+     ":1:43: error: at /structure/sets: expected an object of component sets, got an array"},
+    {"ReferenceNameWithASlash",
+     R"({"structure": {"references": {"a/b": []}}, "steps": [{"verb": "commit"}]})",
+     ":1:31: error: at /structure/references/a~1b: a reference's name is not empty and holds no "
+     "'/' or ':'"},
+    {"CurrentEditorOfTheWrongKind",
+     R"({"frame": {"objects": ["A"], "editors": {"E": {}}, "current": {"editor": "A"}}, "steps": [{"verb": "commit"}]})",
+     ":1:64: error: at /frame/current/editor: \"A\" is an object, expected an editor"},
+    {"UnknownNameInARequestsArray",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "E"}}}, "steps": [{"verb": "commit"}, {"verb": "highlight", "adapter": "H", "objects": [["Q"]]}]})",
+     ":1:170: error: at /steps/1/objects/0/0 (step 2): unknown object name \"Q\""},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -876,15 +889,26 @@ TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
 }
 
 TEST_F(NavhostTest, ARaiseCanBeExpected) {
-  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [
+  const std::string file = Scenario(R"({"steps": [
     {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true, "times": 2},
     {"verb": "nav-color", "expect": {"raised": true}},
     {"verb": "nav-color", "expect": {"raised": false}},
-    {"verb": "nav-color", "expect": {"raised": true}}]})")});
+    {"verb": "nav-color", "expect": {"raised": true}}]})");
+  const Outcome outcome = Navhost({"run", file});
   EXPECT_EQ(outcome.exit, 1);
   EXPECT_THAT(outcome.out, HasSubstr("raised: expected false, got true"));
   EXPECT_THAT(outcome.out, HasSubstr("raised: expected true, got false"));
   EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 3, 4\n"));
+  // The JSON report gives what each step got, whichever way it missed.
+  const nlohmann::json steps = nlohmann::json::parse(Navhost({"run", file, "--json"}).out)["steps"];
+  ASSERT_EQ(steps.size(), 4U);
+  for (const int step : {2, 3}) {
+    SCOPED_TRACE(step);
+    const bool raised = step == 2;
+    const nlohmann::json expected = {{"result", "raised"}, {"expected", !raised}, {"got", raised}};
+    const nlohmann::json& mismatch = steps[step].at("mismatches").at(0);
+    for (const auto& [key, value] : expected.items()) EXPECT_EQ(mismatch.at(key), value) << key;
+  }
 }
 
 TEST_F(NavhostTest, AnUnusableSettingsFolderIsABadCommandLine) {
@@ -1312,6 +1336,49 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
   EXPECT_EQ(stored.at("A|B"), "|x");
 }
 
+// A step's text shows each result under its label once: a trace of several
+// lines under "trace" on its first line only.
+TEST_F(NavhostTest, AStepsTraceShowsUnderOneLabel) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"frame": {"objects": ["A", "B"]},
+      "steps": [{"verb": "path-included", "root": ["A"], "path": ["A", "B"]}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("  included   true\n"
+                        "  trace      IN  ZYNQXRNavUtilities::IsPathIncludedIn\n"
+                        "                Nb Elem of Root Path    = 1\n"));
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("\n             OUT ZYNQXRNavUtilities::IsPathIncludedIn\n"));
+}
+
+// A step that leaves out an argument with a default runs as the step that
+// gives the default: the same status, results and journal.
+TEST_F(NavhostTest, AnArgumentLeftOutRunsAsItsDefault) {
+  struct Row {
+    const char* name;
+    const char* scene;
+    const char* without;
+    const char* with;
+  };
+  const Row rows[] = {
+      {"register-doc flag", R"("frame": {"objects": ["Session"]})",
+       R"({"verb": "register-doc", "document": "Session"})",
+       R"({"verb": "register-doc", "document": "Session", "flag": 1})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto ran = [&](const std::string& step) {
+      const std::string file =
+          Scenario("{" + std::string(row.scene) + ", \"steps\": [" + step + "]}");
+      const Outcome outcome = Navhost({"run", file, "--json", "--journal"});
+      EXPECT_EQ(outcome.exit, 0) << outcome.err;
+      nlohmann::json first = nlohmann::json::parse(outcome.out).at("steps").at(0);
+      first.erase("arguments");
+      return first;
+    };
+    EXPECT_EQ(ran(row.without), ran(row.with));
+  }
+}
+
 TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   const std::string file =
       Scenario(R"({"settings": {"QXRNavigator": {"BackgroundColor": [255, 0, 51]}},
@@ -1487,14 +1554,19 @@ TEST_F(NavhostTest, AScenarioPastTheSizeBoundIsRefusedUnread) {
   EXPECT_EQ(atBound.out, large.string() + ": ok (0 steps)\n");
 }
 
+// A get-list step expecting `values`, which the scenario holds 4 levels deep.
+std::string ExpectingValues(const std::string& values) {
+  return "{\"steps\": [{\"verb\": \"get-list\", \"repo\": \"R\", \"keys\": [\"A\", "
+         "\"B\"], \"expect\": {\"values\": " +
+         values + "}}]}";
+}
+
 TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
-  const std::string deepExpect =
-      "{\"steps\": [{\"verb\": \"get-list\", \"repo\": \"R\", \"keys\": [\"A\", "
-      "\"B\"], \"expect\": {\"values\": " +
-      Nested(50000) + "}}]}";
+  const std::string deepExpect = ExpectingValues(Nested(50000));
+  const std::string justPastTheLimit = ExpectingValues(Nested(253));
   const std::string deepReferences =
       "{\"structure\": {\"references\": {\"Car\": " + Nested(100000) + "}}}";
-  for (const std::string& text : {deepExpect, deepReferences}) {
+  for (const std::string& text : {deepExpect, justPastTheLimit, deepReferences}) {
     const std::string file = Scenario(text);
     for (const char* command : {"check", "run"}) {
       SCOPED_TRACE(std::string(command) + " " + text.substr(0, 20));
@@ -1504,12 +1576,8 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
       EXPECT_THAT(outcome.err, ::testing::StartsWith(file + ":1:"));
     }
   }
-  // Within the limit, a deep expected value is checked against the result's shape.
-  const Outcome within =
-      Navhost({"check", Scenario("{\"steps\": [{\"verb\": \"get-list\", \"repo\": "
-                                 "\"R\", \"keys\": [\"A\", \"B\"], \"expect\": "
-                                 "{\"values\": " +
-                                 Nested(250) + "}}]}")});
+  // At exactly the limit, a deep expected value is checked against the result's shape.
+  const Outcome within = Navhost({"check", Scenario(ExpectingValues(Nested(252)))});
   EXPECT_EQ(within.exit, 2);
   EXPECT_THAT(within.err, HasSubstr("/expect/values/0 (step 1): expected a text, got an array"));
 
@@ -1707,6 +1775,27 @@ int NavhostIntoClosedPipe(const std::vector<std::string>& arguments,
 // A script that keeps navhost's answer must learn when there is none: every
 // command whose output cannot be written (a full device, a pipe nobody reads)
 // says so on one line and exits 3, whatever it would have answered.
+// A report file that cannot be written (its folder is missing) fails the
+// command as output that cannot be written does, for one scenario and a suite.
+TEST_F(NavhostTest, AReportFileThatCannotBeWrittenFailsTheRun) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1.json", R"({"steps": [{"verb": "commit"}]})");
+  WriteFile(suite / "2.json", R"({"steps": [{"verb": "commit"}]})");
+  const std::string missing = (SettingsDir() / "no-such-folder" / "report.xml").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", scenario, "--json-file", missing},
+      {"run", scenario, "--junit", missing},
+      {"run", suite.string(), "--junit", missing},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 3);
+    EXPECT_THAT(outcome.err, HasSubstr("navhost: cannot write " + missing + ": "));
+  }
+}
+
 TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
   const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
   const std::string folder = (SettingsDir() / "written").string();
