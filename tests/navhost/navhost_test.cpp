@@ -803,6 +803,19 @@ const BadScenario kBadScenarios[] = {
     {"UnknownNameInARequestsArray",
      R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "E"}}}, "steps": [{"verb": "commit"}, {"verb": "highlight", "adapter": "H", "objects": [["Q"]]}]})",
      ":1:170: error: at /steps/1/objects/0/0 (step 2): unknown object name \"Q\""},
+    {"StatusNotAStatus", R"({"steps": [{"verb": "session-roots", "status": "S_NOPE"}]})",
+     ":1:38: error: at /steps/0/status (step 1): expected a status: S_OK, S_FALSE, E_FAIL, "
+     "E_INVALIDARG or 0x..."},
+    {"UnknownFirstNameOfAPath",
+     R"({"frame": {"objects": ["A"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["Q"], "path": ["A"]}]})",
+     ":1:96: error: at /steps/1/root/0 (step 2): unknown object name \"Q\""},
+    {"UnknownNameAfterASpacedComma",
+     R"({"frame": {"objects": ["A"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["A" , "Q"], "path": ["A"]}]})",
+     ":1:102: error: at /steps/1/root/1 (step 2): unknown object name \"Q\""},
+    {"AttributeNotAText",
+     R"({"structure": {"references": {"Car": {"attributes": {"Mass": 3}}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got an "
+     "object"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -1214,6 +1227,8 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
       {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
+      {{"settings", "set"}, 2, "navhost settings set: missing the repository name"},
+      {{"settings", "get", "--preference"}, 2, "navhost settings get: missing the repository name"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;
@@ -1334,6 +1349,13 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
   EXPECT_EQ(Navhost({"run", file, "--settings-dir", given.string()}).exit, 0);
   const nlohmann::json stored = nlohmann::json::parse(ReadBytes(given / "settings" / "R.json"));
   EXPECT_EQ(stored.at("A|B"), "|x");
+}
+
+// A reference's attributes that are all texts make a scene that checks clean.
+TEST_F(NavhostTest, AReferencesTextAttributesAreAccepted) {
+  const Outcome outcome = Navhost({"check", Scenario(R"({"structure": {"references":
+      {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}}, "steps": [{"verb": "commit"}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
 }
 
 // A step's text shows each result under its label once: a trace of several
@@ -1477,6 +1499,23 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
   const nlohmann::json unchanged =
       nlohmann::json::parse(ReadBytes(std::filesystem::path(folder) / "settings" / "Tool.json"));
   EXPECT_EQ(unchanged, stored);
+}
+
+// The listing goes by repository name, whatever order the folder keeps its
+// files in.
+TEST_F(NavhostTest, SettingsListGoesInTheOrderOfTheNames) {
+  const std::filesystem::path folder = SettingsDir() / "listed";
+  for (const char* name : {"Zeta", "Alpha", "Mid", "Beta", "Omega"}) {
+    WriteFile(folder / "settings" / (std::string(name) + ".json"), R"({"K": "v"})");
+  }
+  const Outcome listed = Navhost({"settings", "--settings-dir", folder.string(), "list"});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  std::vector<std::string> names;
+  std::istringstream lines(TextOf(listed.out));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("settings/", 0) == 0) names.push_back(line.substr(9));
+  }
+  EXPECT_THAT(names, ::testing::ElementsAre("Alpha", "Beta", "Mid", "Omega", "Zeta"));
 }
 
 TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
