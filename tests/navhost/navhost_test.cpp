@@ -966,6 +966,7 @@ TEST_F(NavhostTest, ARunWhoseSceneCannotBeBuiltStillReportsItsLeaks) {
   EXPECT_EQ(text.exit, 1);
   EXPECT_THAT(text.err, HasSubstr("cannot build the section \"settings\""));
   EXPECT_THAT(text.err, Not(HasSubstr("leak check failed")));
+  EXPECT_EQ(text.out, "") << "a text run printed its error report on standard output";
 }
 
 // The lines of a text report that are navhost's own (a scenario's heading
@@ -1100,6 +1101,17 @@ TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
 // python's XML parser and against the JUnit schema the project keeps, the
 // TAP stream by prove. Names and notes with XML's and TAP's own characters
 // come through whole.
+// A step's note becomes one TAP line: its line breaks, either kind, turn to
+// spaces, and a '#' cannot start a directive.
+TEST_F(NavhostTest, ATapDescriptionStaysOnItsLine) {
+  const std::string file =
+      Scenario(R"({"steps": [{"verb": "commit", "note": "one\ntwo\rthree #4"}]})");
+  const Outcome outcome = Navhost({"run", file, "--tap"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("\nok 1 - " + file + " step 1: commit: one two three \\#4\n1..1\n"));
+}
+
 TEST_F(NavhostTest, CiReportsAreReadByTheirConsumers) {
   const std::string xmllint = Consumer(NAVHOST_XMLLINT);
   const std::string prove = Consumer(NAVHOST_PROVE);
