@@ -63,6 +63,22 @@ TEST_F(CheckedOutputTest, AFailedWriteKeepsTheSystemsReason) {
     std::fclose(full);
   }
 }
+
+// A failed flush of what the C stream buffered fails the flush, as the
+// stream's user sees it.
+TEST_F(CheckedOutputTest, AFailedFlushFailsTheStream) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  navhost::CheckedOutput output(full);
+  std::ostream out(&output);
+  out << "kept in the C stream's buffer";
+  EXPECT_TRUE(out.good());
+  out.flush();
+  EXPECT_TRUE(out.bad());
+  EXPECT_TRUE(output.Failed());
+  EXPECT_EQ(output.Problem(), "navhost: cannot write the output: No space left on device");
+  std::fclose(full);
+}
 #endif
 
 }  // namespace

@@ -816,6 +816,24 @@ const BadScenario kBadScenarios[] = {
      R"({"structure": {"references": {"Car": {"attributes": {"Mass": 3}}}}, "steps": [{"verb": "commit"}]})",
      ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got an "
      "object"},
+    {"AdapterWithoutItsEditor",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {}}}, "steps": [{"verb": "commit"}]})",
+     ":1:65: error: at /frame/adapters/H: missing member \"editor\""},
+    {"AdapterOfAnUnknownEditor",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "Nope"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:71: error: at /frame/adapters/H/editor: unknown object name \"Nope\""},
+    {"StructureNotAnObject", R"({"structure": [], "steps": [{"verb": "commit"}]})",
+     ":1:2: error: at /structure: expected an object, got an array"},
+    {"UnknownSetMember",
+     R"({"structure": {"references": {"Car": []}, "sets": {"S": ["Nope"]}}, "steps": [{"verb": "commit"}]})",
+     ":1:58: error: at /structure/sets/S/0: unknown object name \"Nope\""},
+    {"NullWhereANameMustBe",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "E"}}}, "steps": [{"verb": "commit"}, {"verb": "highlight", "adapter": null, "objects": ["S"]}]})",
+     ":1:141: error: at /steps/1/adapter (step 2): expected a name (a string), got null"},
+    {"WindowOfAFrameWithoutWindows",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "set-current", "window": "W"}]})",
+     ":1:107: error: at /steps/1/window (step 2): unknown object name \"W\"\n<FILE>:1:107: error: "
+     "at /steps/1/window (step 2): the frame has no windows"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -1226,6 +1244,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "<SCENARIO>", "-j", "0"}, 2, "-j needs a number of scenarios to run at once"},
       {{"run", "<SCENARIO>", "-jx"}, 2, "(got \"x\")"},
       {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
+      {{"run", "<SCENARIO>", "-j", "1025"}, 2, "from 1 to 1024 (got \"1025\")"},
       {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
       {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
       {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
@@ -1363,11 +1382,30 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
   EXPECT_EQ(stored.at("A|B"), "|x");
 }
 
-// A reference's attributes that are all texts make a scene that checks clean.
-TEST_F(NavhostTest, AReferencesTextAttributesAreAccepted) {
-  const Outcome outcome = Navhost({"check", Scenario(R"({"structure": {"references":
-      {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}}, "steps": [{"verb": "commit"}]})")});
-  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+// Scenes at the edges of what a section or a step takes build and run clean:
+// a reference's text attributes, a preference repository, a null editor.
+TEST_F(NavhostTest, ScenesAtTheEdgesOfTheirSectionsRunClean) {
+  for (const char* text : {
+           R"({"structure": {"references": {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}},
+               "steps": [{"verb": "commit"}]})",
+           R"({"preferences": {"P": {"A": "x"}}, "steps": [{"verb": "commit"}]})",
+           R"({"frame": {"objects": ["S"], "editors": {"E": {}}},
+               "steps": [{"verb": "select-editor", "editor": null}]})",
+       }) {
+    SCOPED_TRACE(text);
+    const Outcome outcome = Navhost({"run", Scenario(text)});
+    EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  }
+}
+
+// A value set through the settings command reads back through it.
+TEST_F(NavhostTest, SettingsCommandReadsBackWhatItSet) {
+  const std::string folder = (SettingsDir() / "given").string();
+  ASSERT_EQ(
+      Navhost({"settings", "--settings-dir", folder, "set", "Tool", "T", "K", "--", "v"}).exit, 0);
+  const Outcome got = Navhost({"settings", "--settings-dir", folder, "get", "Tool", "T", "K"});
+  EXPECT_EQ(got.exit, 0) << got.err;
+  EXPECT_EQ(TextOf(got.out), "v\n");
 }
 
 // A step's text shows each result under its label once: a trace of several
