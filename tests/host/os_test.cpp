@@ -20,6 +20,7 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,14 @@ TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   EXPECT_FALSE(other.Acquire(SettingsDir() / "first.lock", std::chrono::milliseconds(0)));
   EXPECT_TRUE(os::Is(other.Acquire(SettingsDir() / "second.lock", std::chrono::milliseconds(0)),
                      std::errc::timed_out));
+#ifndef _WIN32
+  // The lock file is the user's own (the usual mask takes nothing from it).
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat((SettingsDir() / "first.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600U & ~mask);
+#endif
 }
 
 #ifndef _WIN32
@@ -182,6 +191,14 @@ TEST_F(OsTest, AskingWhetherAProcessRunsLeavesItRunning) {
   EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the question ended the process: " << status;
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
+}
+
+// A child that a signal ended exits, as a shell tells it, with 128 and the
+// signal's number.
+TEST_F(OsTest, AChildEndedByASignalExitsWith128AndItsNumber) {
+  int exit = -1;
+  ASSERT_FALSE(os::RunProcess("/bin/sh", {"-c", "kill -KILL $$"}, {}, &exit));
+  EXPECT_EQ(exit, 128 + SIGKILL);
 }
 #endif
 

@@ -834,6 +834,30 @@ const BadScenario kBadScenarios[] = {
      R"({"frame": {"objects": ["S"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "set-current", "window": "W"}]})",
      ":1:107: error: at /steps/1/window (step 2): unknown object name \"W\"\n<FILE>:1:107: error: "
      "at /steps/1/window (step 2): the frame has no windows"},
+    {"FaultWithNeitherResultNorRaise",
+     R"({"steps": [{"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr"}]})",
+     ":1:12: error: at /steps/0 (step 1): give either \"result\" (what the operation gives) or "
+     "\"raise\": true"},
+    {"VariableWithANul", R"({"env": {"X": "a\u0000b"}, "steps": [{"verb": "commit"}]})",
+     ":1:10: error: at /env/X: a variable's text cannot hold a NUL"},
+    {"UiNodesNotAFlag",
+     R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"], "uiNodes": 3}}}, "steps": [{"verb": "commit"}]})",
+     ":1:76: error: at /structure/trees/T/uiNodes: expected true or false, got a number"},
+    {"RootOfAWindowThatIsNoNavigator",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E", "root": "S"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:85: error: at /frame/windows/W/root: only a 3D navigator window (\"navigator\": true) "
+     "has a root"},
+    {"ChildThatIsANumber",
+     R"({"structure": {"references": {"Car": {"children": [3]}}}, "steps": [{"verb": "commit"}]})",
+     ":1:52: error: at /structure/references/Car/children/0: expected a reference's name or an "
+     "instance (an object), got a number"},
+    {"EmptyTypeName",
+     R"({"structure": {"references": {"Car": {"type": ""}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/type: a PLM type's name is not empty"},
+    {"AttributesNotAnObject",
+     R"({"structure": {"references": {"Car": {"attributes": "x"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got a "
+     "string"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -1391,6 +1415,10 @@ TEST_F(NavhostTest, ScenesAtTheEdgesOfTheirSectionsRunClean) {
            R"({"preferences": {"P": {"A": "x"}}, "steps": [{"verb": "commit"}]})",
            R"({"frame": {"objects": ["S"], "editors": {"E": {}}},
                "steps": [{"verb": "select-editor", "editor": null}]})",
+           R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "current": {"editor": null}},
+               "steps": [{"verb": "commit"}]})",
+           R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E"}}},
+               "steps": [{"verb": "set-current", "window": "W"}]})",
        }) {
     SCOPED_TRACE(text);
     const Outcome outcome = Navhost({"run", Scenario(text)});
@@ -1422,6 +1450,29 @@ TEST_F(NavhostTest, AStepsTraceShowsUnderOneLabel) {
               HasSubstr("\n             OUT ZYNQXRNavUtilities::IsPathIncludedIn\n"));
 }
 
+// A scenario that is no JSON object is refused at the document, whose pointer
+// is the empty one.
+TEST_F(NavhostTest, AScenarioThatIsNoObjectIsRefusedAtTheDocument) {
+  const Outcome outcome = Navhost({"check", Scenario("[]"), "--json"});
+  EXPECT_EQ(outcome.exit, 2);
+  EXPECT_EQ(nlohmann::json::parse(outcome.out).at("errors"),
+            nlohmann::json::parse(
+                R"([{"message": "a scenario is a JSON object, got an array", "pointer": ""}])"));
+}
+
+// An expected number matches a result within a part in 100000, and no more.
+TEST_F(NavhostTest, AnExpectedNumberMatchesWithinItsTolerance) {
+  for (const auto& [red, exit] : {std::pair{"1.000005", 0}, std::pair{"1.00002", 1}}) {
+    SCOPED_TRACE(red);
+    const Outcome outcome = Navhost(
+        {"run",
+         Scenario(std::string(R"({"settings": {"QXRNavigator": {"BackgroundColor": [255, 0, 51]}},
+          "steps": [{"verb": "nav-color", "expect": {"red": )") +
+                  red + "}}]}")});
+    EXPECT_EQ(outcome.exit, exit) << outcome.out;
+  }
+}
+
 // A step that leaves out an argument with a default runs as the step that
 // gives the default: the same status, results and journal.
 TEST_F(NavhostTest, AnArgumentLeftOutRunsAsItsDefault) {
@@ -1435,6 +1486,9 @@ TEST_F(NavhostTest, AnArgumentLeftOutRunsAsItsDefault) {
       {"register-doc flag", R"("frame": {"objects": ["Session"]})",
        R"({"verb": "register-doc", "document": "Session"})",
        R"({"verb": "register-doc", "document": "Session", "flag": 1})"},
+      {"provider-creation provider", R"("frame": {"objects": ["Session"]})",
+       R"({"verb": "provider-creation", "status": "S_OK"})",
+       R"({"verb": "provider-creation", "status": "S_OK", "provider": false})"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
