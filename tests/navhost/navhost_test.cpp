@@ -858,6 +858,13 @@ const BadScenario kBadScenarios[] = {
      R"({"structure": {"references": {"Car": {"attributes": "x"}}}, "steps": [{"verb": "commit"}]})",
      ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got a "
      "string"},
+    {"NoteNotAText", R"({"steps": [{"verb": "commit", "note": 3}]})",
+     ":1:31: error: at /steps/0/note (step 1): expected a text, got a number"},
+    {"NoteAfterSpacedColons", R"({"steps" : [{"verb" : "commit", "note" : 3}]})",
+     ":1:33: error: at /steps/0/note (step 1): expected a text, got a number"},
+    {"EditorNameThatIsANumber",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": 3}}}, "steps": [{"verb": "commit"}]})",
+     ":1:71: error: at /frame/adapters/H/editor: expected a name (a string), got a number"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -1269,6 +1276,8 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "<SCENARIO>", "-jx"}, 2, "(got \"x\")"},
       {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
       {{"run", "<SCENARIO>", "-j", "1025"}, 2, "from 1 to 1024 (got \"1025\")"},
+      {{"run", "<SCENARIO>", "-j", "1000"}, 0, "navhost: ok"},
+      {{"help", "set-list", "commit"}, 2, "help takes one verb, \"show\" or \"settings\""},
       {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
       {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
       {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
@@ -1409,17 +1418,25 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
 // Scenes at the edges of what a section or a step takes build and run clean:
 // a reference's text attributes, a preference repository, a null editor.
 TEST_F(NavhostTest, ScenesAtTheEdgesOfTheirSectionsRunClean) {
-  for (const char* text : {
-           R"({"structure": {"references": {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}},
+  for (
+      const char* text : {
+          R"({"structure": {"references": {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}},
                "steps": [{"verb": "commit"}]})",
-           R"({"preferences": {"P": {"A": "x"}}, "steps": [{"verb": "commit"}]})",
-           R"({"frame": {"objects": ["S"], "editors": {"E": {}}},
+          R"({"preferences": {"P": {"A": "x"}}, "steps": [{"verb": "commit"}]})",
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}},
                "steps": [{"verb": "select-editor", "editor": null}]})",
-           R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "current": {"editor": null}},
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "current": {"editor": null}},
                "steps": [{"verb": "commit"}]})",
-           R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E"}}},
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E"}}},
                "steps": [{"verb": "set-current", "window": "W"}]})",
-       }) {
+          R"({"frame": {"objects": ["Session"]},
+               "steps": [{"verb": "register-doc", "document": "Session", "flag": 255}]})",
+          R"({"steps": [{"verb": "plm-root", "object": null}]})",
+          // A raise with no count raises once.
+          R"({"steps": [{"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true},
+               {"verb": "nav-color", "expect": {"raised": true}},
+               {"verb": "nav-color", "expect": {"raised": false}}]})",
+      }) {
     SCOPED_TRACE(text);
     const Outcome outcome = Navhost({"run", Scenario(text)});
     EXPECT_EQ(outcome.exit, 0) << outcome.err;
@@ -1434,6 +1451,16 @@ TEST_F(NavhostTest, SettingsCommandReadsBackWhatItSet) {
   const Outcome got = Navhost({"settings", "--settings-dir", folder, "get", "Tool", "T", "K"});
   EXPECT_EQ(got.exit, 0) << got.err;
   EXPECT_EQ(TextOf(got.out), "v\n");
+}
+
+// A list result reads in the step's text as its JSON does, every element in
+// its place.
+TEST_F(NavhostTest, AListResultShowsEveryElementInTheStepsText) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [
+      {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+      {"verb": "get-list", "repo": "R", "keys": ["A", "B"]}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out), HasSubstr("\n  values     [\"x\", \"y\"]\n"));
 }
 
 // A step's text shows each result under its label once: a trace of several
