@@ -865,6 +865,10 @@ const BadScenario kBadScenarios[] = {
     {"EditorNameThatIsANumber",
      R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": 3}}}, "steps": [{"verb": "commit"}]})",
      ":1:71: error: at /frame/adapters/H/editor: expected a name (a string), got a number"},
+    {"InstanceNameThatIsANumber",
+     R"({"structure": {"references": {"Car": {"children": [{"of": "Door", "name": 3}]}, "Door": []}}, "steps": [{"verb": "commit"}]})",
+     ":1:67: error: at /structure/references/Car/children/0/name: an instance's name is not empty "
+     "and holds no '/' or ':'"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
