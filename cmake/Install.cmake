@@ -12,12 +12,15 @@
 #   Runtime      the two shared libraries (with their versioned names)
 #   Development  headers, the CMake package, the pkg-config files, import
 #                libraries and link names, and the test fixture's static library
-#   Tools        navhost
+#   Tools        navhost and its imported target
 # These are install components, for `cmake --install`; the package's own
 # components, for find_package(... COMPONENTS ...), are another set: only
 # TestSupport.
 # The package gives the imported targets ZYNImmQXRBaseServices::ZYNImmQXRBaseServices
-# and ZYNImmQXRBaseServices::ZYNHost, and, as the component TestSupport, the
+# and ZYNImmQXRBaseServices::ZYNHost, the imported executable
+# ZYNImmQXRBaseServices::navhost with zyn_add_navhost_scenarios (which
+# registers a folder of scenarios as ctest tests; it needs the Tools
+# component), and, as the component TestSupport, the
 # leak-checking fixture ZYNImmQXRBaseServices::TestSupport (installed when the
 # tests are built). Warning, sanitizer and code-generation targets stay inside
 # the build: the libraries link them privately or through $<BUILD_INTERFACE:...>,
@@ -78,7 +81,15 @@ if(TARGET navhost)
     file(RELATIVE_PATH _zyn_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
     set_target_properties(navhost PROPERTIES INSTALL_RPATH "$ORIGIN/${_zyn_bin_to_lib}")
   endif()
-  install(TARGETS navhost RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Tools)
+  # Exported as the imported executable ZYNImmQXRBaseServices::navhost, in a
+  # set of its own that comes with the Tools component: a package installed
+  # without navhost has no target that names a missing file.
+  install(TARGETS navhost EXPORT ZYNImmQXRBaseServicesToolsTargets
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Tools)
+  install(EXPORT ZYNImmQXRBaseServicesToolsTargets
+    NAMESPACE ZYNImmQXRBaseServices::
+    DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
+    COMPONENT Tools)
 endif()
 
 configure_package_config_file(
@@ -93,6 +104,7 @@ write_basic_package_version_file(
 install(FILES
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfig.cmake"
   "${PROJECT_BINARY_DIR}/ZYNImmQXRBaseServicesConfigVersion.cmake"
+  "${CMAKE_CURRENT_LIST_DIR}/ZYNImmQXRBaseServicesScenarios.cmake"
   DESTINATION "${ZYN_INSTALL_CMAKEDIR}"
   COMPONENT Development)
 

@@ -74,6 +74,15 @@ struct JournalEntry {
 ZYNHOST_API void SetJournalOn(bool on);
 // Whether platform calls are recorded.
 ZYNHOST_API bool JournalIsOn();
+// Whether the calls recorded are kept as entries (the default, and again
+// after Reset) or only counted: a call that is not kept counts towards the
+// bound and names the objects it passes as a kept one does, but Journal()
+// and JournalCount() never see it and it costs no memory. Turning keeping
+// off forgets the entries kept so far.
+ZYNHOST_API void SetJournalKept(bool keep);
+// The number of journal entries kept since the process started, whatever
+// was cleared or reset since: what a run spent on its journal.
+ZYNHOST_API std::size_t JournalEntriesKept();
 // Bounds the journal: once `calls` entries were added since the last Reset
 // (cleared ones count too), a platform operation that would add one raises
 // JournalFull instead of running, so that a call that would never end (a walk

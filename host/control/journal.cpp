@@ -26,6 +26,8 @@ struct Journal {
   std::size_t generation = 0;  // resets so far: an entry's call may outlive its journal
   std::size_t limit = 0;       // 0: none
   bool full = false;           // an entry was refused for the limit
+  bool keep = true;            // entries are kept, not only counted
+  std::size_t kept = 0;        // entries kept since the process started
   // Names by address: those the control side gave and those made on first
   // sight. An object's death keeps its name, so that a pointer the library
   // holds past it is named without being read; a new object at the address
@@ -57,7 +59,12 @@ JournalCall JournalAdd(std::string_view call, std::initializer_list<std::string>
   {
     const std::lock_guard<std::mutex> lock(journal.mutex);
     if (journal.limit == 0 || journal.recorded < journal.limit) {
-      journal.entries.push_back(std::move(entry));
+      // An entry that is not kept counts as one cleared at once: no result
+      // is attached to it.
+      if (journal.keep) {
+        journal.entries.push_back(std::move(entry));
+        ++journal.kept;
+      }
       return {journal.generation, journal.recorded++, std::uncaught_exceptions()};
     }
     limit = journal.limit;
@@ -226,6 +233,7 @@ void JournalReset() {
   ++journal.generation;
   journal.limit = 0;
   journal.full = false;
+  journal.keep = true;
   journal.names.clear();
   journal.memory.clear();
   journal.serials.clear();
@@ -240,6 +248,21 @@ namespace zynhost::control {
 void SetJournalOn(bool on) { journal_detail::recording.store(on, std::memory_order_relaxed); }
 
 bool JournalIsOn() { return JournalOn(); }
+
+void SetJournalKept(bool keep) {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  journal.keep = keep;
+  // What is kept is always the newest calls: an entry that comes while
+  // nothing is kept must not sit behind older ones.
+  if (!keep) journal.entries.clear();
+}
+
+std::size_t JournalEntriesKept() {
+  zynhost::Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  return journal.kept;
+}
 
 JournalFull::JournalFull(std::size_t limit)
     : std::runtime_error("the journal passed " + std::to_string(limit) +

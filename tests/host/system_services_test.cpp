@@ -133,6 +133,23 @@ TEST_F(SystemServicesTest, AFullJournalStopsTheNextOperation) {
   ZYNGetEnv("ZYNTEST_FOUR");
 }
 
+TEST_F(SystemServicesTest, CallsNotKeptCountTowardsTheBoundAndKeepingComesBackWithAReset) {
+  ZYNGetEnv("ZYNTEST_KEPT");
+  control::SetJournalLimit(3);
+  control::SetJournalKept(false);
+  EXPECT_TRUE(control::Journal().empty()) << "what was kept stays behind newer calls";
+  const std::size_t kept = control::JournalEntriesKept();
+  ZYNGetEnv("ZYNTEST_ONE");
+  ZYNGetEnv("ZYNTEST_TWO");
+  EXPECT_TRUE(control::Journal().empty());
+  EXPECT_EQ(control::JournalEntriesKept(), kept);
+  EXPECT_THROW(ZYNGetEnv("ZYNTEST_THREE"), control::JournalFull);
+  RestartHost();
+  ZYNGetEnv("ZYNTEST_FOUR");
+  ASSERT_EQ(control::Journal().size(), 1U);
+  EXPECT_EQ(control::JournalEntriesKept(), kept + 1);
+}
+
 TEST_F(SystemServicesTest, NoRecordWithoutTheVariable) {
   EXPECT_EQ(ZYNRecord::GetMain(), nullptr);
   SetEnv("ZYNHOST_RECORD", "rewind:somewhere");

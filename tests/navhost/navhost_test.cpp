@@ -603,9 +603,9 @@ TEST_F(NavhostTest, AMissedJournalCallListsTheClosestCallsTheStepMade) {
 // navigator window. A step that expects the answer it will get is not warned.
 TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
   const std::string scene = R"("structure": {"references": {"Car": ["Wheel"], "Wheel": []},
-      "trees": {"Tree": {"open": ["Car"]}}},
+      "trees": {"Tree": {"open": ["Car"]}}, "sets": {"S": ["Car"]}},
     "frame": {"objects": ["T"], "editors": {"E": {}, "F": {}},
-      "windows": {"N": {"editor": "F", "navigator": true, "root": "Car"}},
+      "windows": {"N": {"editor": "F", "navigator": true, "root": "S"}},
       "adapters": {"Alone": {"editor": "E"}, "InObject": {"editor": "E", "in": "T"},
                    "InTree": {"editor": "E", "in": "Tree"}, "Shown": {"editor": "F"}}})";
   const struct {
@@ -637,6 +637,18 @@ TEST_F(NavhostTest, CheckWarnsAtAHighlightTheSceneCannotServe) {
     const Outcome run = Navhost({"run", file});
     EXPECT_THAT(run.err, testing::StartsWith(check.err));
     EXPECT_THAT(run.out, HasSubstr("  status     E_NOINTERFACE\n"));
+    // Under --json the warning is in the document too, check's and run's.
+    for (const char* command : {"check", "run"}) {
+      SCOPED_TRACE(command);
+      const Outcome json = Navhost({command, file, "--json"});
+      const nlohmann::json warnings = nlohmann::json::parse(json.out).at("warnings");
+      ASSERT_EQ(warnings.size(), 1U);
+      EXPECT_EQ(warnings[0].at("pointer"), "/steps/0/adapter");
+      EXPECT_EQ(warnings[0].at("step"), 1);
+      EXPECT_EQ(warnings[0].at("line"), 6);
+      EXPECT_EQ(warnings[0].at("column"), 121);
+      EXPECT_THAT(warnings[0].at("message").get<std::string>(), HasSubstr("E_NOINTERFACE"));
+    }
   }
 }
 
@@ -1266,7 +1278,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"check", "--json=yes", "<SCENARIO>"}, 2, "navhost: --json takes no value"},
       {{"rn", "<SCENARIO>"}, 2, "unknown command \"rn\" (did you mean \"run\"?)"},
       {{"run", "<SCENARIO>", "--jsn"}, 2, "unknown option \"--jsn\" (did you mean \"--json\"?)"},
-      {{"run", "<SCENARIO>", "--frobnicate"}, 2, "unknown option \"--frobnicate\"\n"},
+      {{"run", "<SCENARIO>", "--xyzzy"}, 2, "unknown option \"--xyzzy\"\n"},
       {{"help", "hilite"}, 2, "no verb \"hilite\" (did you mean \"highlight\"?)"},
       {{"settings", "lst"}, 2, "unknown command \"lst\" (did you mean \"list\"?)"},
       {{"help", "set-list"}, 0, "  set-list: "},

@@ -24,7 +24,10 @@
 # fixture lets a leaking test pass or reports it anywhere but at the test's own
 # line, when the pkg-config files are missing or the program built through
 # them fails, or when find_package takes a component the package does not
-# have without naming it and the package's components. It checks nothing of the libraries'
+# have without naming it and the package's components, or when the consumer's
+# ctest does not run its folder of scenarios (registered through the package's
+# zyn_add_navhost_scenarios) through the installed navhost, one test each, with
+# the one that fails failing. It checks nothing of the libraries'
 # behaviour beyond the few calls the consumers make.
 cmake_minimum_required(VERSION 3.25)
 
@@ -50,14 +53,17 @@ function(zyn_installed_files root out_var)
 endfunction()
 
 set(components_root "${PREFIX}-components")
-file(REMOVE_RECURSE "${PREFIX}" "${components_root}" "${CONSUMER_BINARY}")
+# The consumer's scenarios are copied, so that one can be added to them later.
+set(scenario_dir "${CONSUMER_BINARY}-scenarios")
+file(REMOVE_RECURSE "${PREFIX}" "${components_root}" "${CONSUMER_BINARY}" "${scenario_dir}")
+file(COPY "${CONSUMER_SOURCE}/scenarios/" DESTINATION "${scenario_dir}")
 zyn_run("cmake --install" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}")
 zyn_installed_files("${PREFIX}" installed)
 
 # Each component alone: the shared libraries at run time, navhost, and the rest
 # for development; together exactly the whole install, and nothing outside them.
 set(runtime_name "^(lib)?(ZYNHost|ZYNImmQXRBaseServices)(\\.so\\.[0-9.]+|\\.dll)$")
-set(tools_name "^navhost(\\.exe)?$")
+set(tools_name "^(navhost(\\.exe)?|ZYNImmQXRBaseServicesToolsTargets(-[a-z]+)?\\.cmake)$")
 set(by_components "")
 foreach(component IN ITEMS Runtime Development Tools Unspecified)
   zyn_run("installing the ${component} component" "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
@@ -182,7 +188,8 @@ set(configure "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BINARY}"
   "-DCMAKE_PREFIX_PATH=${PREFIX}"
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
   -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF
-  "-DZYN_CONSUMER_OPTIONS=${CONSUMER_OPTIONS}")
+  "-DZYN_CONSUMER_OPTIONS=${CONSUMER_OPTIONS}"
+  "-DZYN_SCENARIO_DIR=${scenario_dir}" "-DZYN_EXPECT_NAVHOST=${WITH_TOOLS}")
 if(GTEST_SOURCE_DIR)
   list(APPEND configure "-DZYN_GTEST_SOURCE_DIR=${GTEST_SOURCE_DIR}")
 endif()
@@ -231,6 +238,33 @@ foreach(case IN ITEMS "Bogus=there is no component Bogus"
   endif()
 endforeach()
 file(REMOVE_RECURSE "${components_binary}")
+
+# The consumer's scenarios, registered through zyn_add_navhost_scenarios: one
+# test each, named by its path under the folder and labelled, run by the
+# installed navhost; the failing one is seen failing with navhost's report,
+# and a scenario added after the consumer was configured is found by the next
+# ctest, as tests are that gtest_discover_tests finds.
+if(WITH_TOOLS)
+  set(ctest "${CMAKE_COMMAND}" -E env --unset=ZYNHOST_RECORD --unset=ZYNHOST_TRACE
+    --unset=ZYNHOST_SETTINGS_DIR "${CMAKE_CTEST_COMMAND}" --test-dir "${CONSUMER_BINARY}")
+  execute_process(COMMAND ${ctest} -L navhost-scenario --output-on-failure
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0
+     OR NOT out MATCHES "scenario/passes\\.json [.]* +Passed"
+     OR NOT out MATCHES "scenario/more/fails\\.json [.]*\\*+Failed"
+     OR NOT out MATCHES "fails\\.json:4:[0-9]+: at /steps/0/expect/active: active: expected false, got true"
+     OR NOT out MATCHES "50% tests passed, 1 tests failed out of 2")
+    message(FATAL_ERROR "package_test: the consumer's ctest did not pass passes.json and fail "
+      "more/fails.json at its expectation (${status}):\n${out}")
+  endif()
+  file(COPY_FILE "${scenario_dir}/passes.json" "${scenario_dir}/more/added.json")
+  zyn_run("listing the consumer's scenario tests" ${ctest} -N -L consumer)
+  if(NOT zyn_output MATCHES "scenario/more/added\\.json"
+     OR NOT zyn_output MATCHES "Total Tests: 3")
+    message(FATAL_ERROR "package_test: a scenario added to the folder is not among the "
+      "consumer's tests:\n${zyn_output}")
+  endif()
+endif()
 
 set(settings_dir "${CONSUMER_BINARY}/settings")
 file(MAKE_DIRECTORY "${settings_dir}")

@@ -303,11 +303,27 @@ void PrintRunText(std::ostream& out, std::ostream& err, const RunReport& report,
   out << "\n";
 }
 
+Json DiagnosticsJson(const Diagnostics& diagnostics) {
+  Json items = Json::array();
+  for (const Diagnostic& item : diagnostics.Items()) {
+    Json json = {{"message", item.message}};
+    if (!item.pointer.empty() || item.line == 0) json["pointer"] = item.pointer;
+    if (const std::size_t step = StepOf(item.pointer); step > 0) json["step"] = step;
+    if (item.line > 0) {
+      json["line"] = item.line;
+      json["column"] = item.column;
+    }
+    items.push_back(json);
+  }
+  return items;
+}
+
 Json RunJson(const RunReport& report, const PrintOptions& options) {
   if (!report.error.empty()) return ErrorRunJson(report);
   Json document = Document();
   document["source"] = report.source;
   if (report.hasDescription) document["description"] = report.description;
+  if (!report.warnings.empty()) document["warnings"] = report.warnings;
   document["steps"] = Json::array();
   for (const StepReport& step : report.steps)
     document["steps"].push_back(

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/navhost/diagnostics.h"
 #include "tools/navhost/expectations.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/run_report.h"
@@ -35,6 +36,10 @@ Json Document();
 // The document of a command that stopped before anything ran: "ok": false
 // and "errors" holding one {"message": ...}; `source` when not empty.
 Json ErrorDocument(const std::string& message, const std::string& source = "");
+
+// The items of `diagnostics` as JSON: each {"message"} with its "pointer"
+// (when it has one, or no position), "step", "line" and "column".
+Json DiagnosticsJson(const Diagnostics& diagnostics);
 
 // Whether `call` ("Class::Operation(arguments) -> result") matches `pattern`: '*'
 // stands for any text, and a pattern without '*' matches any call that

@@ -121,6 +121,16 @@ struct VerbSpec {
   std::function<StepResult(const Json& step, RunContext& context)> run;
 };
 
+// One member of a section's object, declared once: what `navhost schema`
+// says of it and the JSON Schema of its value; a section whose check and
+// build walk their value member by member also give the member's part of
+// each, phase by phase (see sections.h).
+struct SectionMember {
+  std::string name;
+  std::string description;
+  Json schema = Json::object();  // of its value, without the description
+};
+
 struct SectionSpec {
   std::string name;
   std::string summary;
@@ -129,6 +139,11 @@ struct SectionSpec {
   std::function<void(const Json& value, const std::string& pointer, CheckContext& context)> check;
   // Builds what the value describes; runs only on a scenario that checked clean.
   std::function<void(const Json& value, RunContext& context)> build;
+  // The members its object may have, in the order they are checked and
+  // built; none for a section whose members are names of its own choosing
+  // (repositories), which `entries` then describes.
+  std::vector<SectionMember> members;
+  SectionMember entries;
 };
 
 class Registry {

@@ -126,11 +126,31 @@ Json Unfired() {
                 {"step", "message"}, "a fault that never fired");
 }
 
+// What run --update rewrote (in its --json-file document).
+Json Update() {
+  const Json place = Closed({{"pointer", Text("the JSON pointer of the member or step")},
+                             {"line", Count("its 1-based line in the rewritten file")},
+                             {"message", Text("what changed, or why the step was left")}},
+                            {"pointer", "line", "message"}, "one place of the listing");
+  return Closed(
+      {{"updated", Count("the steps rewritten that now hold")},
+       {"passed", Count("the steps that held as they were")},
+       {"failed", Count("the steps that still fail")},
+       {"places", Described({{"type", "array"}, {"items", place}}, "each rewritten place")},
+       {"notUpdated",
+        Described({{"type", "array"}, {"items", place}}, "each step left as it was, and why")}},
+      {"updated", "passed", "failed", "places", "notUpdated"},
+      "present after run --update: what it wrote into the scenario");
+}
+
 Json Run() {
   return Closed(
       {{"format", Described({{"const", kJsonFormat}}, "the shape of the document")},
        {"source", Text("the scenario: its file as given, <stdin> or <default scenario>")},
        {"description", Text("the scenario's description")},
+       {"warnings", Described({{"type", "array"}, {"items", ErrorItem()}},
+                              "what check saw before the run: steps that the scene cannot "
+                              "serve and that will fail for it, each at its member")},
        {"steps", Described({{"type", "array"}, {"items", Step()}}, "the steps that ran, in order")},
        {"leaks", Leaks()},
        {"unfired",
@@ -142,6 +162,7 @@ Json Run() {
                           "present when the run's journal passed its bound and the steps stopped")},
        {"errors", Described({{"type", "array"}, {"items", ErrorItem()}},
                             "why the run could not start or its scene could not be built")},
+       {"update", Update()},
        {"ok", Flag("whether the run passed: every expectation held, nothing leaked, every "
                    "fault fired")}},
       {"format", "ok"}, "the report of a run of one scenario");

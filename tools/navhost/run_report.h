@@ -33,6 +33,9 @@ struct StepReport {
   std::vector<std::string> unasserted;  // results it gave that its expect leaves unread
   std::string todo;                     // why the step is expected to fail ("todo"), or ""
   bool knownFailure = false;            // a todo step that failed, as it was expected to
+  // The objects it made that were still alive at exit ("Class #serial"),
+  // when the run was asked to place its leaks.
+  std::vector<std::string> leaked;
 
   // A mismatch, or a raise that was not expected, unless the step is a known
   // failure.
@@ -57,6 +60,9 @@ struct RunReport {
   std::string error;
   bool badInput = false;  // `error` is a bad command line
 
+  // What `check` warned of before the run: the steps the scene cannot serve,
+  // as DiagnosticsJson gives them; empty for none.
+  Json warnings = Json::array();
   std::vector<StepReport> steps;  // those that ran, in order
   Json leaks = Json::object();    // {"objects": [...], "bstrs": N} at exit
   std::string leakText;           // the host's listing of the same, or ""

@@ -18,6 +18,7 @@
 #include "tools/navhost/run_report.h"
 #include "tools/navhost/scene_listing.h"
 #include "tools/navhost/signal_cleanup.h"
+#include "tools/navhost/step_leaks.h"
 
 namespace navhost {
 
@@ -90,8 +91,16 @@ std::vector<std::string> Unasserted(const Json& step, const StepResult& result) 
   return left;
 }
 
-StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb, bool strict,
-                   RunContext& context) {
+// Whether the journal of `step` is read: printed (--journal, which its
+// pattern only filters) or compared with its expect. Otherwise the host only
+// counts its calls, for the run's bound, and keeps none.
+bool JournalNeeded(const Json& step, const RunOptions& options) {
+  return options.journal || (step.contains("expect") && step["expect"].contains("journal"));
+}
+
+StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
+                   const RunOptions& options, RunContext& context) {
+  const bool strict = options.strict;
   StepReport report;
   report.number = number;
   report.verb = verb.name;
@@ -105,6 +114,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb, b
   if (step.contains("todo")) report.todo = step["todo"].get<std::string>();
   context.SetStepNumber(number);
   zynhost::control::ClearJournal();
+  zynhost::control::SetJournalKept(JournalNeeded(step, options));
   zynhost::control::ClearTrace();
   try {
     report.result = verb.run(step, context);
@@ -112,6 +122,8 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb, b
     report.error = raised.what();
   }
   for (const auto& entry : zynhost::control::Journal()) report.journal.push_back(LineOf(entry));
+  // What comes between the steps belongs to none of them.
+  zynhost::control::SetJournalKept(false);
   if (step.contains("expect")) {
     const Json& expect = step["expect"];
     report.hasExpect = true;
@@ -245,6 +257,8 @@ std::unique_ptr<SettingsFolder> PrepareRun(const Json& scenario, const RunOption
     }
   }
   zynhost::control::Reset();
+  // The sections' calls are counted, never read: the first step clears them.
+  zynhost::control::SetJournalKept(false);
   zynhost::control::SetJournalOn(true);
   zynhost::control::SetJournalLimit(kMaxJournalCalls);
   zynhost::control::SetTraceCapture(true);
@@ -299,12 +313,15 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
       zynhost::control::Reset();
       return report;
     }
+    StepLeakWatch leakWatch;
+    if (options.placeLeaks) leakWatch.Start();
     static const Json kNoSteps = Json::array();
     const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
-      report.steps.push_back(RunStep(step, i + 1, *verb, options.strict, context));
+      report.steps.push_back(RunStep(step, i + 1, *verb, options, context));
+      if (options.placeLeaks) leakWatch.AfterStep();
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
@@ -322,6 +339,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
     TearDown(context, report);
+    if (options.placeLeaks) leakWatch.PlaceLeaks(report);
   }
   zynhost::control::Reset();
   return report;

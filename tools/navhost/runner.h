@@ -35,6 +35,8 @@ struct RunOptions {
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).
   bool removeOnSignal = false;
+  // What is alive at exit is put at the step that made it (StepReport::leaked).
+  bool placeLeaks = false;
   // The scenario's text and where its members start in it: with both, each
   // mismatch is placed at the line and column of its expectation.
   const std::string* text = nullptr;

@@ -244,36 +244,6 @@ void CheckStep(const Json& step, const std::string& pointer, const Registry& reg
 
 }  // namespace
 
-void WarnUnservedSteps(const Json& document, Diagnostics& warnings) {
-  if (!document.contains("steps")) return;
-  const Json frame = document.value("frame", Json::object());
-  const Json adapters = frame.value("adapters", Json::object());
-  const Json windows = frame.value("windows", Json::object());
-  const Json trees = document.value("structure", Json::object()).value("trees", Json::object());
-  for (std::size_t i = 0; i < document["steps"].size(); ++i) {
-    const Json& step = document["steps"][i];
-    if (step.value("verb", "") != "highlight" || !step.contains("adapter")) continue;
-    const Json expect = step.value("expect", Json::object());
-    if (expect.value("status", "") == "E_NOINTERFACE") continue;
-    const std::string name = step["adapter"].get<std::string>();
-    if (!adapters.contains(name)) continue;
-    const Json& adapter = adapters[name];
-    if (adapter.contains("in") && trees.contains(adapter["in"].get<std::string>())) continue;
-    const Json& editor = adapter.value("editor", Json());
-    bool shown = false;
-    for (const auto& window : windows.items()) {
-      shown = shown || (window.value().value("navigator", false) &&
-                        window.value().value("editor", Json()) == editor && !editor.is_null());
-    }
-    if (shown) continue;
-    warnings.AtPointer(Member(Element("/steps", i), "adapter"),
-                       "adapter \"" + name +
-                           "\" is bound into no navigator tree and no 3D navigator window "
-                           "shows its editor: it has no tree to search, and the highlight will "
-                           "answer E_NOINTERFACE (bind it with \"in\": TREE in frame.adapters)");
-  }
-}
-
 bool IsReservedVariable(const std::string& name) { return name == "ZYNHOST_SETTINGS_DIR"; }
 
 bool ParseScenario(const std::string& text, Json& document, Diagnostics& diagnostics,

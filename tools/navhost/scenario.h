@@ -38,10 +38,13 @@ void PlaceDiagnostics(const std::string& text, const SourcePositions& positions,
 void CheckScenario(const Json& document, const Registry& registry, Diagnostics& diagnostics);
 
 // What a checked scenario's scene cannot serve, as warnings at the steps
-// that will fail for it: a highlight through an adapter that is bound into
-// no navigator tree while no 3D navigator window shows its editor (the
-// adapter then has no tree to search and answers E_NOINTERFACE). A step
-// whose expect asserts that status is not warned about.
+// that will fail for it (unserved_steps.cpp): a highlight through an adapter
+// with no tree to search (E_NOINTERFACE) or whose editor's 3D navigator
+// window has no root set (E_FAIL); root-path, root-path-for-open and
+// filtered-root with no current editor, filtered-root with a current editor
+// that has no active path (E_FAIL); window-root with no current 3D navigator
+// window, or one without a root (a null root). A step whose expect asserts
+// that outcome is not warned about.
 void WarnUnservedSteps(const Json& document, Diagnostics& warnings);
 
 // Environment variables that the run itself sets, refused in "env".

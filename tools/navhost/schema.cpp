@@ -92,8 +92,23 @@ Json ScenarioSchema(const Registry& registry) {
       {"type", "object"},
       {"additionalProperties", {{"type", {"string", "null"}}}},
       {"description", "variables set before the library is first called (null unsets)"}};
+  // Each section as its declared members describe it.
   for (const SectionSpec* section : registry.Sections()) {
-    properties[section->name] = {{"type", "object"}, {"description", section->summary}};
+    Json described = {{"type", "object"}, {"description", section->summary}};
+    if (section->members.empty()) {
+      Json entry = section->entries.schema;
+      entry["description"] = section->entries.description;
+      described["additionalProperties"] = entry;
+    } else {
+      Json members = Json::object();
+      for (const SectionMember& member : section->members) {
+        members[member.name] = member.schema;
+        members[member.name]["description"] = member.description;
+      }
+      described["properties"] = members;
+      described["additionalProperties"] = false;
+    }
+    properties[section->name] = described;
   }
   Json verbs = Json::array();
   Json byVerb = Json::array();

@@ -55,173 +55,170 @@ void Declare(CheckContext& context, const std::string& pointer, const std::strin
   }
 }
 
-void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& context) {
-  if (!CheckMembers(
-          frame, pointer,
-          {"objects", "documents", "editors", "windows", "current", "adapters", "livePreview"}, {},
-          context)) {
-    if (!frame.is_object()) return;
+// Declares the names of a group (documents, editors, windows, adapters), each
+// of the kind its entry gives it.
+void DeclareGroup(const Json& group, const std::string& at, const char* kind,
+                  CheckContext& context) {
+  if (!group.is_object()) {
+    context.diagnostics.AtPointer(at, "expected an object of names, got " + TypeName(group));
+    return;
   }
-  // Names first, so that paths may name anything of the section.
-  if (frame.contains("objects")) {
-    const std::string at = Member(pointer, "objects");
-    CheckValue(ArgSpec{"objects", ArgType::kStringList, false, "", {}, {}}, frame["objects"], at,
-               context);
-    if (frame["objects"].is_array()) {
-      for (std::size_t i = 0; i < frame["objects"].size(); ++i) {
-        if (frame["objects"][i].is_string()) {
-          Declare(context, Element(at, i), frame["objects"][i].get<std::string>(), "object");
-        }
-      }
+  for (const auto& member : group.items()) {
+    std::string named = kind;
+    if (named == "window") named = IsTrue(member.value(), "navigator") ? "window3d" : "window";
+    Declare(context, Member(at, member.key()), member.key(), named);
+  }
+}
+
+const ArgSpec kPath{"path", ArgType::kNameList, false, "", {}, kPathKinds};
+
+void DeclareObjects(const Json& objects, const std::string& at, CheckContext& context) {
+  CheckValue(ArgSpec{"objects", ArgType::kStringList, false, "", {}, {}}, objects, at, context);
+  if (!objects.is_array()) return;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].is_string())
+      Declare(context, Element(at, i), objects[i].get<std::string>(), "object");
+  }
+}
+
+void CheckDocuments(const Json& documents, const std::string& at, CheckContext& context) {
+  if (!documents.is_object()) return;
+  for (const auto& member : documents.items()) {
+    CheckValue(kPath, member.value(), Member(at, member.key()), context);
+  }
+}
+
+void CheckEditors(const Json& editors, const std::string& pointer, CheckContext& context) {
+  if (!editors.is_object()) return;
+  for (const auto& member : editors.items()) {
+    const std::string at = Member(pointer, member.key());
+    const Json& editor = member.value();
+    if (!CheckMembers(editor, at, {"path", "selection", "selectionSet"}, {}, context)) {
+      if (!editor.is_object()) continue;
     }
-  }
-  for (const char* group : {"documents", "editors", "windows", "adapters"}) {
-    if (!frame.contains(group)) continue;
-    const std::string at = Member(pointer, group);
-    if (!frame[group].is_object()) {
-      context.diagnostics.AtPointer(at,
-                                    "expected an object of names, got " + TypeName(frame[group]));
+    if (editor.contains("path")) CheckValue(kPath, editor["path"], Member(at, "path"), context);
+    if (editor.contains("selectionSet") && !editor["selectionSet"].is_boolean()) {
+      context.diagnostics.AtPointer(Member(at, "selectionSet"), "expected true or false");
+    }
+    if (!editor.contains("selection")) continue;
+    const Json& selection = editor["selection"];
+    const std::string selectionAt = Member(at, "selection");
+    if (!selection.is_array()) {
+      context.diagnostics.AtPointer(
+          selectionAt, "expected an array of paths or names, got " + TypeName(selection));
       continue;
     }
-    for (const auto& member : frame[group].items()) {
-      std::string kind = group == std::string("documents")  ? "document"
-                         : group == std::string("adapters") ? "adapter"
-                                                            : "editor";
-      if (group == std::string("windows")) {
-        kind = IsTrue(member.value(), "navigator") ? "window3d" : "window";
-      }
-      Declare(context, Member(at, member.key()), member.key(), kind);
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+      const ArgSpec element{
+          "selected", selection[i].is_string() ? ArgType::kName : ArgType::kNameList, false, "", {},
+          {}};
+      CheckValue(element, selection[i], Element(selectionAt, i), context);
     }
   }
+}
 
-  const ArgSpec path{"path", ArgType::kNameList, false, "", {}, kPathKinds};
-  if (frame.contains("documents") && frame["documents"].is_object()) {
-    for (const auto& member : frame["documents"].items()) {
-      CheckValue(path, member.value(), Member(Member(pointer, "documents"), member.key()), context);
+void CheckWindows(const Json& windows, const std::string& pointer, CheckContext& context) {
+  if (!windows.is_object()) return;
+  for (const auto& member : windows.items()) {
+    const std::string at = Member(pointer, member.key());
+    const Json& window = member.value();
+    if (!CheckMembers(window, at, {"editor", "navigator", "root", "rootPathAccepted"}, {},
+                      context)) {
+      if (!window.is_object()) continue;
     }
-  }
-  if (frame.contains("editors") && frame["editors"].is_object()) {
-    for (const auto& member : frame["editors"].items()) {
-      const std::string at = Member(Member(pointer, "editors"), member.key());
-      const Json& editor = member.value();
-      if (!CheckMembers(editor, at, {"path", "selection", "selectionSet"}, {}, context)) {
-        if (!editor.is_object()) continue;
-      }
-      if (editor.contains("path")) CheckValue(path, editor["path"], Member(at, "path"), context);
-      if (editor.contains("selectionSet") && !editor["selectionSet"].is_boolean()) {
-        context.diagnostics.AtPointer(Member(at, "selectionSet"), "expected true or false");
-      }
-      if (!editor.contains("selection")) continue;
-      const Json& selection = editor["selection"];
-      const std::string selectionAt = Member(at, "selection");
-      if (!selection.is_array()) {
-        context.diagnostics.AtPointer(
-            selectionAt, "expected an array of paths or names, got " + TypeName(selection));
-        continue;
-      }
-      for (std::size_t i = 0; i < selection.size(); ++i) {
-        const ArgSpec element{
-            "selected", selection[i].is_string() ? ArgType::kName : ArgType::kNameList,
-            false,      "",
-            {},         {}};
-        CheckValue(element, selection[i], Element(selectionAt, i), context);
-      }
-    }
-  }
-  if (frame.contains("windows") && frame["windows"].is_object()) {
-    for (const auto& member : frame["windows"].items()) {
-      const std::string at = Member(Member(pointer, "windows"), member.key());
-      const Json& window = member.value();
-      if (!CheckMembers(window, at, {"editor", "navigator", "root", "rootPathAccepted"}, {},
-                        context)) {
-        if (!window.is_object()) continue;
-      }
-      if (window.contains("editor")) {
-        CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
-                   window["editor"], Member(at, "editor"), context);
-      }
-      if (window.contains("navigator") && !window["navigator"].is_boolean()) {
-        context.diagnostics.AtPointer(Member(at, "navigator"), "expected true or false");
-      }
-      if (window.contains("root")) {
-        if (!IsTrue(window, "navigator")) {
-          context.diagnostics.AtPointer(
-              Member(at, "root"), "only a 3D navigator window (\"navigator\": true) has a root");
-        }
-        CheckValue(ArgSpec{"root", ArgType::kName, false, "", {}, {}, true}, window["root"],
-                   Member(at, "root"), context);
-      }
-      if (window.contains("rootPathAccepted")) {
-        CheckValue(ArgSpec{"rootPathAccepted", ArgType::kInt, false, "", {}, {}},
-                   window["rootPathAccepted"], Member(at, "rootPathAccepted"), context);
-      }
-    }
-  }
-  if (frame.contains("current")) {
-    const std::string at = Member(pointer, "current");
-    if (CheckMembers(frame["current"], at, {"editor", "window", "navigator"}, {}, context)) {
-      const Json& current = frame["current"];
-      if (current.contains("editor")) {
-        CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
-                   current["editor"], Member(at, "editor"), context);
-      }
-      if (current.contains("window")) {
-        CheckValue(ArgSpec{"window", ArgType::kName, false, "", {}, {"window", "window3d"}, true},
-                   current["window"], Member(at, "window"), context);
-      }
-      if (current.contains("navigator")) {
-        CheckValue(ArgSpec{"navigator", ArgType::kName, false, "", {}, {"window3d"}, true},
-                   current["navigator"], Member(at, "navigator"), context);
-      }
-    }
-  }
-  if (frame.contains("adapters") && frame["adapters"].is_object()) {
-    std::set<std::string> components;
-    for (const auto& member : frame["adapters"].items()) {
-      const std::string at = Member(Member(pointer, "adapters"), member.key());
-      if (!CheckMembers(member.value(), at, {"editor", "in"}, {"editor"}, context)) continue;
+    if (window.contains("editor")) {
       CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
-                 member.value()["editor"], Member(at, "editor"), context);
-      if (member.value().contains("in")) {
-        const Json& in = member.value()["in"];
-        CheckValue(ArgSpec{"in", ArgType::kName, false, "", {}, {"tree", "object"}}, in,
-                   Member(at, "in"), context);
-        if (in.is_string() && !components.insert(in.get<std::string>()).second) {
-          context.diagnostics.AtPointer(
-              Member(at, "in"), "\"" + in.get<std::string>() + "\" already holds an adapter");
-        }
+                 window["editor"], Member(at, "editor"), context);
+    }
+    if (window.contains("navigator") && !window["navigator"].is_boolean()) {
+      context.diagnostics.AtPointer(Member(at, "navigator"), "expected true or false");
+    }
+    if (window.contains("root")) {
+      if (!IsTrue(window, "navigator")) {
+        context.diagnostics.AtPointer(
+            Member(at, "root"), "only a 3D navigator window (\"navigator\": true) has a root");
       }
+      CheckValue(ArgSpec{"root", ArgType::kName, false, "", {}, {}, true}, window["root"],
+                 Member(at, "root"), context);
+    }
+    if (window.contains("rootPathAccepted")) {
+      CheckValue(ArgSpec{"rootPathAccepted", ArgType::kInt, false, "", {}, {}},
+                 window["rootPathAccepted"], Member(at, "rootPathAccepted"), context);
     }
   }
-  if (frame.contains("livePreview") && !frame["livePreview"].is_boolean()) {
-    context.diagnostics.AtPointer(Member(pointer, "livePreview"), "expected true or false");
+}
+
+void CheckCurrent(const Json& current, const std::string& at, CheckContext& context) {
+  if (!CheckMembers(current, at, {"editor", "window", "navigator"}, {}, context)) return;
+  if (current.contains("editor")) {
+    CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
+               current["editor"], Member(at, "editor"), context);
   }
+  if (current.contains("window")) {
+    CheckValue(ArgSpec{"window", ArgType::kName, false, "", {}, {"window", "window3d"}, true},
+               current["window"], Member(at, "window"), context);
+  }
+  if (current.contains("navigator")) {
+    CheckValue(ArgSpec{"navigator", ArgType::kName, false, "", {}, {"window3d"}, true},
+               current["navigator"], Member(at, "navigator"), context);
+  }
+}
+
+void CheckAdapters(const Json& adapters, const std::string& pointer, CheckContext& context) {
+  if (!adapters.is_object()) return;
+  std::set<std::string> components;
+  for (const auto& member : adapters.items()) {
+    const std::string at = Member(pointer, member.key());
+    if (!CheckMembers(member.value(), at, {"editor", "in"}, {"editor"}, context)) continue;
+    CheckValue(ArgSpec{"editor", ArgType::kName, false, "", {}, {"editor"}, true},
+               member.value()["editor"], Member(at, "editor"), context);
+    if (!member.value().contains("in")) continue;
+    const Json& in = member.value()["in"];
+    CheckValue(ArgSpec{"in", ArgType::kName, false, "", {}, {"tree", "object"}}, in,
+               Member(at, "in"), context);
+    if (in.is_string() && !components.insert(in.get<std::string>()).second) {
+      context.diagnostics.AtPointer(Member(at, "in"),
+                                    "\"" + in.get<std::string>() + "\" already holds an adapter");
+    }
+  }
+}
+
+void CheckLivePreview(const Json& livePreview, const std::string& at, CheckContext& context) {
+  if (!livePreview.is_boolean()) context.diagnostics.AtPointer(at, "expected true or false");
 }
 
 ZYNBaseUnknown* ObjectOrNull(const Json& name, const RunContext& context) {
   return name.is_string() ? context.Object(name.get<std::string>()) : nullptr;
 }
 
-void BuildFrame(const Json& frame, RunContext& context) {
-  FrameState& state = Frame(context);
-  zynhost::scene::FrameScene& scene = *state.scene;
-  for (const Json& name : frame.value("objects", Json::array())) {
-    context.Bind(name.get<std::string>(), scene.Object(name.get<std::string>()));
+void BindObjects(const Json& objects, FrameState& state, RunContext& context) {
+  for (const Json& name : objects) {
+    context.Bind(name.get<std::string>(), state.scene->Object(name.get<std::string>()));
   }
-  const Json documents = frame.value("documents", Json::object());
+}
+
+void BindDocuments(const Json& documents, FrameState& state, RunContext& context) {
   for (const auto& member : documents.items()) {
-    context.Bind(member.key(), scene.Document(member.key()));
+    context.Bind(member.key(), state.scene->Document(member.key()));
   }
-  const Json editors = frame.value("editors", Json::object());
+}
+
+void BuildDocuments(const Json& documents, FrameState& state, RunContext& context) {
+  for (const auto& member : documents.items()) {
+    state.scene->SetDocumentPath(context.Object(member.key()), Elements(member.value(), context));
+  }
+}
+
+void BindEditors(const Json& editors, FrameState& state, RunContext& context) {
   for (const auto& member : editors.items()) {
-    ZYNFrmEditor* editor = scene.Editor();
+    ZYNFrmEditor* editor = state.scene->Editor();
     state.editors[member.key()] = editor;
     context.Bind(member.key(), editor);
   }
-  // Paths come once every name of the section is bound.
-  for (const auto& member : documents.items()) {
-    scene.SetDocumentPath(context.Object(member.key()), Elements(member.value(), context));
-  }
+}
+
+void BuildEditors(const Json& editors, FrameState& state, RunContext& context) {
+  zynhost::scene::FrameScene& scene = *state.scene;
   for (const auto& member : editors.items()) {
     ZYNFrmEditor* editor = state.editors[member.key()];
     const Json& description = member.value();
@@ -236,31 +233,36 @@ void BuildFrame(const Json& frame, RunContext& context) {
     }
     if (!description.value("selectionSet", true)) scene.DropSelectionSet(editor);
   }
-  if (frame.contains("windows")) {
-    state.layout = scene.Layout(true);
-    for (const auto& member : frame["windows"].items()) {
-      const Json& window = member.value();
-      ZYNFrmEditor* editor = nullptr;
-      if (window.contains("editor") && window["editor"].is_string()) {
-        editor = state.editors[window["editor"].get<std::string>()];
-      }
-      ZYNFrmWindow* made = nullptr;
-      if (window.value("navigator", false)) {
-        ZYN3DNFrmWindow* navigator = scene.Window3D(
-            state.layout, editor, ObjectOrNull(window.value("root", Json()), context));
-        state.navigatorWindows[member.key()] = navigator;
-        made = navigator;
-      } else {
-        made = scene.Window(state.layout, editor);
-      }
-      state.windows[member.key()] = made;
-      context.Bind(member.key(), made);
-      if (window.contains("rootPathAccepted")) {
-        scene.SetRootPathAccepted(made, window["rootPathAccepted"].get<int>());
-      }
+}
+
+void BuildWindows(const Json& windows, FrameState& state, RunContext& context) {
+  zynhost::scene::FrameScene& scene = *state.scene;
+  state.layout = scene.Layout(true);
+  for (const auto& member : windows.items()) {
+    const Json& window = member.value();
+    ZYNFrmEditor* editor = nullptr;
+    if (window.contains("editor") && window["editor"].is_string()) {
+      editor = state.editors[window["editor"].get<std::string>()];
+    }
+    ZYNFrmWindow* made = nullptr;
+    if (window.value("navigator", false)) {
+      ZYN3DNFrmWindow* navigator =
+          scene.Window3D(state.layout, editor, ObjectOrNull(window.value("root", Json()), context));
+      state.navigatorWindows[member.key()] = navigator;
+      made = navigator;
+    } else {
+      made = scene.Window(state.layout, editor);
+    }
+    state.windows[member.key()] = made;
+    context.Bind(member.key(), made);
+    if (window.contains("rootPathAccepted")) {
+      scene.SetRootPathAccepted(made, window["rootPathAccepted"].get<int>());
     }
   }
-  const Json current = frame.value("current", Json::object());
+}
+
+void BuildCurrent(const Json& current, FrameState& state, RunContext& /*context*/) {
+  zynhost::scene::FrameScene& scene = *state.scene;
   if (current.contains("editor") && current["editor"].is_string()) {
     scene.SetCurrentEditor(state.editors[current["editor"].get<std::string>()]);
   }
@@ -270,7 +272,10 @@ void BuildFrame(const Json& frame, RunContext& context) {
   if (current.contains("navigator") && current["navigator"].is_string()) {
     scene.SetCurrent3DWindow(state.navigatorWindows[current["navigator"].get<std::string>()]);
   }
-  const Json adapters = frame.value("adapters", Json::object());
+}
+
+void BuildAdapters(const Json& adapters, FrameState& state, RunContext& context) {
+  zynhost::scene::FrameScene& scene = *state.scene;
   for (const auto& member : adapters.items()) {
     const Json& adapter = member.value();
     ZYNFrmEditor* editor =
@@ -292,7 +297,148 @@ void BuildFrame(const Json& frame, RunContext& context) {
     state.adapterEditors[member.key()] = editor;
     context.Bind(member.key(), made);
   }
-  if (frame.value("livePreview", false)) zynhost::scene::SetLivePreview(1);
+}
+
+void BuildLivePreview(const Json& livePreview, FrameState& /*state*/, RunContext& /*context*/) {
+  if (livePreview.get<bool>()) zynhost::scene::SetLivePreview(1);
+}
+
+// One member of the frame: what it is, and its part in each phase of the
+// check (names first, so that paths may name anything of the section, then
+// the values) and of the build (names bound first, then what links them).
+struct FramePart {
+  SectionMember member;
+  void (*declare)(const Json& value, const std::string& at, CheckContext& context);
+  void (*check)(const Json& value, const std::string& at, CheckContext& context);
+  void (*bind)(const Json& value, FrameState& state, RunContext& context);
+  void (*build)(const Json& value, FrameState& state, RunContext& context);
+};
+
+Json Described(Json schema, const char* description) {
+  schema["description"] = description;
+  return schema;
+}
+
+Json ObjectOf(Json entry) {
+  return {{"type", "object"}, {"additionalProperties", std::move(entry)}};
+}
+
+Json Closed(Json properties, Json required = Json::array()) {
+  return {{"type", "object"},
+          {"properties", std::move(properties)},
+          {"required", std::move(required)},
+          {"additionalProperties", false}};
+}
+
+const Json kNames = {{"type", "array"}, {"items", {{"type", "string"}}}};
+const Json kNameOrNull = {{"type", {"string", "null"}}};
+
+const std::vector<FramePart>& FrameParts() {
+  static const std::vector<FramePart> parts = {
+      {{"objects", "plain objects, by name (a session, a document's top object)", kNames},
+       DeclareObjects,
+       nullptr,
+       BindObjects,
+       nullptr},
+      {{"documents", "documents by name, each with its document path (names, top first)",
+        ObjectOf(kNames)},
+       [](const Json& value, const std::string& at, CheckContext& context) {
+         DeclareGroup(value, at, "document", context);
+       },
+       CheckDocuments,
+       BindDocuments,
+       BuildDocuments},
+      {{"editors", "editors by name: their active path and selection",
+        ObjectOf(Closed(
+            {{"path", Described(kNames, "the active path, names top first")},
+             {"selection",
+              Described(
+                  {{"type", "array"},
+                   {"items", {{"type", {"string", "array"}}, {"items", {{"type", "string"}}}}}},
+                  "what is selected: paths (names, top first) or objects")},
+             {"selectionSet",
+              Described({{"type", "boolean"}}, "false: the editor has no selection set")}}))},
+       [](const Json& value, const std::string& at, CheckContext& context) {
+         DeclareGroup(value, at, "editor", context);
+       },
+       CheckEditors,
+       BindEditors,
+       BuildEditors},
+      {{"windows", "windows of the current layout, in its order, and 3D navigator windows",
+        ObjectOf(Closed(
+            {{"editor", Described(kNameOrNull, "the editor the window shows")},
+             {"navigator", Described({{"type", "boolean"}}, "true: a 3D navigator window")},
+             {"root", Described(kNameOrNull, "a 3D navigator window's root (a set of trees)")},
+             {"rootPathAccepted",
+              Described({{"type", "integer"}},
+                        "what the window's options answer for a root path")}}))},
+       [](const Json& value, const std::string& at, CheckContext& context) {
+         DeclareGroup(value, at, "window", context);
+       },
+       CheckWindows,
+       nullptr,
+       BuildWindows},
+      {{"current", "the frame's current editor, layout window and 3D navigator window",
+        Closed({{"editor", Described(kNameOrNull, "the current editor")},
+                {"window", Described(kNameOrNull, "the layout's current window")},
+                {"navigator", Described(kNameOrNull, "the current 3D navigator window")}})},
+       nullptr,
+       CheckCurrent,
+       nullptr,
+       BuildCurrent},
+      {{"adapters",
+        "cross-highlight adapters by name: the editor they serve, the component they extend",
+        ObjectOf(Closed(
+            {{"editor", Described(kNameOrNull, "the editor whose selection it fills")},
+             {"in",
+              Described({{"type", "string"}},
+                        "the navigator tree (or object) it extends; absent: a new component")}},
+            {"editor"}))},
+       [](const Json& value, const std::string& at, CheckContext& context) {
+         DeclareGroup(value, at, "adapter", context);
+       },
+       CheckAdapters,
+       nullptr,
+       BuildAdapters},
+      {{"livePreview", "true: the smart zoom's live preview is active", {{"type", "boolean"}}},
+       nullptr,
+       CheckLivePreview,
+       nullptr,
+       BuildLivePreview},
+  };
+  return parts;
+}
+
+std::vector<SectionMember> FrameMembers() {
+  std::vector<SectionMember> members;
+  for (const FramePart& part : FrameParts()) members.push_back(part.member);
+  return members;
+}
+
+// The check, phase by phase over the frame's members.
+void CheckFrame(const Json& frame, const std::string& pointer, CheckContext& context) {
+  std::vector<std::string> names;
+  for (const FramePart& part : FrameParts()) names.push_back(part.member.name);
+  if (!CheckMembers(frame, pointer, names, {}, context) && !frame.is_object()) return;
+  using Phase = void (*)(const Json&, const std::string&, CheckContext&);
+  for (Phase FramePart::*phase : {&FramePart::declare, &FramePart::check}) {
+    for (const FramePart& part : FrameParts()) {
+      if (part.*phase == nullptr || !frame.contains(part.member.name)) continue;
+      (part.*phase)(frame[part.member.name], Member(pointer, part.member.name), context);
+    }
+  }
+}
+
+// The build, phase by phase over the frame's members.
+void BuildFrame(const Json& frame, RunContext& context) {
+  FrameState& state = Frame(context);
+  using Phase = void (*)(const Json&, FrameState&, RunContext&);
+  for (Phase FramePart::*phase : {&FramePart::bind, &FramePart::build}) {
+    for (const FramePart& part : FrameParts()) {
+      if (part.*phase == nullptr || !frame.contains(part.member.name)) continue;
+      (part.*phase)(frame[part.member.name], state, context);
+    }
+  }
 }
 
 }  // namespace
@@ -310,7 +456,11 @@ void RegisterFrameSections(Registry& registry) {
       "frame",
       "objects, documents, editors (active path, selection), windows and 3D navigator windows, "
       "cross-highlight adapters, current choices, live preview",
-      30, CheckFrame, BuildFrame});
+      30,
+      CheckFrame,
+      BuildFrame,
+      FrameMembers(),
+      {}});
 }
 
 }  // namespace navhost

@@ -132,18 +132,33 @@ void BuildPreferences(const Json& value, RunContext& /*context*/) {
 void RegisterSettingsSections(Registry& registry) {
   registry.AddSection(SectionSpec{
       "settings",
-      R"(settings repositories: {"NAME": {"ATTRIBUTE": "text" or [numbers]}}; null: missing)", 10,
+      R"(settings repositories: {"NAME": {"ATTRIBUTE": "text" or [numbers]}}; null: missing)",
+      10,
       [](const Json& value, const std::string& pointer, CheckContext& context) {
         CheckRepositories(value, pointer, false, context);
       },
-      BuildSettings});
-  registry.AddSection(
-      SectionSpec{"preferences",
-                  R"(preference repositories: {"NAME": {"ATTRIBUTE": "text"}}; null: missing)", 11,
-                  [](const Json& value, const std::string& pointer, CheckContext& context) {
-                    CheckRepositories(value, pointer, true, context);
-                  },
-                  BuildPreferences});
+      BuildSettings,
+      {},
+      {"REPOSITORY",
+       "a settings repository by name: its attributes, each a text or an array of integers from "
+       "0 to 4294967295; null: the repository is missing",
+       {{"type", {"object", "null"}},
+        {"additionalProperties",
+         {{"type", {"string", "array"}},
+          {"items", {{"type", "integer"}, {"minimum", 0}, {"maximum", 4294967295U}}}}}}}});
+  registry.AddSection(SectionSpec{
+      "preferences",
+      R"(preference repositories: {"NAME": {"ATTRIBUTE": "text"}}; null: missing)",
+      11,
+      [](const Json& value, const std::string& pointer, CheckContext& context) {
+        CheckRepositories(value, pointer, true, context);
+      },
+      BuildPreferences,
+      {},
+      {"REPOSITORY",
+       "a preference repository by name: its attributes, each a text; null: the "
+       "repository is missing",
+       {{"type", {"object", "null"}}, {"additionalProperties", {{"type", "string"}}}}}});
 }
 
 }  // namespace navhost

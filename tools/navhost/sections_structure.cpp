@@ -66,6 +66,33 @@ void Declare(CheckContext& context, const std::string& pointer, const std::strin
   }
 }
 
+// The members of the section, in the order they are made: one walk
+// (StructureMaker) checks and builds them alike.
+const std::vector<SectionMember>& StructureMembers() {
+  const Json flags = {{"type", {"boolean", "object"}}};
+  static const std::vector<SectionMember> members = {
+      {"references",
+       "references (components) by name: an array of children, or {type, root, attributes, "
+       "children}; a child names a reference, or is {of, name, type, root, attributes}",
+       {{"type", "object"}, {"additionalProperties", {{"type", {"array", "object"}}}}}},
+      {"trees",
+       "navigator trees by name: {open: the references opened at its top, folders: UI nodes "
+       "above them, uiNodes}",
+       {{"type", "object"}, {"additionalProperties", {{"type", "object"}}}}},
+      {"sets",
+       "component sets by name (a 3D navigator window's root): the references they hold",
+       {{"type", "object"},
+        {"additionalProperties", {{"type", "array"}, {"items", {{"type", "string"}}}}}}},
+  };
+  return members;
+}
+
+std::vector<std::string> StructureMemberNames() {
+  std::vector<std::string> names;
+  for (const SectionMember& member : StructureMembers()) names.push_back(member.name);
+  return names;
+}
+
 // Builds what a "structure" value describes in `scene`, reporting each fault
 // at its pointer and building around it, and declares the names the scene
 // gave. A run builds from a value that checked clean, into a context of its
@@ -76,7 +103,7 @@ class StructureMaker {
       : scene_(scene), context_(context) {}
 
   Made Make(const Json& structure, const std::string& pointer) {
-    if (!CheckMembers(structure, pointer, {"references", "trees", "sets"}, {}, context_) &&
+    if (!CheckMembers(structure, pointer, StructureMemberNames(), {}, context_) &&
         !structure.is_object())
       return std::move(made_);
     if (structure.contains("references"))
@@ -373,8 +400,12 @@ StructureState& Structure(RunContext& context) { return context.State<StructureS
 void RegisterStructureSections(Registry& registry) {
   registry.AddSection(SectionSpec{
       "structure",
-      "references (type, PLM-root mark, attributes, children), navigator trees, component sets", 20,
-      CheckStructure, BuildStructure});
+      "references (type, PLM-root mark, attributes, children), navigator trees, component sets",
+      20,
+      CheckStructure,
+      BuildStructure,
+      StructureMembers(),
+      {}});
 }
 
 }  // namespace navhost
