@@ -182,6 +182,14 @@ std::string Epitaph(const ZYNBaseUnknown* object) {
   {
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> lock(registry.mutex);
+    // An object whose component's end is destroying it is still listed, its
+    // record whole: misuse from within its destruction names it from there.
+    for (const ObjectRecord* record = registry.live.next; record != &registry.live;
+         record = record->next) {
+      if (record->object == object && record->dyingAs != nullptr) {
+        grave = Grave{object, record->dyingAs, record->serial};
+      }
+    }
     const std::size_t kept = std::min(registry.deaths, kGraves);
     for (std::size_t age = 1; age <= kept && grave.object == nullptr; ++age) {
       const Grave& candidate = registry.graves[(registry.deaths - age) % kGraves];
