@@ -162,12 +162,18 @@ int RunCase(const SweepOptions& options, const ScenarioLoader& load) {
   std::mutex mutex;
   std::condition_variable changed;
   bool done = false;
-  std::thread watchdog([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    const auto bound = std::chrono::duration<double>(options.timeout);
-    if (changed.wait_for(lock, bound, [&] { return done; })) return;
+  // The bound counts from here, however late the watchdog starts to wait.
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(options.timeout));
+  const auto hung = [] {
     WriteNow(Json({{"hung", true}}).dump() + "\n");
     std::_Exit(kExitHung);
+  };
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (changed.wait_until(lock, deadline, [&] { return done; })) return;
+    hung();
   });
   RunOptions run;
   run.json = true;
@@ -179,6 +185,8 @@ int RunCase(const SweepOptions& options, const ScenarioLoader& load) {
   }
   changed.notify_all();
   watchdog.join();
+  // A run that ended past its bound has hung as one that never ended has.
+  if (std::chrono::steady_clock::now() > deadline) hung();
   Json allocations = Json::array();
   for (const StepReport& step : report.steps) allocations.push_back(step.allocations);
   const PrintOptions printing{true, "", false};
