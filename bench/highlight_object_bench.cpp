@@ -10,6 +10,20 @@
 // building and the selection set): what the library adds is the rest. The two
 // are timed alternately, the fastest round of each counting.
 // The journal is off. Each run ends with a table.
+//
+// What the records in front of objects buy (a query reads the record beside
+// the object; no_records_in_front.patch takes every record from the
+// registry instead), ns per path, min / median / max of 9 runs each on cores
+// 10 to 14 of the shared machine, with this command (one line):
+//
+//   taskset -c 10-14 bench/compare_revisions --runs 9
+//       --patch bench/machinery/no_records_in_front.patch highlight_object_bench
+//       -- '--benchmark_filter=BM_HighlightObject/1000$'
+//
+// at 10,000 paths 833.4 / 850.4 / 981 with them, 889.5 / 932.3 / 1,066
+// without (1.10 times; 1.08 and 1.09 in series of 7 and 11). At 100 and 1,000
+// paths (7 runs) the two are alike within the noise: 784.9 and 841.4 median
+// with them, 762.4 and 822.9 without.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -10,6 +10,22 @@
 // gives up. The journal is off. The counters give each phase in seconds;
 // bench/compare_revisions runs this program built from two revisions side by
 // side.
+//
+// What the records in front of objects buy (the class allocator's block
+// holds the object's record before the object; no_records_in_front.patch
+// takes every record from the registry instead), seconds, min / median / max
+// of 9 runs each on cores 10 to 14 of the shared machine, with this command (one line):
+//
+//   taskset -c 10-14 bench/compare_revisions --runs 9
+//       --patch bench/machinery/no_records_in_front.patch object_bookkeeping_bench
+//
+// teardown 0.826 / 0.944 / 1.193 with them, 0.960 / 1.040 / 1.194 without
+// (1.10 times); building 3.92 / 4.35 / 4.65 against 4.35 / 4.47 / 5.30
+// (1.03 times); the whole round 5.53 / 6.19 / 6.39 against 6.14 / 6.30 /
+// 7.21 (1.02 times). Two other series (of 7 and 9) gave teardown 1.23 and
+// 1.14 times, building 1.18 and 1.00, the round 1.22 and 1.03. The search
+// alone is a little faster without them in all three (0.93 to 0.98 times:
+// 0.689 / 0.786 / 0.890 with them, 0.705 / 0.768 / 1.009 without here).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -30,6 +30,30 @@
 // order (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true),
 // so that a busy spell of a shared machine falls on every size alike.
 //
+// What the store's machinery buys, each piece beside the tree with it switched
+// off by its kept patch (bench/machinery/), at 1,000,000 attributes, ns per
+// attribute, min / median / max of 7 runs each on cores 10 to 14 of the shared
+// machine (transparent huge pages on "madvise"), with this command (one line):
+//
+//   taskset -c 10-14 bench/compare_revisions --runs 7 --patch PATCH settings_repository_bench
+//       -- '--benchmark_filter=BM_LoadAndReadAll(InRandomOrder)?/1000000'
+//
+// - the compact table (plain_repository_table.patch: a vector of attributes
+//   and a std::unordered_map of their names): in the file's order 170.7 /
+//   171.2 / 179.4 with it, 661.8 / 761.7 / 803.3 without (4.4 times);
+//   shuffled 446.8 / 473.7 / 506.9 against 1,167 / 1,299 / 1,582 (2.7
+//   times); the heap 1.88 times the file with it, 4.52 without (the goal of
+//   at most 2 is met only with it); at 100,000 attributes (filter
+//   'BM_(Write|Read)TextAttributes/100000|BM_SaveTextAttributes', ms) reading
+//   all 9.87 / 17.2 / 19.7 against 20.1 / 84.9 / 149, saving 48.7 / 92.9 /
+//   148 against 63.0 / 109 / 255, and writing them anew no faster: 67.0 /
+//   160 / 173 against 54.9 / 84.2 / 198;
+// - large pages (no_large_pages.patch: no madvise, the table's arrays from
+//   operator new): in the file's order 170.3 / 178.6 / 190.9 with them,
+//   207.1 / 216.3 / 223.9 without (1.21 times); shuffled 446.9 / 486.3 /
+//   506.6 against 514.9 / 566.6 / 715.1 (1.17 times); the heap 1.88 times
+//   the file with them, 1.84 without (whole 2 MiB pages).
+//
 // Each run works in a temporary settings folder of its own, removed at the end.
 // POSIX only (fsync for the plain baseline, the allocator's statistics).
 #include <benchmark/benchmark.h>

@@ -28,8 +28,10 @@ function(zyn_describe_classes_in_full target)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # The option's launcher first: it appends the option to what it runs,
+    # the compiler cache's launcher and the compiler.
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
-      "${PROJECT_SOURCE_DIR}/cmake/compile-with-full-class-debug-info")
+      "${PROJECT_SOURCE_DIR}/cmake/compile-with-full-class-debug-info" ${ZYN_CXX_CACHE_LAUNCHER})
   elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${target} PRIVATE -fstandalone-debug)
   endif()

@@ -1777,29 +1777,49 @@ int LiveInGroup(pid_t group) {
 // An interrupted suite stops its scenarios too: a child that runs in a given
 // settings folder (and so keeps no signal watch of its own) dies of the
 // interrupt with the suite instead of running on.
+// Waits at most `bound` for the live processes of `group` to be `wanted`
+// (or, with `atLeast`, at least that many); gives how many there were last.
+int WaitForLiveInGroup(pid_t group, int wanted, bool atLeast, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  int live = LiveInGroup(group);
+  while ((atLeast ? live < wanted : live != wanted) && std::chrono::steady_clock::now() < until) {
+    usleep(10000);
+    live = LiveInGroup(group);
+  }
+  return live;
+}
+
+// Each scenario saves a repository whose lock the test holds, so that it
+// waits for a minute unless the interrupt stops it: a scenario that ran on
+// would still be there seconds after the suite was interrupted.
 TEST_F(NavhostTest, AnInterruptedSuiteStopsItsScenarios) {
   const std::filesystem::path suite = SettingsDir() / "suite";
-  WriteFile(suite / "1.json", Walk(41));
-  WriteFile(suite / "2.json", Walk(41));
-  const std::string folder = (SettingsDir() / "kept").string();
+  for (const char* name : {"1.json", "2.json"}) WriteFile(suite / name, kSaves);
+  const std::filesystem::path folder = SettingsDir() / "kept";
+  std::filesystem::create_directories(folder / "settings");
+  zynhost::os::FileLock held;
+  ASSERT_FALSE(held.Acquire(folder / "settings" / ".R.json.lock"));
   const std::string path = suite.string();
+  const std::string kept = folder.string();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     setpgid(0, 0);
-    // With its journal kept, each scenario runs for most of a second.
-    execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", folder.c_str(),
-          "--journal", static_cast<char*>(nullptr));
+    setenv("ZYNHOST_LOCK_TIMEOUT_MS", "60000", 1);
+    execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", path.c_str(), "--settings-dir", kept.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   setpgid(child, child);
-  usleep(200000);  // the first scenario is still running
+  // The suite and its first scenario (scenarios that share a settings folder
+  // run one after the other).
+  EXPECT_GE(WaitForLiveInGroup(child, 2, true, std::chrono::seconds(30)), 2);
   kill(-child, SIGINT);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  usleep(100000);
-  EXPECT_EQ(LiveInGroup(child), 0) << "a scenario of the suite runs on after the interrupt";
+  EXPECT_EQ(WaitForLiveInGroup(child, 0, false, std::chrono::seconds(10)), 0)
+      << "a scenario of the suite runs on after the interrupt";
   kill(-child, SIGKILL);
 }
 

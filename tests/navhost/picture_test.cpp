@@ -102,6 +102,29 @@ TEST_F(PictureTest, TheLocaleComesFromTheFirstVariableThatIsSet) {
   }
 }
 
+// The picture as data draws what the text draws, flat in tree order with
+// each occurrence's depth, and counts the same occurrences where they fold.
+TEST_F(PictureTest, ThePictureAsDataHoldsTheDrawnBranchesAndTheirFoldedCounts) {
+  navhost::DrawnTree tree = Car(3);
+  tree.folders = {"Root"};
+  const std::set<std::string> lit = {"/Car/Axle.1/Wheel.2", "/Car/Axle.2", "/Car/Axle.3/Wheel.1"};
+  navhost::DrawnTree other;
+  other.name = "Other";
+  other.occurrences = {Occurrence("/Bike", "Bike", 0)};
+  const navhost::Json data = navhost::HighlightTreeData({tree, other}, lit, 2);
+  ASSERT_EQ(data.size(), 2U);
+  EXPECT_EQ(data[0], navhost::Json::parse(R"({"tree": "Tree", "folders": ["Root"],
+      "occurrences": 10, "lit": 3, "drawn": 2, "branches": [
+        {"depth": 0, "label": "Car", "folded": 3, "foldedLit": 1},
+        {"depth": 1, "label": "Axle.1", "folded": 1},
+        {"depth": 2, "label": "Wheel.2", "name": "/Car/Axle.1/Wheel.2", "lit": true},
+        {"depth": 1, "label": "Axle.2", "name": "/Car/Axle.2", "lit": true, "folded": 2}],
+      "folded": 0, "foldedLit": 0})"));
+  // A tree with nothing lit has no branches.
+  EXPECT_EQ(data[1]["lit"], 0);
+  EXPECT_EQ(data[1]["branches"], navhost::Json::array());
+}
+
 TEST_F(PictureTest, AListPastItsBoundShowsItsFirstAndCountsTheRest) {
   EXPECT_THAT(navhost::FoldedList({"a", "b", "c"}, "paths", 2),
               ElementsAre("a", "b", "(1 more paths; --json lists them all)"));

@@ -39,10 +39,14 @@ std::string XmlText(const std::string& text) {
   return escaped;
 }
 
-std::string StringOr(const Json& object, const char* name, const std::string& fallback = "") {
+}  // namespace
+
+std::string StringOr(const Json& object, const char* name, const std::string& fallback) {
   const auto found = object.find(name);
   return found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
 }
+
+namespace {
 
 // "step 2: get-list: what the step's note says".
 std::string StepName(const Json& step) {
@@ -55,14 +59,14 @@ std::string StepName(const Json& step) {
 bool StepFailed(const Json& step) { return !step.value("ok", true); }
 bool KnownFailure(const Json& step) { return step.value("knownFailure", false); }
 
-// "FILE:5:15", or the file alone when the place is not known.
+}  // namespace
+
 std::string Place(const std::string& source, const Json& mismatch) {
   if (!mismatch.contains("line")) return source;
   return source + ":" + std::to_string(mismatch.value("line", 0)) + ":" +
          std::to_string(mismatch.value("column", 0));
 }
 
-// What failed in a run outside its steps, one message each.
 std::vector<std::string> RunProblems(const Json& run) {
   std::vector<std::string> problems;
   for (const Json& error : run.value("errors", Json::array()))
@@ -86,6 +90,8 @@ std::vector<std::string> RunProblems(const Json& run) {
     problems.push_back(StringOr(fault, "message"));
   return problems;
 }
+
+namespace {
 
 // The lines of a failed step's <failure>: each mismatch at its place with
 // what was expected and what came, or what the operation raised.

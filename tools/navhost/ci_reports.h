@@ -24,6 +24,17 @@
 
 namespace navhost {
 
+// The text member `name` of `object`, or `fallback` when it has none.
+std::string StringOr(const Json& object, const char* name, const std::string& fallback = "");
+
+// Where a mismatch of a run of `source` is: "FILE:5:15", or the file alone
+// when its place is not known.
+std::string Place(const std::string& source, const Json& mismatch);
+
+// What failed in a run outside its steps (an error, a full journal, a leak,
+// a fault that never fired), one message each.
+std::vector<std::string> RunProblems(const Json& run);
+
 // The JUnit XML document of the runs `runs` (each a run's JSON document).
 std::string JUnitXml(const std::vector<Json>& runs);
 

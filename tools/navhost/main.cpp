@@ -23,6 +23,7 @@
 #include "tools/navhost/checked_output.h"
 #include "tools/navhost/ci_reports.h"
 #include "tools/navhost/default_scenario.h"
+#include "tools/navhost/html_report.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/report_schema.h"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
     "apart\n"
     "       navhost run ... [--tap] [--junit FILE] [--json-file FILE]  reports for CI\n"
+    "       navhost run ... [--html FILE]                            a report page to look at\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
@@ -70,13 +72,14 @@ struct CommandLine {
   bool report = false;             // "schema --report"
   std::string junit;               // the JUnit XML file to write, or ""
   std::string jsonFile;            // the file to write the JSON report to, or ""
+  std::string html;                // the HTML page to write, or ""
   std::vector<std::string> given;  // the options with a value seen so far
 };
 
 const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
 const std::vector<std::string> kOptions = {
-    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",
-    "--strict", "--report",  "--junit",        "--json-file",  "--help", "--version"};
+    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",    "--strict",
+    "--report", "--junit",   "--json-file",    "--html",       "--help", "--version"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -105,7 +108,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
   if (name == "--journal" || name == "--settings-dir" || name == "--jobs" || name == "--junit" ||
-      name == "--json-file") {
+      name == "--json-file" || name == "--html") {
     // One value each: a second would silently win over the first.
     if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
       problem = name + " is given twice";
@@ -140,8 +143,9 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.strict = true;
   } else if (name == "--report") {
     line.report = true;
-  } else if (name == "--junit" || name == "--json-file") {
-    std::string& file = name == "--junit" ? line.junit : line.jsonFile;
+  } else if (name == "--junit" || name == "--json-file" || name == "--html") {
+    std::string& file =
+        name == "--junit" ? line.junit : (name == "--html" ? line.html : line.jsonFile);
     if (!hasValue && i + 1 < arguments.size()) file = arguments[++i];
     if (hasValue) file = value;
     if (file.empty()) {
@@ -222,9 +226,11 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     problem = "-j applies to run only";
     return false;
   }
-  if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty()) &&
+  if ((line.tap || line.strict || !line.junit.empty() || !line.jsonFile.empty() ||
+       !line.html.empty()) &&
       line.command != "run" && !line.command.empty()) {
-    problem = "--strict, --tap, --junit and --json-file concern a run: they apply to run only";
+    problem =
+        "--strict, --tap, --junit, --json-file and --html concern a run: they apply to run only";
     return false;
   }
   if (line.report && line.command != "schema") {
@@ -338,6 +344,16 @@ void PrintHelp(std::ostream& out) {
          "                     expected and actual value; the step's journal as its system-out\n"
          "                     with --journal\n"
          "  --json-file FILE   also writes the run's --json document (one scenario)\n"
+         "  --html FILE        also writes one page to open in a browser, standing alone (inline\n"
+         "                     style and script, nothing fetched): each scenario and step with "
+         "its\n"
+         "                     status, each expectation's expected and actual value side by side,\n"
+         "                     the journal (with --journal) under a filter box, a highlight's\n"
+         "                     trees as branches that open and close with the lit occurrences\n"
+         "                     marked and a box that finds one by name; a value shows its first\n"
+         "                     "
+      << kHtmlValueChars << " characters, a step's journal its first " << kHtmlJournalCalls
+      << " calls\n"
          "  --strict           a step fails when its expect leaves a result (or its status)\n"
          "                     unasserted, naming those left; without it the text marks them\n"
          "                     under a step that has an expect (\"unasserted\")\n"
@@ -540,7 +556,7 @@ bool SuiteScenarios(const std::vector<std::string>& files, std::vector<SuiteScen
 }
 
 // Writes the report files the command line asks for (--json-file with the
-// one run's document, --junit) from the runs' JSON documents; false, with a
+// one run's document, --junit, --html) from the runs' JSON documents; false, with a
 // line on standard error, when one cannot be written.
 bool WriteReportFiles(const CommandLine& line, const std::vector<Json>& runs) {
   const auto write = [](const std::string& file, const std::string& text) {
@@ -553,6 +569,7 @@ bool WriteReportFiles(const CommandLine& line, const std::vector<Json>& runs) {
   };
   if (!line.jsonFile.empty() && runs.size() == 1 && !write(line.jsonFile, runs[0].dump(2) + "\n"))
     return false;
+  if (!line.html.empty() && !write(line.html, HtmlReport(runs))) return false;
   return line.junit.empty() || write(line.junit, JUnitXml(runs));
 }
 
@@ -604,7 +621,7 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   options.run.removeOnSignal = true;
   options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
   options.tap = line.tap;
-  options.reports = line.tap || !line.junit.empty();
+  options.reports = line.tap || !line.junit.empty() || !line.html.empty();
   options.program = zynhost::os::ExecutablePath();
   if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
   std::vector<Json> runs;

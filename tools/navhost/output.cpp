@@ -170,10 +170,12 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   if (step.result.hasStatus) json["status"] = StatusName(step.result.status);
   json["results"] = step.result.results;
   if (!step.result.drawing.empty()) json["drawing"] = step.result.drawing;
+  if (!step.result.trees.empty()) json["trees"] = step.result.trees;
   if (journal) json["journal"] = Shown(step.journal, pattern);
   json["ok"] = !step.Failed();
   json["unasserted"] = step.unasserted;
   if (step.hasExpect) {
+    json["expected"] = step.expect;
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";
     json["mismatches"] = Json::array();
     for (const Mismatch& mismatch : step.mismatches) {
@@ -227,7 +229,10 @@ std::string FailedLine(const RunReport& report) {
 
 StepReport Printed(const StepReport& step, const PrintOptions& options) {
   StepReport printed = step;
-  if (!options.picture) printed.result.drawing.clear();
+  if (!options.picture) {
+    printed.result.drawing.clear();
+    printed.result.trees = Json::array();
+  }
   return printed;
 }
 

@@ -96,7 +96,51 @@ void Draw(const Branch& branch, const std::string& prefix, const Connectors& con
   }
 }
 
+// The drawn branches under `top` as data, in tree order, each with its
+// depth below the top (so that a deep chain nests no JSON and no call):
+// members that say nothing (not lit, nothing folded) are left out to keep
+// large trees small.
+Json BranchData(const Branch& top) {
+  Json data = Json::array();
+  std::vector<std::pair<const Branch*, int>> pending;  // the branches still to write, last first
+  for (std::size_t k = top.children.size(); k-- > 0;)
+    pending.emplace_back(top.children[k].get(), 0);
+  while (!pending.empty()) {
+    const auto [branch, depth] = pending.back();
+    pending.pop_back();
+    Json item = {{"depth", depth}, {"label", branch->occurrence->label}};
+    if (branch->lit) {
+      item["name"] = branch->occurrence->name;
+      item["lit"] = true;
+    }
+    if (branch->folded > 0) item["folded"] = branch->folded;
+    if (branch->foldedLit > 0) item["foldedLit"] = branch->foldedLit;
+    data.push_back(std::move(item));
+    for (std::size_t k = branch->children.size(); k-- > 0;)
+      pending.emplace_back(branch->children[k].get(), depth + 1);
+  }
+  return data;
+}
+
 }  // namespace
+
+Json HighlightTreeData(const std::vector<DrawnTree>& trees, const std::set<std::string>& lit,
+                       std::size_t litDrawn) {
+  Json data = Json::array();
+  for (const DrawnTree& tree : trees) {
+    LitCount count;
+    const Branch top = Grow(tree, lit, litDrawn, count);
+    data.push_back({{"tree", tree.name},
+                    {"folders", tree.folders},
+                    {"occurrences", tree.occurrences.size()},
+                    {"lit", count.all},
+                    {"drawn", count.drawn},
+                    {"branches", BranchData(top)},
+                    {"folded", top.folded},
+                    {"foldedLit", top.foldedLit}});
+  }
+  return data;
+}
 
 std::vector<std::string> HighlightPicture(const std::vector<DrawnTree>& trees,
                                           const std::set<std::string>& lit, bool utf8,

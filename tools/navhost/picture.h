@@ -10,6 +10,9 @@
 // draws its first kLitOccurrencesDrawn lit occurrences (in the tree's order)
 // and counts the others in the folded lines of their branches, and a list of
 // selected paths shows its first kSelectionPathsShown; `--json` has them all.
+// The same picture as data (HighlightTreeData) draws up to
+// kLitOccurrencesAsData lit occurrences per tree, for a printer that lets
+// its reader fold and unfold the branches (the HTML report).
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_PICTURE_H
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/navhost/registry.h"
 #include "tools/navhost/structure_state.h"
 
 namespace navhost {
@@ -32,6 +36,20 @@ constexpr std::size_t kSelectionPathsShown = 20;
 std::vector<std::string> HighlightPicture(const std::vector<DrawnTree>& trees,
                                           const std::set<std::string>& lit, bool utf8,
                                           std::size_t litDrawn = kLitOccurrencesDrawn);
+
+// How many lit occurrences of one tree the picture as data holds.
+constexpr std::size_t kLitOccurrencesAsData = 20000;
+
+// The picture of `trees` as data, one object per tree: {"tree", "folders",
+// "occurrences" (how many the tree has), "lit" (how many of them are lit),
+// "drawn" (how many lit ones the data holds), "branches"}: the drawn
+// occurrences in tree order, each {"depth" (0 at the top of the drawing),
+// "label", "name" and "lit": true for a lit occurrence, "folded" and
+// "foldedLit" for what is not drawn under it}, then the tree's own "folded"
+// and "foldedLit" for what is not drawn at its top. A tree with nothing lit
+// has no branches.
+Json HighlightTreeData(const std::vector<DrawnTree>& trees, const std::set<std::string>& lit,
+                       std::size_t litDrawn = kLitOccurrencesAsData);
 
 // The first `shown` of `texts`, then one line counting the others (none when
 // they all fit).

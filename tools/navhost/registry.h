@@ -94,6 +94,9 @@ struct StepResult {
   // names joined by " / "); empty: each result on a line of its own.
   std::vector<std::pair<std::string, std::string>> lines;
   std::vector<std::string> drawing;
+  // The same picture as data, for a printer that draws it itself (one
+  // object per tree: picture.h), or empty.
+  Json trees = Json::array();
 };
 
 // The result of a step whose operation returned `status`, before its named

@@ -54,6 +54,30 @@ Json Mismatch() {
       {"result", "expected", "message", "pointer"}, "one expectation the step did not meet");
 }
 
+// One tree of a highlight's picture as data (picture.h).
+Json TreeData() {
+  const Json branch =
+      Closed({{"depth", Count("how deep the occurrence is drawn: 0 at the top of the drawing")},
+              {"label", Text("the last part of the occurrence's path")},
+              {"name", Text("a lit occurrence's name, as expect and the journal give it")},
+              {"lit", Flag("true for a lit occurrence")},
+              {"folded", Count("the occurrences under it that are not drawn")},
+              {"foldedLit", Count("how many of those are lit")}},
+             {"depth", "label"}, "one drawn occurrence, in tree order");
+  return Closed(
+      {{"tree", Text("the navigator tree's name")},
+       {"folders", Texts("the folders the tree's drawing sits in, outermost first")},
+       {"occurrences", Count("how many occurrences the tree has")},
+       {"lit", Count("how many of them are lit")},
+       {"drawn", Count("how many lit occurrences the branches hold (the first, in tree order)")},
+       {"branches", Described({{"type", "array"}, {"items", branch}},
+                              "the lit occurrences and the branches above them, in tree order")},
+       {"folded", Count("the occurrences at the tree's top that are not drawn")},
+       {"foldedLit", Count("how many of those are lit")}},
+      {"tree", "folders", "occurrences", "lit", "drawn", "branches", "folded", "foldedLit"},
+      "one tree of the picture");
+}
+
 Json Step() {
   return Closed(
       {{"step", Count("the step's 1-based number")},
@@ -67,10 +91,14 @@ Json Step() {
        {"status", Text("the status the operation returned, by name (S_OK, E_FAIL, 0x...)")},
        {"results", Described({{"type", "object"}}, "the results the step gave, by name")},
        {"drawing", Texts("the lines of the verb's picture (a highlight's trees)")},
+       {"trees", Described({{"type", "array"}, {"items", TreeData()}},
+                           "the verb's picture as data: the trees a highlight searched")},
        {"journal", Texts("with --journal, the platform calls the library made during the step "
                          "(those --journal=PATTERN matches), as Class::Operation(args) -> result")},
        {"ok", Flag("whether the step passed")},
        {"unasserted", Texts("the results (and the status) the step's expect does not assert")},
+       {"expected", Described({{"type", "object"}},
+                              "the step's expect block as the scenario gives it, when it has one")},
        {"expect", Described({{"enum", {"ok", "mismatch"}}},
                             "the verdict of the step's expect, when it has one")},
        {"mismatches", Described({{"type", "array"}, {"items", Mismatch()}},

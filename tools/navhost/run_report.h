@@ -27,7 +27,8 @@ struct StepReport {
   std::string error;                 // what the operation raised, if it raised
   std::vector<JournalLine> journal;  // the platform calls it made
   bool hasExpect = false;
-  bool raiseExpected = false;  // "expect": {"raised": true}
+  Json expect = Json::object();  // the step's "expect", as the scenario gives it
+  bool raiseExpected = false;    // "expect": {"raised": true}
   std::vector<Mismatch> mismatches;
   std::vector<std::string> unasserted;  // results it gave that its expect leaves unread
   std::string todo;                     // why the step is expected to fail ("todo"), or ""

@@ -126,6 +126,7 @@ StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
   if (step.contains("expect")) {
     const Json& expect = step["expect"];
     report.hasExpect = true;
+    report.expect = expect;
     const bool raiseExpected = expect.contains("raised") && expect["raised"] == true;
     if (raiseExpected && report.error.empty()) {
       report.mismatches.push_back(Mismatch{"raised", true, false, false,

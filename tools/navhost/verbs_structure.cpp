@@ -144,6 +144,7 @@ StepResult Highlight(const Json& step, RunContext& context) {
       searched.push_back(tree);
   }
   result.drawing = HighlightPicture(searched, lit, LocaleIsUtf8());
+  result.trees = HighlightTreeData(searched, lit);
   return result;
 }
 
