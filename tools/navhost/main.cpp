@@ -23,6 +23,7 @@
 #include "tools/navhost/checked_output.h"
 #include "tools/navhost/ci_reports.h"
 #include "tools/navhost/default_scenario.h"
+#include "tools/navhost/diff_command.h"
 #include "tools/navhost/html_report.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
@@ -32,6 +33,8 @@
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
 #include "tools/navhost/suite.h"
+#include "tools/navhost/sweep.h"
+#include "tools/navhost/update.h"
 
 namespace navhost {
 
@@ -45,16 +48,23 @@ constexpr const char* kUsage =
     "       navhost run FILE|FOLDER... [-j N] [options as above]     run a suite: each scenario "
     "apart\n"
     "       navhost run ... [--tap] [--junit FILE] [--json-file FILE]  reports for CI\n"
+    "       navhost run --update[=journal] [--step N,...|NOTE] [--force] FILE|FOLDER...\n"
+    "                                                                write what the run observed "
+    "into expect\n"
+    "       navhost diff A.json B.json                               what differs between two "
+    "run --json reports\n"
     "       navhost run ... [--html FILE]                            a report page to look at\n"
     "       navhost check FILE [--json]                              only check a scenario\n"
     "       navhost show FILE [--json]                               the scene it builds, before "
     "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
+    "       navhost sweep FILE [--step N] [--allocations] [-j N] [--json] ...  each platform call "
+    "failed in turn\n"
     "       navhost schema [--report]                                the scenario format (or the "
     "run --json report) as a JSON Schema\n"
-    "       navhost help [VERB | show | settings]                    one verb's arguments and "
-    "results\n"
+    "       navhost help [VERB | show | settings | update | diff | sweep]  one verb's arguments "
+    "and results\n"
     "       navhost --help | --version\n"
     "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
 
@@ -74,12 +84,17 @@ struct CommandLine {
   std::string jsonFile;            // the file to write the JSON report to, or ""
   std::string html;                // the HTML page to write, or ""
   std::vector<std::string> given;  // the options with a value seen so far
+  std::string update;              // "run --update": "expect", or "journal" for the calls too
+  bool force = false;              // --update even on CI
+  std::string steps;               // --step: the steps --update rewrites
 };
 
-const std::vector<std::string> kCommands = {"run", "check", "show", "settings", "help", "schema"};
+const std::vector<std::string> kCommands = {"run",  "check",  "show", "settings",
+                                            "help", "schema", "diff"};
 const std::vector<std::string> kOptions = {
-    "--json",   "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",    "--strict",
-    "--report", "--junit",   "--json-file",    "--html",       "--help", "--version"};
+    "--json",    "--journal", "--settings-dir", "--no-picture", "--jobs", "--tap",
+    "--strict",  "--report",  "--junit",        "--json-file",  "--html", "--help",
+    "--version", "--update",  "--force",        "--step"};
 
 // The most scenarios a suite runs at once.
 constexpr std::size_t kMaxJobs = 1024;
@@ -108,7 +123,7 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
   const bool hasValue = equals != std::string::npos;
   const std::string value = hasValue ? argument.substr(equals + 1) : "";
   if (name == "--journal" || name == "--settings-dir" || name == "--jobs" || name == "--junit" ||
-      name == "--json-file" || name == "--html") {
+      name == "--json-file" || name == "--html" || name == "--update" || name == "--step") {
     // One value each: a second would silently win over the first.
     if (std::find(line.given.begin(), line.given.end(), name) != line.given.end()) {
       problem = name + " is given twice";
@@ -117,7 +132,8 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.given.push_back(name);
   }
   if ((name == "--help" || name == "-h" || name == "--version" || name == "--json" ||
-       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report") &&
+       name == "--no-picture" || name == "--tap" || name == "--strict" || name == "--report" ||
+       name == "--force") &&
       hasValue) {
     problem = name + " takes no value";
     return false;
@@ -143,6 +159,20 @@ bool TakeOption(const std::vector<std::string>& arguments, std::size_t& i, Comma
     line.strict = true;
   } else if (name == "--report") {
     line.report = true;
+  } else if (name == "--force") {
+    line.force = true;
+  } else if (name == "--update") {
+    line.update = hasValue ? value : "expect";
+    if (line.update != "expect" && line.update != "journal") {
+      problem = R"(--update takes no value or "journal" (got ")" + OneLine(value) + "\")";
+      return false;
+    }
+  } else if (name == "--step") {
+    line.steps = hasValue ? value : (i + 1 < arguments.size() ? arguments[++i] : "");
+    if (line.steps.empty()) {
+      problem = "--step needs step numbers (2,5) or a text of their notes";
+      return false;
+    }
   } else if (name == "--junit" || name == "--json-file" || name == "--html") {
     std::string& file =
         name == "--junit" ? line.junit : (name == "--html" ? line.html : line.jsonFile);
@@ -233,6 +263,29 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
         "--strict, --tap, --junit, --json-file and --html concern a run: they apply to run only";
     return false;
   }
+  if ((!line.update.empty() || line.force || !line.steps.empty()) && line.command != "run") {
+    problem = "--update, --step and --force apply to run only";
+    return false;
+  }
+  if (line.update.empty() && (line.force || !line.steps.empty())) {
+    problem = "--step and --force go with --update";
+    return false;
+  }
+  if (!line.update.empty() &&
+      (line.json || line.tap || !line.junit.empty() || !line.html.empty())) {
+    problem =
+        "--update lists what it rewrote as text: --json, --tap, --junit and --html do not apply";
+    return false;
+  }
+  if (!line.update.empty() &&
+      std::find(line.positional.begin(), line.positional.end(), "-") != line.positional.end()) {
+    problem = "--update rewrites scenario files: standard input cannot be updated";
+    return false;
+  }
+  if (line.command == "diff" && line.positional.size() != 2) {
+    problem = "diff takes two run --json reports";
+    return false;
+  }
   if (line.report && line.command != "schema") {
     problem = "--report applies to schema only";
     return false;
@@ -242,7 +295,7 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
-    problem = R"(help takes one verb, "show" or "settings")";
+    problem = R"(help takes one verb, "show", "settings", "update", "diff" or "sweep")";
     return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
@@ -318,7 +371,7 @@ void PrintHelp(std::ostream& out) {
       << "\nexit status: 0 all expectations held, 1 a mismatch, an unexpected raise, a fault that\n"
          "never fired, a full journal or a leak, 2 a bad scenario or command line (nothing ran),\n"
          "3 the output could not be written whole (a full device, a closed pipe; one line on\n"
-         "standard error says why).\n";
+         "standard error says why), or run --update could not rewrite a scenario.\n";
   out << "\nsuite: navhost run FILE|FOLDER|-... runs each scenario (every *.json under a folder, "
          "in\n"
          "sorted order; - once, for standard input) in a navhost process of its own, on a host "
@@ -358,6 +411,9 @@ void PrintHelp(std::ostream& out) {
          "                     unasserted, naming those left; without it the text marks them\n"
          "                     under a step that has an expect (\"unasserted\")\n"
          "A report file that cannot be written is an output error (exit 3).\n";
+  out << "\n" << kUpdateHelp << "\n" << kDiffHelp;
+  out << "\n";
+  PrintSweepHelp(out);
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -402,6 +458,14 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   }
   if (what == "show") {
     out << kShowUsage;
+    return kExitOk;
+  }
+  if (what == "update" || what == "diff") {
+    out << (what == "update" ? kUpdateHelp : kDiffHelp);
+    return kExitOk;
+  }
+  if (what == "sweep") {
+    PrintSweepHelp(out);
     return kExitOk;
   }
   const Registry& registry = Registry::Get();
@@ -621,7 +685,9 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   options.run.removeOnSignal = true;
   options.jobs = line.jobs != 0 ? line.jobs : DefaultJobs();
   options.tap = line.tap;
-  options.reports = line.tap || !line.junit.empty() || !line.html.empty();
+  options.reports = line.tap || !line.junit.empty() || !line.html.empty() || !line.update.empty();
+  options.update = line.update;
+  options.updateSteps = line.steps;
   options.program = zynhost::os::ExecutablePath();
   if (options.program.empty()) options.program = zynhost::os::PathFromUtf8(program);
   std::vector<Json> runs;
@@ -631,7 +697,27 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   return status;
 }
 
+// "navhost sweep ...": its own options; its scenario is read and checked as
+// run reads and checks one.
+int Sweep(int argc, char** argv) {
+  const std::vector<std::string> arguments = zynhost::os::CommandLineArguments(argc, argv);
+  const ScenarioLoader load = [](const std::string& file, Json& scenario) {
+    std::string text;
+    std::string problem;
+    const std::string source = file == "-" ? "<stdin>" : file;
+    if (!ReadScenario(file, text, problem)) {
+      std::cerr << source << ": error: " << problem << "\n";
+      return false;
+    }
+    SourcePositions positions;
+    Json errors;
+    return LoadScenario(text, source, scenario, positions, errors, /*warn=*/false);
+  };
+  return SweepCommand({arguments.begin() + 2, arguments.end()}, argv[0], load);
+}
+
 int Main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "sweep") return Sweep(argc, argv);
   CommandLine line;
   std::string problem;
   if (!Parse(argc, argv, line, problem)) {
@@ -666,6 +752,17 @@ int Main(int argc, char** argv) {
     return SettingsCommand(line.positional, line.settingsDir, line.json, std::cout, std::cerr);
   }
 
+  if (line.command == "diff")
+    return DiffCommand(line.positional[0], line.positional[1], std::cout, std::cerr);
+  if (!line.update.empty() && !line.force) {
+    const char* ci = zynhost::os::EnvironmentValue(kCiVariable);
+    if (ci != nullptr && *ci != '\0') {
+      std::cerr << "navhost: --update does not rewrite scenarios on CI (" << kCiVariable
+                << " is set): what it wrote would never be reviewed; give --force to update "
+                   "anyway\n";
+      return kExitBadInput;
+    }
+  }
   if (line.command == "run" && NamesASuite(line.positional)) return RunSuiteCommand(line, argv[0]);
   std::string source = "<default scenario>";
   std::string text = DefaultScenario();
@@ -714,6 +811,7 @@ int Main(int argc, char** argv) {
   RunOptions options;
   options.json = line.json;
   options.journal = line.journal;
+  options.keepJournal = line.update == "journal";
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
@@ -725,6 +823,14 @@ int Main(int argc, char** argv) {
     return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
   RunReport report = RunScenarioReport(scenario, source, registry, options);
   report.warnings = warnings;
+  if (!line.update.empty()) {
+    Json document;
+    const int status =
+        UpdateScenario(source, text, scenario, positions, report,
+                       {line.update == "journal", line.steps}, std::cout, std::cerr, &document);
+    if (!WriteReportFiles(line, {document})) return kExitOutputFailed;
+    return status;
+  }
   const PrintOptions printing{line.journal, line.journalPattern, line.picture};
   if (line.tap) {
     TapWriter tap(std::cout);

@@ -23,6 +23,8 @@ namespace navhost {
 struct RunOptions {
   bool json = false;
   bool journal = false;
+  // Every step's journal is kept, printed or not (an update writes it).
+  bool keepJournal = false;
   std::string journalPattern;  // with `journal`: only the calls it matches are shown
   std::string settingsDir;     // empty: a temporary folder for the run
   bool picture = true;         // a verb's drawing (the highlight picture) is shown

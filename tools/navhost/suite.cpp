@@ -51,9 +51,14 @@ std::string AsPrinted(std::string text) {
   return text;
 }
 
-std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const RunOptions& run,
+std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const SuiteOptions& options,
                                         const std::filesystem::path& document) {
+  const RunOptions& run = options.run;
   std::vector<std::string> arguments = {"run"};
+  // The suite has already weighed CI: each scenario's update is forced.
+  if (!options.update.empty())
+    arguments.insert(arguments.end(), {"--update=" + options.update, "--force"});
+  if (!options.updateSteps.empty()) arguments.push_back("--step=" + options.updateSteps);
   if (!document.empty()) arguments.push_back("--json-file=" + zynhost::os::PathToUtf8(document));
   if (run.json) arguments.emplace_back("--json");
   if (run.journal)
@@ -142,7 +147,7 @@ class Pool {
             Errors(i)};
         const std::error_code error = zynhost::os::RunProcess(
             options_.program,
-            ChildArguments(scenario, options_.run,
+            ChildArguments(scenario, options_,
                            options_.reports ? Document(i) : std::filesystem::path()),
             {}, streams, &result.exit);
         if (error) result.problem = "cannot run navhost: " + error.message();
@@ -169,6 +174,12 @@ class Pool {
 
 std::string ClosingLine(std::size_t passed, std::size_t failed) {
   return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
+}
+
+// Whether the run's document says that it rewrote its scenario.
+bool Updated(const Json& document) {
+  const auto update = document.find("update");
+  return update != document.end() && update->is_object() && update->value("updated", 0) > 0;
 }
 
 // Removes the suite's own temporary folder when it goes.
@@ -209,6 +220,7 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
 
   std::size_t passed = 0;
   std::size_t failed = 0;
+  std::size_t updated = 0;  // scenarios rewritten by --update, counted apart from those passed
   Json documents = Json::array();
   std::unique_ptr<TapWriter> tap;
   if (options.tap) tap = std::make_unique<TapWriter>(out);
@@ -223,6 +235,11 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
       Json document = Json::parse(TakeFile(pool.Document(i)), nullptr, false);
       if (document.is_discarded() || !document.is_object())
         document = ErrorDocument("the run wrote no report", scenarios[i].source);
+      // A scenario rewritten by --update is counted as updated, never as passed.
+      if (ok && Updated(document)) {
+        --passed;
+        ++updated;
+      }
       runs.push_back(document);
       if (tap) tap->Run(document);
     }
@@ -263,7 +280,8 @@ int RunSuite(const std::vector<SuiteScenario>& scenarios, const SuiteOptions& op
     suite["ok"] = failed == 0;
     out << suite.dump(2) << "\n";
   } else {
-    out << ClosingLine(passed, failed) << "\n";
+    out << ClosingLine(passed, failed)
+        << (options.update.empty() ? "" : ", " + std::to_string(updated) + " updated") << "\n";
   }
   return failed == 0 ? kExitOk : kExitFailed;
 }

@@ -34,6 +34,8 @@ struct SuiteOptions {
   std::string standardInput;      // the text "-" stands for, when a scenario is "-"
   bool tap = false;               // standard output is TAP, from each run's JSON document
   bool reports = false;           // each run's JSON document is kept (for TAP and JUnit)
+  std::string update;             // "run --update": "expect" or "journal", passed on with --force
+  std::string updateSteps;        // its --step, or ""
 };
 
 // Runs the (checked) scenarios and prints their reports in order, then the

@@ -1,0 +1,353 @@
+// tests/navhost/update_test.cpp - navhost run --update and navhost diff, end to end on the built
+// binary.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/os/os.h"
+#include "tests/support/files.h"
+#include "tests/support/host_test.h"
+#include "tests/support/row_name.h"
+
+namespace zyntest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+// What a program printed, with the CR LF of a Windows text stream read as LF.
+std::string TextOf(const std::string& printed) {
+  std::string text;
+  for (std::size_t i = 0; i < printed.size(); ++i) {
+    if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
+    text += printed[i];
+  }
+  return text;
+}
+
+class NavhostUpdateTest : public HostTest {
+ protected:
+  Outcome Navhost(const std::vector<std::string>& arguments,
+                  const std::vector<zynhost::os::EnvironmentEntry>& environment = {{"CI", ""}}) {
+    const std::filesystem::path out = SettingsDir() / "navhost.out";
+    const std::filesystem::path err = SettingsDir() / "navhost.err";
+    Outcome outcome;
+    const std::error_code error =
+        zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
+                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+    if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
+    outcome.out = TextOf(ReadBytes(out));
+    outcome.err = TextOf(ReadBytes(err));
+    return outcome;
+  }
+
+  // A scenario file named `name` holding `text`, in a folder of the test's own.
+  std::string Scenario(const std::string& text, const std::string& name = "scenario.json") {
+    const std::filesystem::path folder = SettingsDir() / "scenarios";
+    std::filesystem::create_directories(folder);
+    WriteBytes(folder / name, text);
+    return (folder / name).string();
+  }
+};
+
+// The layout of the file is kept byte for byte: a step without expect gains
+// one at its end, a failed member is rewritten where it stands, a member that
+// held keeps its own spelling ("0x0"), and an expected raise that did not
+// come becomes false with the results added after it.
+constexpr const char* kLists = R"({
+  "description": "lists",
+  "steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+    {"verb": "get-list",   "repo": "R", "keys": ["A", "B"],
+     "expect": {"status":"S_OK",  "values": ["x"]}},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "note": "held",
+     "expect": {
+       "status": "0x0",
+       "values": ["x", "y"]
+     }},
+    {"verb": "get-list", "repo": "R", "keys": ["A"],
+     "expect": {
+       "status": "S_OK"
+     }},
+    {"verb": "option", "name": "WED_ZoomCmd",
+     "expect": {"raised": true}}
+  ]
+}
+)";
+
+TEST_F(NavhostUpdateTest, AnUpdateRewritesOnlyWhatTheRunObservedAndListsEachPlace) {
+  const std::string file = Scenario(kLists);
+  const Outcome update = Navhost({"run", "--update", file});
+  EXPECT_EQ(update.exit, 0) << update.out << update.err;
+  EXPECT_EQ(ReadBytes(file), R"({
+  "description": "lists",
+  "steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"], "expect": {"status": "S_OK"}},
+    {"verb": "get-list",   "repo": "R", "keys": ["A", "B"],
+     "expect": {"status":"S_OK",  "values": ["x", "y"]}},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "note": "held",
+     "expect": {
+       "status": "0x0",
+       "values": ["x", "y"]
+     }},
+    {"verb": "get-list", "repo": "R", "keys": ["A"],
+     "expect": {
+       "status": "E_INVALIDARG",
+       "values": []
+     }},
+    {"verb": "option", "name": "WED_ZoomCmd",
+     "expect": {"raised": false, "active": true}}
+  ]
+}
+)");
+  EXPECT_EQ(update.out, "navhost: " + file + ": lists\n" +  //
+                            file + ":4: /steps/0/expect/status: added \"S_OK\"\n" + file +
+                            ":6: /steps/1/expect/values: [\"x\"] -> [\"x\", \"y\"]\n" + file +
+                            ":14: /steps/3/expect/status: \"S_OK\" -> \"E_INVALIDARG\"\n" + file +
+                            ":15: /steps/3/expect/values: added []\n" + file +
+                            ":18: /steps/4/expect/raised: true -> false\n" + file +
+                            ":18: /steps/4/expect/active: added true\n" +
+                            "navhost: 4 steps updated (6 places), 1 passed, 0 failed\n");
+  EXPECT_EQ(NamesIn(SettingsDir() / "scenarios"), std::vector<std::string>{"scenario.json"});
+
+  // What was written holds, and nothing is left to update.
+  const Outcome again = Navhost({"run", file});
+  EXPECT_EQ(again.exit, 0) << again.out;
+  EXPECT_THAT(Navhost({"run", "--update", file}).out,
+              HasSubstr("navhost: nothing updated, 5 passed, 0 failed\n"));
+}
+
+// Members added to a file with CR LF line ends are laid out with CR LF too.
+TEST_F(NavhostUpdateTest, AddedMembersFollowTheFilesLineEnds) {
+  const std::string file = Scenario(
+      "{\r\n  \"steps\": [\r\n    {\"verb\": \"nav-color\",\r\n     \"expect\": {\r\n"
+      "       \"hex\": \"#000000\"\r\n     }}\r\n  ]\r\n}\r\n");
+  const Outcome update = Navhost({"run", "--update", file});
+  EXPECT_EQ(update.exit, 0) << update.out << update.err;
+  EXPECT_EQ(
+      ReadBytes(file),
+      "{\r\n  \"steps\": [\r\n    {\"verb\": \"nav-color\",\r\n     \"expect\": {\r\n"
+      "       \"hex\": \"#D4D4DF\",\r\n       \"red\": 0.83137256,\r\n"
+      "       \"green\": 0.83137256,\r\n       \"blue\": 0.8745098\r\n     }}\r\n  ]\r\n}\r\n");
+}
+
+// A todo step, a step that raised unexpectedly and one --step leaves out are
+// never rewritten, each with a line saying why; those that failed still fail
+// the run.
+TEST_F(NavhostUpdateTest, StepsThatMustNotBeRewrittenAreListedWithWhy) {
+  const std::string text = R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"], "expect": {"status": "S_OK"}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not read yet",
+   "expect": {"status": "E_FAIL"}},
+  {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "E_FAIL"}},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "note": "the second read",
+   "expect": {"status": "E_FAIL"}},
+  {"verb": "get-list", "repo": "R", "keys": ["B"], "note": "one key", "expect": {"status": "E_FAIL"}}
+]})";
+  const std::string file = Scenario(text);
+  const Outcome update = Navhost({"run", "--update", "--step", "second", file});
+  EXPECT_EQ(update.exit, 1) << update.out << update.err;
+  EXPECT_THAT(update.out, HasSubstr(file + ":3: /steps/1: step 2 not updated: a todo step "
+                                           "(lists are not read yet)\n"));
+  EXPECT_THAT(update.out, HasSubstr(file + ":6: /steps/3: step 4 not updated: it raised "
+                                           "unexpectedly: injected fault: "
+                                           "ZYNSysSettingRepository::ReadAttr raised\n"));
+  EXPECT_THAT(update.out, HasSubstr(file + ":8: /steps/4/expect/status: \"E_FAIL\" -> \"S_OK\"\n"));
+  EXPECT_THAT(update.out,
+              HasSubstr(file + ":9: /steps/5: step 6 not updated: --step leaves it out\n"));
+  EXPECT_THAT(update.out, HasSubstr("navhost: 1 step updated (2 places), 2 passed, 2 failed, "
+                                    "1 known failure; FAILED\n"));
+  std::string expected = text;
+  expected.replace(expected.find("\"E_FAIL\"}},\n  {\"verb\": \"get-list\", \"repo\": \"R\", "
+                                 "\"keys\": [\"B\"]"),
+                   8, R"("S_OK", "values": ["x", "y"])");
+  EXPECT_EQ(ReadBytes(file), expected);
+
+  // By number, the steps named are rewritten, and only they.
+  const std::string byNumber = Scenario(text, "by-number.json");
+  EXPECT_THAT(Navhost({"run", "--update", "--step=1,6", byNumber}).out,
+              HasSubstr(byNumber + ":9: /steps/5/expect/status: \"E_FAIL\" -> \"E_INVALIDARG\"\n"));
+  EXPECT_THAT(ReadBytes(byNumber), HasSubstr(R"("note": "the second read",
+   "expect": {"status": "E_FAIL"}})"));
+  EXPECT_THAT(
+      ReadBytes(byNumber),
+      HasSubstr(R"("note": "one key", "expect": {"status": "E_INVALIDARG", "values": []}})"));
+}
+
+// The journal the update writes is the step's, call by call, and the next
+// run meets it.
+TEST_F(NavhostUpdateTest, UpdateJournalWritesTheCallsTheStepMade) {
+  const std::string file = Scenario(R"({"steps": [
+  {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"],
+   "expect": {"status": "S_OK", "journal": ["ZYNSysSettingRepository::WriteAttr"]}}
+]})");
+  // Without the option the expected call that was not made still fails.
+  const Outcome plain = Navhost({"run", "--update", "--step=2", file});
+  EXPECT_EQ(plain.exit, 1) << plain.out << plain.err;
+  EXPECT_THAT(plain.out,
+              HasSubstr(file + ":4: /steps/1/expect/journal: step 2 still fails: its "
+                               "journal does not hold (--update=journal rewrites it)\n"));
+  EXPECT_THAT(plain.out,
+              HasSubstr("navhost: 0 steps updated (1 place), 1 passed, 1 failed; FAILED\n"));
+
+  const Outcome update = Navhost({"run", "--update=journal", file});
+  EXPECT_EQ(update.exit, 0) << update.out << update.err;
+  EXPECT_THAT(update.out, HasSubstr(file + ":10: /steps/1/expect/journal: rewritten: 1 call\n"));
+  const nlohmann::json scenario = nlohmann::json::parse(ReadBytes(file));
+  const nlohmann::json report =
+      nlohmann::json::parse(Navhost({"run", file, "--json", "--journal"}).out);
+  EXPECT_EQ(report.at("ok"), true);
+  for (std::size_t step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(scenario.at("steps")[step].at("expect").at("journal"),
+              report.at("steps")[step].at("journal"));
+  }
+  EXPECT_THAT(ReadBytes(file), HasSubstr("\"values\": [\"x\", \"y\"], \"expect\": "
+                                         "{\"status\": \"S_OK\", \"journal\": [\n    \""));
+}
+
+// Snapshots are never recorded on CI, unless forced; a command line that
+// cannot update names why and changes nothing.
+TEST_F(NavhostUpdateTest, AnUpdateRefusesOnCiUnlessForcedAndWhatItCannotDo) {
+  const std::string text = R"({"steps": [{"verb": "nav-color", "expect": {"hex": "#000000"}}]})";
+  const std::string file = Scenario(text);
+  const Outcome refused = Navhost({"run", "--update", file}, {{"CI", "true"}});
+  EXPECT_EQ(refused.exit, 2);
+  EXPECT_THAT(refused.err, HasSubstr("--update does not rewrite scenarios on CI (CI is set)"));
+  EXPECT_EQ(ReadBytes(file), text);
+  const Outcome forced = Navhost({"run", "--update", "--force", file}, {{"CI", "true"}});
+  EXPECT_EQ(forced.exit, 0) << forced.err;
+  EXPECT_THAT(ReadBytes(file), Not(HasSubstr("#000000")));
+
+  const std::vector<std::vector<std::string>> refusals = {
+      {"run", "--update", "-"},      {"run", "--update", "--json", file},
+      {"run", "--update=all", file}, {"run", "--step=2", file},
+      {"check", "--update", file},   {"run", "--update", "--html=r.html", file},
+  };
+  for (const std::vector<std::string>& arguments : refusals) {
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    EXPECT_EQ(Navhost(arguments).exit, 2);
+  }
+}
+
+// The document --json-file keeps of an update says what it wrote, and holds
+// to the report schema.
+TEST_F(NavhostUpdateTest, TheReportOfAnUpdateListsItsPlacesAndValidates) {
+  const std::string file = Scenario(kLists);
+  const std::filesystem::path document = SettingsDir() / "update.json";
+  ASSERT_EQ(Navhost({"run", "--update", file, "--json-file", document.string()}).exit, 0);
+  const nlohmann::json update = nlohmann::json::parse(ReadBytes(document)).at("update");
+  EXPECT_EQ(update.at("updated"), 4);
+  EXPECT_EQ(update.at("passed"), 1);
+  EXPECT_EQ(update.at("places")[1],
+            nlohmann::json::parse(R"({"pointer": "/steps/1/expect/values", "line": 6,
+                                      "message": "[\"x\"] -> [\"x\", \"y\"]"})"));
+  const std::string python = NAVHOST_PYTHON3;
+  if (python.empty() || python.find("NOTFOUND") != std::string::npos)
+    GTEST_SKIP() << "needs python3 with jsonschema";
+  const std::filesystem::path schema = SettingsDir() / "report.schema.json";
+  WriteBytes(schema, Navhost({"schema", "--report"}).out);
+  const std::filesystem::path out = SettingsDir() / "validated.out";
+  int exit = -1;
+  ASSERT_FALSE(zynhost::os::RunProcess(
+      python,
+      {std::string(NAVHOST_TESTS) + "/validate_reports.py", schema.string(), document.string()}, {},
+      {zynhost::os::NullDevice(), out, out}, &exit));
+  if (exit == 77) GTEST_SKIP() << "needs python3 with jsonschema";
+  EXPECT_EQ(exit, 0) << ReadBytes(out);
+}
+
+// A suite updates each scenario in its own run and counts the updated ones
+// apart from those that passed.
+TEST_F(NavhostUpdateTest, ASuiteCountsTheScenariosItUpdated) {
+  Scenario(R"({"steps": [{"verb": "nav-color", "expect": {"hex": "#000000"}}]})", "a.json");
+  Scenario(R"({"steps": [{"verb": "option", "name": "WED_ZoomCmd", "expect": {"active": true}}]})",
+           "b.json");
+  const Outcome suite = Navhost({"run", "--update", (SettingsDir() / "scenarios").string()});
+  EXPECT_EQ(suite.exit, 0) << suite.out << suite.err;
+  EXPECT_THAT(suite.out, HasSubstr("/steps/0/expect/hex: \"#000000\" -> "));
+  EXPECT_THAT(suite.out, HasSubstr("\n1 passed, 0 failed, 1 updated\n"));
+  EXPECT_THAT(Navhost({"run", "--update", (SettingsDir() / "scenarios").string()}).out,
+              HasSubstr("\n2 passed, 0 failed, 0 updated\n"));
+}
+
+// Two reports of one scenario: per step, the first journal call that
+// differs and each result that differs; exit 1 for a difference, 0 for none.
+TEST_F(NavhostUpdateTest, DiffNamesTheFirstCallAndTheResultsThatDiffer) {
+  const auto scenario = [&](const std::string& stored, const std::string& name) {
+    return Scenario(R"({"settings": {"R": {)" + stored + R"(}}, "steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A", "B"]},
+  {"verb": "nav-color"}]})",
+                    name);
+  };
+  const auto report = [&](const std::string& file, const std::string& name) {
+    const Outcome run = Navhost({"run", file, "--json", "--journal"});
+    const std::filesystem::path path = SettingsDir() / name;
+    WriteBytes(path, run.out);
+    return path.string();
+  };
+  const std::string before = report(scenario(R"("A|B": "|x|y")", "s.json"), "before-report.json");
+  const std::string same = report(scenario(R"("A|B": "|x|y")", "s.json"), "same-report.json");
+  const std::string after = report(scenario(R"("C": "|q")", "s.json"), "after-report.json");
+
+  const Outcome none = Navhost({"diff", before, same});
+  EXPECT_EQ(none.exit, 0) << none.out << none.err;
+  EXPECT_THAT(none.out, HasSubstr("navhost diff: no difference in 2 steps\n"));
+
+  const Outcome differs = Navhost({"diff", before, after});
+  EXPECT_EQ(differs.exit, 1) << differs.out << differs.err;
+  EXPECT_THAT(
+      differs.out,
+      HasSubstr("step 1: get-list {\"repo\":\"R\",\"keys\":[\"A\",\"B\"]}\n"
+                "  journal call 3: its result differs\n    " +
+                before + ": ZYNSysSettingRepository::ReadAttr(R, A|B) -> 1\n    " + after +
+                ": ZYNSysSettingRepository::ReadAttr(R, A|B) -> -1\n"
+                "  status differs\n    " +
+                before + ": \"S_OK\"\n    " + after + ": \"E_FAIL\"\n  values differs\n    " +
+                before + ": [\"x\", \"y\"]\n    " + after + ": []\n"));
+  EXPECT_THAT(differs.out, Not(HasSubstr("step 2")));
+  EXPECT_THAT(differs.out, HasSubstr("navhost diff: 1 of 2 steps differs\n"));
+}
+
+// What is no report of one scenario is unusable input, named by its file.
+TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
+  const std::string first = Scenario(R"({"steps": [{"verb": "nav-color"}]})", "one.json");
+  const std::string second =
+      Scenario(R"({"steps": [{"verb": "option", "name": "WED_ZoomCmd"}]})", "two.json");
+  const std::filesystem::path reportOne = SettingsDir() / "one-report.json";
+  const std::filesystem::path reportTwo = SettingsDir() / "two-report.json";
+  WriteBytes(reportOne, Navhost({"run", first, "--json"}).out);
+  WriteBytes(reportTwo, Navhost({"run", second, "--json"}).out);
+  const struct {
+    std::string a;
+    std::string b;
+    std::string message;
+  } cases[] = {
+      {reportOne.string(), first, first + ": error: not a navhost report"},
+      {reportOne.string(), reportTwo.string(),
+       reportTwo.string() + ": error: not a report of the scenario of " + reportOne.string()},
+      {(SettingsDir() / "missing.json").string(), reportOne.string(),
+       "missing.json: error: cannot read the report"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.message);
+    const Outcome outcome = Navhost({"diff", row.a, row.b});
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(row.message));
+  }
+}
+
+}  // namespace
+}  // namespace zyntest
