@@ -27,6 +27,7 @@
 #include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/program_outcome.h"
 #include "tests/support/row_name.h"
 
 namespace zyntest {
@@ -34,24 +35,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
-// What a program printed, with the line ends of a Windows text stream (CR LF)
-// read as the LF it printed.
-std::string TextOf(const std::string& printed) {
-  std::string text;
-  text.reserve(printed.size());
-  for (std::size_t i = 0; i < printed.size(); ++i) {
-    if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
-    text += printed[i];
-  }
-  return text;
-}
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());
