@@ -790,6 +790,8 @@ int Main(int argc, char** argv) {
   options.text = &text;
   options.positions = &positions;
   options.placeLeaks = !line.update.empty();
+  // A journal update writes every step's calls: each step keeps its journal.
+  if (line.update == "journal") options.journal = true;
   if (line.command == "show")
     return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
   RunReport report = RunScenarioReport(scenario, source, registry, options);
