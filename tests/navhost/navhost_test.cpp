@@ -1293,7 +1293,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
       {{"run", "<SCENARIO>", "-j", "1025"}, 2, "from 1 to 1024 (got \"1025\")"},
       {{"run", "<SCENARIO>", "-j", "1000"}, 0, "navhost: ok"},
-      {{"help", "set-list", "commit"}, 2, "help takes one verb, \"show\" or \"settings\""},
+      {{"help", "set-list", "commit"}, 2, "navhost: help takes one verb"},
       {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
       {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
       {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
