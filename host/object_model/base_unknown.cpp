@@ -137,9 +137,8 @@ ZYNBaseUnknown::ZYNBaseUnknown() noexcept
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
   zynhost::JournalNewObjectAt(this);
   if (zynhost::JournalOn()) {
-    record_->createdBy = zynhost::JournalNextIndex();
-    record_->journalled = record_->createdBy > 0;
-    if (record_->journalled) --record_->createdBy;
+    record_->createdBy = zynhost::JournalCreatingEntry();
+    record_->journalled = record_->createdBy != zynhost::kNoCreatingEntry;
   }
 }
 

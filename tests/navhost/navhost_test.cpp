@@ -900,6 +900,18 @@ const BadScenario kBadScenarios[] = {
      ":1:50: error: at /steps/1/operation (step 2): the host has no fault point "
      "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
      "\"ZYNSysSettingRepository::GetRepository\"?)"},
+    {"FaultAimedAtNoArguments",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "when": "QXRNavigator"}]})",
+     ":1:113: error: at /steps/1/when (step 2): \"when\" lists the call's arguments as the "
+     "journal writes them, first to last, null for any: an array of texts and nulls"},
+    {"FaultProbabilityPastOne",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true, "probability": 1.5}]})",
+     ":1:115: error: at /steps/1/probability (step 2): \"probability\" is the chance that a "
+     "matching call fails: a number from 0 to 1"},
+    {"FaultSeedWithoutProbability",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "seed": 3}]})",
+     ":1:113: error: at /steps/1/seed (step 2): a \"seed\" replays the draws of a "
+     "\"probability\": give both"},
     {"NulInAStepsText",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
      ":1:53: error: at /steps/1/repo (step 2): a text cannot hold a NUL\n<FILE>:1:87: error: at "
