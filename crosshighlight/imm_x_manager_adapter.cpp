@@ -14,7 +14,9 @@
 // path element that cannot be allocated skips its occurrence.
 #include "public/imm_x_manager_adapter.h"
 
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "crosshighlight/imm_x_path_element.h"
 #include "internal/owner.h"
@@ -112,11 +114,15 @@ HRESULT AddPathsOfObject(ZYNIQXRNavTOS& tree, ZYNBaseUnknown* object, AddPath& a
   ZYNListPtrZYNIImmOccurrenceNavigate occurrences;
   status = OccurrencesOf(navigate.Get(), occurrences, status);
   if (FAILED(status)) return status;
+  // Every occurrence's reference is taken into an owner before the first
+  // path is made, so that a platform call raising on the way gives back
+  // those not walked yet too.
+  std::vector<Owner<ZYNIImmOccurrenceNavigate>> owned;
+  owned.reserve(static_cast<std::size_t>(occurrences.Size() > 0 ? occurrences.Size() : 0));
   for (int k = 1; k <= occurrences.Size(); ++k) {
-    const Owner<ZYNIImmOccurrenceNavigate> occurrence(
-        static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[k]));
-    addPath(occurrence.Get());
+    owned.emplace_back(static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[k]));
   }
+  for (const Owner<ZYNIImmOccurrenceNavigate>& occurrence : owned) addPath(occurrence.Get());
   return status;
 }
 

@@ -224,6 +224,33 @@ ZYNHOST_API void InjectResult(const std::string& operation, int result, int time
 // From now on, `operation` raises InjectedFault (see above for `times` and
 // `skip`).
 ZYNHOST_API void InjectRaise(const std::string& operation, int times = 1, int skip = 0);
+// Which calls of an operation an injection is aimed at, besides its `skip`
+// and `times`.
+struct Aim {
+  // The call's arguments as its journal entry writes them ("Tables", "Parts",
+  // an object by its journal name), first to last; an argument left empty
+  // matches any, and a call with fewer arguments than listed matches none.
+  // A call is matched against its own journal entry, so with the journal off
+  // (or once the entry is cleared) no call matches a non-empty `when`.
+  std::vector<std::optional<std::string>> when;
+  // The chance that a matching call past the skip is failed: 1 fails each
+  // one, 0 none.
+  double probability = 1.0;
+  // Where the draws start: a generator of the host's own, so that one seed
+  // fails the same calls of one run on every system.
+  std::uint64_t seed = 0;
+};
+// InjectAnswer aimed at the calls `aim` matches: a call it does not match
+// passes untouched and counts neither towards `skip` nor towards `times`, and
+// a call past the skip that the draw spares passes without counting towards
+// `times` (which counts the failures given).
+ZYNHOST_API void InjectAnswer(const std::string& operation, const Answer& answer, int times,
+                              int skip, const Aim& aim);
+// InjectResult aimed at the calls `aim` matches, as InjectAnswer above.
+ZYNHOST_API void InjectResult(const std::string& operation, int result, int times, int skip,
+                              const Aim& aim);
+// InjectRaise aimed at the calls `aim` matches, as InjectAnswer above.
+ZYNHOST_API void InjectRaise(const std::string& operation, int times, int skip, const Aim& aim);
 // The `nth` base-object allocation from now on (1 for the next one) fails.
 ZYNHOST_API void FailAllocation(int nth);
 // The number of base-object allocations made since the last Reset.
@@ -248,11 +275,20 @@ struct LiveObject {
   unsigned long long serial;
   // The references held on it now.
   int references;
-  std::string createdBy;  // the journal entry current when it was created, or ""
+  // The journal entry current when it was created ("ZYNGetEnv(HOME)"), kept
+  // when the journal is cleared, or "" when there was none.
+  std::string createdBy;
 };
 
 // Every base object alive now, oldest first.
 ZYNHOST_API std::vector<LiveObject> LiveObjects();
+// The serial number the next base object will get: serials only grow, so
+// that the objects made from a moment on are those from this number.
+ZYNHOST_API unsigned long long NextObjectSerial();
+// Every base object alive now whose serial is `serial` or later, oldest
+// first: what a part of a run made and left alive, read without walking the
+// older objects.
+ZYNHOST_API std::vector<LiveObject> LiveObjectsFrom(unsigned long long serial);
 // The number of BSTRs handed out and not yet freed.
 ZYNHOST_API std::size_t LiveBSTRCount();
 // An empty text when no base object and no BSTR is alive; otherwise one line

@@ -1,14 +1,18 @@
 // host/control/faults.cpp - injected answers, raises and failing allocations.
 //
-// Each injection counts the calls of its operation: the first `skip` pass
-// untouched, the next `times` (every one when negative) get the injection,
-// and then it is forgotten.
+// Each injection counts the calls of its operation that its aim matches: the
+// first `skip` pass untouched, then each one the aim's draw hits gets the
+// injection, `times` of them (every one when negative), and then it is
+// forgotten.
 #include "host/control/faults.h"
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zynhost {
 
@@ -18,16 +22,62 @@ std::atomic<bool> armed{false};
 
 namespace {
 
+// The draws of a random aim: a 64-bit generator of the host's own
+// (splitmix64), so that a seed fails the same calls with every standard
+// library.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
+  // True with the chance `probability`.
+  bool Hit(double probability) {
+    if (probability >= 1.0) return true;
+    if (probability <= 0.0) return false;
+    constexpr double kUnit = 1.0 / 9007199254740992.0;  // 2^-53
+    return static_cast<double>(Next() >> 11) * kUnit < probability;
+  }
+
+ private:
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  std::uint64_t state_;
+};
+
+// Whether the call of `operation` in progress matches `when`, read from its
+// journal entry.
+bool CallMatches(std::string_view operation, const std::vector<std::optional<std::string>>& when) {
+  if (when.empty()) return true;
+  std::vector<std::string> arguments;
+  if (!JournalLastArgumentsOf(operation, arguments)) return false;
+  if (arguments.size() < when.size()) return false;
+  for (std::size_t i = 0; i < when.size(); ++i) {
+    if (when[i] && *when[i] != arguments[i]) return false;
+  }
+  return true;
+}
+
 struct Window {
   int skip;
   int remaining;  // negative: every call
+  control::Aim aim;
+  Draws draws{aim.seed};
 
-  // Whether this call is one the injection applies to; counts it either way.
-  bool Applies() {
+  Window(int skipped, int times, control::Aim aimed)
+      : skip(skipped < 0 ? 0 : skipped), remaining(times), aim(std::move(aimed)) {}
+
+  // Whether this call of `operation` is one the injection applies to;
+  // counts a matching call towards the skip, and a failure given towards
+  // the times.
+  bool Applies(std::string_view operation) {
+    if (!CallMatches(operation, aim.when)) return false;
     if (skip > 0) {
       --skip;
       return false;
     }
+    if (!draws.Hit(aim.probability)) return false;
     if (remaining > 0) --remaining;
     return true;
   }
@@ -57,7 +107,7 @@ Faults& TheFaults() {
 // forgets the injection once spent; true when it applies to this call.
 template <class Map>
 bool Applies(Faults& faults, Map& map, typename Map::iterator found, Window& window) {
-  const bool applies = window.Applies();
+  const bool applies = window.Applies(found->first);
   if (applies) ++faults.fired[found->first];
   if (window.Spent()) map.erase(found);
   return applies;
@@ -113,27 +163,39 @@ bool AllocationMustFail() {
 
 namespace zynhost::control {
 
-void InjectAnswer(const std::string& operation, const Answer& answer, int times, int skip) {
+void InjectAnswer(const std::string& operation, const Answer& answer, int times, int skip,
+                  const Aim& aim) {
   if (times == 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.answers.insert_or_assign(operation,
-                                  AnswerInjection{answer, Window{skip < 0 ? 0 : skip, times}});
+  faults.answers.insert_or_assign(operation, AnswerInjection{answer, Window{skip, times, aim}});
   fault_detail::armed.store(true, std::memory_order_release);
+}
+
+void InjectAnswer(const std::string& operation, const Answer& answer, int times, int skip) {
+  InjectAnswer(operation, answer, times, skip, Aim{});
+}
+
+void InjectResult(const std::string& operation, int result, int times, int skip, const Aim& aim) {
+  Answer answer;
+  answer.result = result;
+  InjectAnswer(operation, answer, times, skip, aim);
 }
 
 void InjectResult(const std::string& operation, int result, int times, int skip) {
-  Answer answer;
-  answer.result = result;
-  InjectAnswer(operation, answer, times, skip);
+  InjectResult(operation, result, times, skip, Aim{});
 }
 
-void InjectRaise(const std::string& operation, int times, int skip) {
+void InjectRaise(const std::string& operation, int times, int skip, const Aim& aim) {
   if (times == 0) return;
   Faults& faults = TheFaults();
   const std::lock_guard<std::mutex> lock(faults.mutex);
-  faults.raises.insert_or_assign(operation, Window{skip < 0 ? 0 : skip, times});
+  faults.raises.insert_or_assign(operation, Window{skip, times, aim});
   fault_detail::armed.store(true, std::memory_order_release);
+}
+
+void InjectRaise(const std::string& operation, int times, int skip) {
+  InjectRaise(operation, times, skip, Aim{});
 }
 
 void FailAllocation(int nth) {

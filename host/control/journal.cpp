@@ -36,12 +36,50 @@ struct Journal {
   // Memory that is no object, apart: its address may have been an object's.
   std::unordered_map<const void*, std::string> memory;
   std::map<std::string, std::size_t, std::less<>> serials;  // per class: the last one given
+  // The entries current when an object was made, by their number since the
+  // reset: those still in `entries`, and the texts of those cleared since, so
+  // that a survivor names its creating call after its entry is gone.
+  std::vector<std::size_t> creating;
+  std::unordered_map<std::size_t, std::string> cleared;
 };
+
+// "call(argument, ...)" of `entry`.
+std::string EntryText(const control::JournalEntry& entry) {
+  std::string text = entry.call + "(";
+  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += entry.arguments[i];
+  }
+  return text + ")";
+}
 
 Journal& TheJournal() {
   static auto* journal = new Journal;  // never destroyed: calls may come during exit
   return *journal;
 }
+
+// Drops every entry, keeping the texts of those that made objects; under the
+// journal's lock.
+void ClearEntries(Journal& journal) {
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  for (const std::size_t sequence : journal.creating) {
+    if (sequence >= cleared)
+      journal.cleared[sequence] = EntryText(journal.entries[sequence - cleared]);
+  }
+  journal.creating.clear();
+  journal.entries.clear();
+}
+
+// The last entry this thread added: the journal's generation and the entry's
+// number since that reset (kNoEntry: none).
+constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
+struct ThreadEntry {
+  std::size_t generation = 0;
+  std::size_t sequence = kNoEntry;
+  bool kept = true;  // else the entry is lastUnkeptOfThread
+};
+thread_local ThreadEntry lastOfThread;
+thread_local control::JournalEntry lastUnkeptOfThread;
 
 }  // namespace
 
@@ -60,10 +98,15 @@ JournalCall JournalAdd(std::string_view call, std::initializer_list<std::string>
     const std::lock_guard<std::mutex> lock(journal.mutex);
     if (journal.limit == 0 || journal.recorded < journal.limit) {
       // An entry that is not kept counts as one cleared at once: no result
-      // is attached to it.
+      // is attached to it. The thread still holds on to its call, whose
+      // arguments an aimed fault reads while the call is in progress.
       if (journal.keep) {
         journal.entries.push_back(std::move(entry));
         ++journal.kept;
+        lastOfThread = ThreadEntry{journal.generation, journal.recorded, true};
+      } else {
+        lastUnkeptOfThread = std::move(entry);
+        lastOfThread = ThreadEntry{journal.generation, journal.recorded, false};
       }
       return {journal.generation, journal.recorded++, std::uncaught_exceptions()};
     }
@@ -205,23 +248,53 @@ void JournalForgetAddress(const void* address) {
   journal.names.erase(address);
 }
 
-std::size_t JournalNextIndex() {
+std::size_t JournalCreatingEntry() {
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  return journal.entries.size();
+  if (journal.recorded == 0) return kNoCreatingEntry;
+  const std::size_t sequence = journal.recorded - 1;
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (sequence < cleared) {
+    // A call that is counted, not kept, is still named by its creations:
+    // its text is kept at once, as a cleared one's is.
+    const ThreadEntry last = lastOfThread;
+    if (!last.kept && last.generation == journal.generation && last.sequence == sequence) {
+      journal.cleared.try_emplace(sequence, EntryText(lastUnkeptOfThread));
+      return sequence;
+    }
+    // Once the journal is cleared no call is current until the next one.
+    return kNoCreatingEntry;
+  }
+  if (journal.creating.empty() || journal.creating.back() != sequence)
+    journal.creating.push_back(sequence);
+  return sequence;
 }
 
-std::string JournalEntryText(std::size_t index) {
+std::string JournalEntryText(std::size_t sequence) {
   Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  if (index >= journal.entries.size()) return "";
-  const control::JournalEntry& entry = journal.entries[index];
-  std::string text = entry.call + "(";
-  for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += entry.arguments[i];
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (sequence >= cleared && sequence < journal.recorded) {
+    return EntryText(journal.entries[sequence - cleared]);
   }
-  return text + ")";
+  const auto kept = journal.cleared.find(sequence);
+  return kept == journal.cleared.end() ? "" : kept->second;
+}
+
+bool JournalLastArgumentsOf(std::string_view call, std::vector<std::string>& arguments) {
+  const ThreadEntry last = lastOfThread;
+  // With the journal off a call adds no entry: the last one is another call's.
+  if (!JournalOn() || last.sequence == kNoEntry) return false;
+  Journal& journal = TheJournal();
+  const std::lock_guard<std::mutex> lock(journal.mutex);
+  if (last.generation != journal.generation) return false;
+  const std::size_t cleared = journal.recorded - journal.entries.size();
+  if (last.kept && last.sequence < cleared) return false;
+  const control::JournalEntry& entry =
+      last.kept ? journal.entries[last.sequence - cleared] : lastUnkeptOfThread;
+  if (entry.call != call) return false;
+  arguments = entry.arguments;
+  return true;
 }
 
 void JournalReset() {
@@ -237,6 +310,8 @@ void JournalReset() {
   journal.names.clear();
   journal.memory.clear();
   journal.serials.clear();
+  journal.creating.clear();
+  journal.cleared.clear();
   journal_detail::namedObjectDied.store(false, std::memory_order_relaxed);
   journal_detail::memoryNamed.store(false, std::memory_order_relaxed);
 }
@@ -255,7 +330,7 @@ void SetJournalKept(bool keep) {
   journal.keep = keep;
   // What is kept is always the newest calls: an entry that comes while
   // nothing is kept must not sit behind older ones.
-  if (!keep) journal.entries.clear();
+  if (!keep) ClearEntries(journal);
 }
 
 std::size_t JournalEntriesKept() {
@@ -311,7 +386,7 @@ std::vector<JournalEntry> Journal() {
 void ClearJournal() {
   zynhost::Journal& journal = TheJournal();
   const std::lock_guard<std::mutex> lock(journal.mutex);
-  journal.entries.clear();
+  ClearEntries(journal);
 }
 
 std::size_t JournalCount(const std::string& call) {

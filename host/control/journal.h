@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hresult.h"
 
@@ -194,11 +195,20 @@ inline void JournalNamedObjectDied() {
   journal_detail::namedObjectDied.store(true, std::memory_order_relaxed);
 }
 
-// The index (0-based) the next entry will get; a new object remembers it as its
-// creating entry.
-std::size_t JournalNextIndex();
-// "call(argument, ...)" of the entry at `index`, or "" when there is none.
-std::string JournalEntryText(std::size_t index);
+// What JournalCreatingEntry gives when no entry is current.
+constexpr std::size_t kNoCreatingEntry = static_cast<std::size_t>(-1);
+// The number (since the reset, cleared entries counted) of the entry current
+// now, which a new object remembers as its creating call: the journal keeps
+// its text past a clear. kNoCreatingEntry when there is none (nothing was
+// journalled since the last clear).
+std::size_t JournalCreatingEntry();
+// "call(argument, ...)" of the entry numbered `sequence`, or "" when there
+// is none.
+std::string JournalEntryText(std::size_t sequence);
+// The arguments of the last entry this thread added, when that entry is
+// still in the journal and is a call of `call`; false otherwise (the journal
+// off, cleared since, or another call journalled after it).
+bool JournalLastArgumentsOf(std::string_view call, std::vector<std::string>& arguments);
 // Forgets every entry and turns recording off (the control side's Reset).
 void JournalReset();
 

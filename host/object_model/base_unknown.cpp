@@ -115,6 +115,7 @@ bool ObjectAccess::IsDead(const ZYNBaseUnknown& object) {
 
 void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
   implementation->references_.store(kDead, std::memory_order_release);
+  implementation->record_->dyingAs = &typeid(*implementation);
   // Extensions go first: they may still refer to their implementation.
   const InlineList<ZYNBaseUnknown*, 4> extensions = std::move(implementation->record_->extensions);
   for (ZYNBaseUnknown* extension : extensions) {
@@ -122,7 +123,6 @@ void ObjectAccess::DestroyComponent(ZYNBaseUnknown* implementation) {
     extension->record_->dyingAs = &typeid(*extension);
     delete extension;
   }
-  implementation->record_->dyingAs = &typeid(*implementation);
   delete implementation;
 }
 
@@ -137,9 +137,8 @@ ZYNBaseUnknown::ZYNBaseUnknown() noexcept
   if (record_ == nullptr) zynhost::Misuse("ZYNBaseUnknown: no memory for the host's bookkeeping");
   zynhost::JournalNewObjectAt(this);
   if (zynhost::JournalOn()) {
-    record_->createdBy = zynhost::JournalNextIndex();
-    record_->journalled = record_->createdBy > 0;
-    if (record_->journalled) --record_->createdBy;
+    record_->createdBy = zynhost::JournalCreatingEntry();
+    record_->journalled = record_->createdBy != zynhost::kNoCreatingEntry;
   }
 }
 

@@ -182,6 +182,14 @@ std::string Epitaph(const ZYNBaseUnknown* object) {
   {
     Registry& registry = TheRegistry();
     const std::lock_guard<std::mutex> lock(registry.mutex);
+    // An object whose component's end is destroying it is still listed, its
+    // record whole: misuse from within its destruction names it from there.
+    for (const ObjectRecord* record = registry.live.next; record != &registry.live;
+         record = record->next) {
+      if (record->object == object && record->dyingAs != nullptr) {
+        grave = Grave{object, record->dyingAs, record->serial};
+      }
+    }
     const std::size_t kept = std::min(registry.deaths, kGraves);
     for (std::size_t age = 1; age <= kept && grave.object == nullptr; ++age) {
       const Grave& candidate = registry.graves[(registry.deaths - age) % kGraves];
@@ -240,16 +248,10 @@ void FreeBSTR(wchar_t* bstr) {
 
 namespace zynhost::control {
 
-std::vector<LiveObject> LiveObjects() {
-  std::vector<const ZYNBaseUnknown*> objects;
-  {
-    Registry& registry = TheRegistry();
-    const std::lock_guard<std::mutex> lock(registry.mutex);
-    for (const ObjectRecord* record = registry.live.previous; record != &registry.live;
-         record = record->previous) {
-      objects.push_back(record->object);
-    }
-  }
+namespace {
+
+// The objects of `records` as the leak check lists them.
+std::vector<LiveObject> Listed(const std::vector<const ZYNBaseUnknown*>& objects) {
   std::vector<LiveObject> live;
   live.reserve(objects.size());
   for (const ZYNBaseUnknown* object : objects) {
@@ -259,6 +261,31 @@ std::vector<LiveObject> LiveObjects() {
     live.push_back(std::move(entry));
   }
   return live;
+}
+
+}  // namespace
+
+std::vector<LiveObject> LiveObjects() { return LiveObjectsFrom(0); }
+
+unsigned long long NextObjectSerial() {
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> lock(registry.mutex);
+  return registry.nextSerial;
+}
+
+std::vector<LiveObject> LiveObjectsFrom(unsigned long long serial) {
+  std::vector<const ZYNBaseUnknown*> objects;
+  {
+    Registry& registry = TheRegistry();
+    const std::lock_guard<std::mutex> lock(registry.mutex);
+    // The list runs from the newest object, and serials grow with it.
+    for (const ObjectRecord* record = registry.live.next;
+         record != &registry.live && record->serial >= serial; record = record->next) {
+      objects.push_back(record->object);
+    }
+  }
+  std::reverse(objects.begin(), objects.end());
+  return Listed(objects);
 }
 
 std::size_t LiveBSTRCount() {

@@ -41,7 +41,9 @@ ObjectRecord* RegisterObject(const ZYNBaseUnknown* object, void* slot);
 // the class it died as (a component's end notes it), its death leaves an
 // epitaph, "Class #serial", for misuse reports about it afterwards; the
 // registry keeps the most recent 8192, and builds their texts only when a
-// report asks for one.
+// report asks for one. An object its component's end is destroying has its
+// epitaph from the start of its destruction (misuse from within a
+// destructor names it too).
 void UnregisterObject(const ZYNBaseUnknown* object);
 std::string Epitaph(const ZYNBaseUnknown* object);
 // How the leak check names `object`: "Class #serial" while it lives (with

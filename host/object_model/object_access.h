@@ -30,7 +30,7 @@ struct ExposedInterface {
 // has one from the registry instead. The fields a query reads come last.
 struct ObjectRecord {
   unsigned long long serial = 0;
-  std::size_t createdBy = 0;  // journal index current at creation
+  std::size_t createdBy = 0;  // number of the journal entry current at creation
   bool journalled = false;    // whether createdBy names an entry
   bool journalNamed = false;  // whether the journal keeps a name for the object
   bool inBlock = false;       // whether it lives in its object's block, and goes with it

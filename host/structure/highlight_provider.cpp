@@ -19,6 +19,7 @@
 #include "host/control/journal.h"
 #include "host/control/operation_entry.h"
 #include "host/control/resets.h"
+#include "host/object_model/held.h"
 #include "host/object_model/interface_names.h"
 #include "host/object_model/object_access.h"
 #include "host/structure/structure_object.h"
@@ -104,10 +105,10 @@ HRESULT CreateHiliteProvider(const IID& iid, void** object) {
     }
   }
   if (answer && !answer->giveProvider) return answer->status;
-  auto* provider = new HiliteProvider;
-  if (provider == nullptr) return E_OUTOFMEMORY;
+  // Held while it is queried: a query that raises gives it up on the way out.
+  const Held<HiliteProvider> provider = Adopt(new HiliteProvider);
+  if (!provider) return E_OUTOFMEMORY;
   const HRESULT status = provider->QueryInterface(iid, object);
-  provider->Release();
   if (SUCCEEDED(status)) {
     Registrations& registrations = TheRegistrations();
     const std::lock_guard<std::mutex> lock(registrations.mutex);

@@ -285,11 +285,10 @@ NavigatorTree* PLMComponent::FirstContainer() const {
 }
 
 HRESULT NewNavigateFactory(const std::string& type, const IID& iid, void** itf) {
-  auto* factory = new NavigateFactory(type);
-  if (factory == nullptr) return E_OUTOFMEMORY;
-  const HRESULT status = factory->QueryInterface(iid, itf);
-  factory->Release();
-  return status;
+  // Held while it is queried: a query that raises gives it up on the way out.
+  const Held<NavigateFactory> factory = Adopt(new NavigateFactory(type));
+  if (!factory) return E_OUTOFMEMORY;
+  return factory->QueryInterface(iid, itf);
 }
 
 // --- Occurrence ---------------------------------------------------------------------

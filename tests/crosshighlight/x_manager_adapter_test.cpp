@@ -163,6 +163,19 @@ TEST_F(AdapterTest, EachOccurrenceBecomesAPathFromTheEditorsTopDown) {
   EXPECT_THAT(Selection(), ElementsAre(Path{"T", "Navigator", "Products", "Car"}));
 }
 
+// A platform call that raises while the occurrences are walked unwinds
+// through the adapter, which gives back the occurrences it had not walked
+// yet as well as the one in hand.
+TEST_F(AdapterTest, ARaiseWhileWalkingTheOccurrencesGivesEveryOneBack) {
+  const int first = control::ReferenceCount(V().Occurrence("Car/Axle.1/Hub.1"));
+  const int second = control::ReferenceCount(V().Occurrence("Car/Axle.2/Hub.1"));
+  control::InjectRaise("ZYNCSO::AddElement", 1);
+  EXPECT_THROW(adapter_->HighlightObject(Request().Entry({V()["Hub.1"]}).Get()),
+               zynhost::InjectedFault);
+  EXPECT_EQ(control::ReferenceCount(V().Occurrence("Car/Axle.1/Hub.1")), first);
+  EXPECT_EQ(control::ReferenceCount(V().Occurrence("Car/Axle.2/Hub.1")), second);
+}
+
 TEST_F(AdapterTest, OnlyTheLastObjectOfAnEntryIsLookedUp) {
   EXPECT_EQ(
       adapter_->HighlightObject(

@@ -78,6 +78,31 @@ TEST_F(PathElementTest, ElementsAreHeldOnceByEachPathAndCopiesAreIndependentValu
   EXPECT_EQ(control::ReferenceCount(b), 1);
 }
 
+// Two paths are equal when every element is, the leaf as much as the top; a
+// null child is refused and leaves the path as it was.
+TEST_F(PathElementTest, PathsAreEqualElementByElementAndRefuseANullChild) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  const ZYNPathElement& path = *scene.Path({a, b});
+  struct Row {
+    const char* name;
+    zynhost::scene::Elements other;
+    int equal;
+  };
+  for (const Row& row : {Row{"the same", {a, b}, 1}, Row{"another leaf", {a, c}, 0},
+                         Row{"another top", {c, b}, 0}, Row{"longer", {a, b, c}, 0}}) {
+    SCOPED_TRACE(row.name);
+    const ZYNPathElement& other = *scene.Path(row.other);
+    EXPECT_EQ(path == other, row.equal);
+    EXPECT_EQ(other == path, row.equal);
+  }
+  ZYNPathElement grown(a);
+  EXPECT_EQ(grown.AddChildElement(nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(grown.GetSize(), 1);
+}
+
 TEST_F(PathElementTest, TheTwoWalksRunIndependentlyAndRestartWhenTheChainChanges) {
   FrameScene scene;
   ZYNBaseUnknown* a = scene.Object("A");

@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "host/control/control.h"
+#include "platform/nav_trace.h"
+#include "tests/support/files.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 
 namespace zyntest {
@@ -25,6 +31,21 @@ TEST(FreshHostDeathTest, AProcessThatNeverResetAllocatesAndJournalsNothing) {
     CHECK_OR_EXIT(zynhost::control::Journal().empty());
     widget->Release();
     CHECK_OR_EXIT(zynhost::control::LiveObjects().empty());
+    std::exit(0);
+  });
+}
+
+// The trace's setting is read at the first trace call of a process that
+// never reset: a consumer's own process traces where the variable says.
+TEST(FreshHostDeathTest, AProcessThatNeverResetTracesWhereTheEnvironmentSays) {
+  IN_FRESH_PROCESS({
+    const std::filesystem::path folder = MakeTempDir("fresh-trace");
+    SetEnv("ZYNHOST_TRACE", (folder / "trace.txt").string().c_str());
+    ZYNQXRNavUtilitiesTrace::WifTrace("first");
+    const std::string traced = ReadBytes(folder / "trace.txt");
+    std::error_code ignored;  // Windows keeps the open trace file
+    std::filesystem::remove_all(folder, ignored);
+    CHECK_OR_EXIT(traced == "first\n");
     std::exit(0);
   });
 }

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,6 +277,38 @@ TEST_F(ObjectModelTest, ObjectsMadeOutsideTheirOwnAllocationAreListedAlike) {
   EXPECT_TRUE(control::LiveObjects().empty());
 }
 
+// Bytes the process's heap has handed out and not yet had back, where the C
+// library tells (glibc), else -1.
+long long HeapInUse() {
+#if defined(__GLIBC__)
+  return static_cast<long long>(mallinfo2().uordblks);
+#else
+  return -1;
+#endif
+}
+
+// Objects that come and go give their memory back: their blocks after the
+// quarantine, the room their records' lists took on the heap, and the records
+// of objects the class allocator did not place. Only a bounded amount is kept
+// (the quarantine and the spare records), which the first round fills.
+TEST_F(ObjectModelTest, ObjectsThatComeAndGoGiveTheirMemoryBack) {
+  if (HeapInUse() < 0) GTEST_SKIP() << "the C library does not tell its heap's use";
+  const control::JournalPause pause;  // the journal keeps what it records
+  auto comeAndGo = [](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      auto* widget = new Widget;
+      control::ExposeInterface(widget, IID_TestGadget, static_cast<TestWidgetItf*>(widget));
+      { const ZYNPathElement onStack(widget); }
+      widget->Release();
+    }
+  };
+  comeAndGo(10000);
+  const long long before = HeapInUse();
+  comeAndGo(20000);
+  EXPECT_LT(HeapInUse() - before, 256 * 1024);
+  EXPECT_TRUE(control::LiveObjects().empty());
+}
+
 TEST_F(ObjectModelTest, CountsHoldUnderConcurrentAddRefAndRelease) {
   auto* widget = new Widget;
   std::vector<std::thread> threads;
@@ -335,6 +371,53 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
                "platform misuse: GetRepository with flag 1");
   EXPECT_EQ(widget->GetImpl(0), widget);
   widget->Release();
+}
+
+// A destroyed object's memory waits before anything else may take it, so that
+// a late Release still finds the tombstone when new objects came in between.
+TEST_F(ObjectModelDeathTest, ALateReleaseFindsTheTombstoneAfterNewObjectsCame) {
+  EXPECT_DEATH(
+      {
+        auto* widget = new Widget;
+        widget->Release();
+        std::vector<Widget*> newer;
+        newer.reserve(64);
+        for (int i = 0; i < 64; ++i) newer.push_back(new Widget);
+        widget->Release();
+      },
+      AfterDestruction("Release of zyntest::Widget #.+ with no reference left .already destroyed"));
+}
+
+// A component whose end reaches back into it: its implementation releasing
+// itself once more, an extension taking a reference on its implementation.
+class SelfReleasingWidget final : public Widget {
+ private:
+  ~SelfReleasingWidget() override { Release(); }
+};
+
+class ClingingGadget final : public TestGadgetItf {
+ public:
+  int Twice() const override { return 0; }
+
+ private:
+  ~ClingingGadget() override { GetImpl(0)->AddRef(); }
+};
+
+// Misuse from within a component's destruction is refused like misuse after
+// it, and names the object: its count reads as destroyed from the start.
+TEST_F(ObjectModelDeathTest, MisuseFromWithinAComponentsEndNamesTheDyingObject) {
+  EXPECT_DEATH((new SelfReleasingWidget)->Release(),
+               "Release of zyntest::.*SelfReleasingWidget #.+ with no reference left "
+               ".already destroyed");
+  EXPECT_DEATH(
+      {
+        auto* widget = new Widget;
+        auto* gadget = new ClingingGadget;
+        control::BindExtension(widget, gadget, IID_TestGadget, static_cast<TestGadgetItf*>(gadget));
+        gadget->Release();
+        widget->Release();
+      },
+      "AddRef on a destroyed zyntest::Widget #");
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {

@@ -23,6 +23,11 @@
 // POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
 #include <pthread.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "host/control/control.h"
@@ -155,6 +160,50 @@ TEST_F(OsTest, NewFilesFoldersAndBoundedReadsAndLocks) {
   EXPECT_TRUE(os::FileNameFits(std::string(255, 'n')));
   EXPECT_FALSE(os::FileNameFits(std::string(256, 'n')));
 }
+
+// A lock taken again, on another file, lets the first one go.
+TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
+  os::FileLock lock;
+  ASSERT_FALSE(lock.Acquire(SettingsDir() / "first.lock"));
+  ASSERT_FALSE(lock.Acquire(SettingsDir() / "second.lock"));
+  os::FileLock other;
+  EXPECT_FALSE(other.Acquire(SettingsDir() / "first.lock", std::chrono::milliseconds(0)));
+  EXPECT_TRUE(os::Is(other.Acquire(SettingsDir() / "second.lock", std::chrono::milliseconds(0)),
+                     std::errc::timed_out));
+#ifndef _WIN32
+  // The lock file is the user's own (the usual mask takes nothing from it).
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat((SettingsDir() / "first.lock").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600U & ~mask);
+#endif
+}
+
+#ifndef _WIN32
+// Asking whether a process runs sends it nothing: it runs on afterwards.
+TEST_F(OsTest, AskingWhetherAProcessRunsLeavesItRunning) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) pause();
+  }
+  EXPECT_TRUE(os::ProcessMayBeRunning(static_cast<std::uint64_t>(child)));
+  usleep(200000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the question ended the process: " << status;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+}
+
+// A child that a signal ended exits, as a shell tells it, with 128 and the
+// signal's number.
+TEST_F(OsTest, AChildEndedByASignalExitsWith128AndItsNumber) {
+  int exit = -1;
+  ASSERT_FALSE(os::RunProcess("/bin/sh", {"-c", "kill -KILL $$"}, {}, &exit));
+  EXPECT_EQ(exit, 128 + SIGKILL);
+}
+#endif
 
 TEST_F(OsTest, SettingsLiveInAFolderNamedBeyondAscii) {
   const fs::path folder = SettingsDir() / os::PathFromUtf8(kText);

@@ -50,6 +50,7 @@ TEST_F(StringsTest, NarrowComparesTheWholeText) {
     EXPECT_EQ(text != ZYNString(other), 1);
   }
   EXPECT_EQ(text == ZYNString("QXRSearch"), 1);
+  EXPECT_EQ(text != ZYNString("QXRSearch"), 0);
 }
 
 TEST_F(StringsTest, NarrowLengthCountsBytesOfUtf8) {

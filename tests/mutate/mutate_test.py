@@ -158,8 +158,10 @@ def main():
             handle.write(lines[3][:10])
         resumed, again = run_fixture(tool, fixture, state, os.path.join(scratch, "resumed.json"),
                                      ["--resume"])
-        check("3 already tested, 15 to test" in resumed.stderr,
-              "the resumed run keeps 3 results: " + resumed.stderr.splitlines()[0])
+        # A resumed run tests its survivors again: it keeps the other results.
+        kept = sum(json.loads(line)["outcome"] != "survived" for line in lines[:3])
+        check("%d already tested, %d to test" % (kept, 18 - kept) in resumed.stderr,
+              "the resumed run keeps %d results: %s" % (kept, resumed.stderr.splitlines()[0]))
         check({key(m): m["outcome"] for m in again} == {k: m["outcome"] for k, m in
                                                         outcomes.items()},
               "the resumed run reaches the same outcomes")

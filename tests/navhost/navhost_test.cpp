@@ -27,6 +27,7 @@
 #include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/program_outcome.h"
 #include "tests/support/row_name.h"
 
 namespace zyntest {
@@ -34,24 +35,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
-// What a program printed, with the line ends of a Windows text stream (CR LF)
-// read as the LF it printed.
-std::string TextOf(const std::string& printed) {
-  std::string text;
-  text.reserve(printed.size());
-  for (std::size_t i = 0; i < printed.size(); ++i) {
-    if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
-    text += printed[i];
-  }
-  return text;
-}
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());
@@ -802,6 +785,85 @@ const BadScenario kBadScenarios[] = {
      ":1:62: error: at /steps/1/expect/raised (step 2): expected true or false (whether the "
      "operation "
      "raises), got a string"},
+    {"SetsNotAnObject",
+     R"({"structure": {"references": {"Car": []}, "sets": ["Car"]}, "steps": [{"verb": "commit"}]})",
+     ":1:43: error: at /structure/sets: expected an object of component sets, got an array"},
+    {"ReferenceNameWithASlash",
+     R"({"structure": {"references": {"a/b": []}}, "steps": [{"verb": "commit"}]})",
+     ":1:31: error: at /structure/references/a~1b: a reference's name is not empty and holds no "
+     "'/' or ':'"},
+    {"CurrentEditorOfTheWrongKind",
+     R"({"frame": {"objects": ["A"], "editors": {"E": {}}, "current": {"editor": "A"}}, "steps": [{"verb": "commit"}]})",
+     ":1:64: error: at /frame/current/editor: \"A\" is an object, expected an editor"},
+    {"UnknownNameInARequestsArray",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "E"}}}, "steps": [{"verb": "commit"}, {"verb": "highlight", "adapter": "H", "objects": [["Q"]]}]})",
+     ":1:170: error: at /steps/1/objects/0/0 (step 2): unknown object name \"Q\""},
+    {"StatusNotAStatus", R"({"steps": [{"verb": "session-roots", "status": "S_NOPE"}]})",
+     ":1:38: error: at /steps/0/status (step 1): expected a status: S_OK, S_FALSE, E_FAIL, "
+     "E_INVALIDARG or 0x..."},
+    {"UnknownFirstNameOfAPath",
+     R"({"frame": {"objects": ["A"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["Q"], "path": ["A"]}]})",
+     ":1:96: error: at /steps/1/root/0 (step 2): unknown object name \"Q\""},
+    {"UnknownNameAfterASpacedComma",
+     R"({"frame": {"objects": ["A"]}, "steps": [{"verb": "commit"}, {"verb": "path-included", "root": ["A" , "Q"], "path": ["A"]}]})",
+     ":1:102: error: at /steps/1/root/1 (step 2): unknown object name \"Q\""},
+    {"AttributeNotAText",
+     R"({"structure": {"references": {"Car": {"attributes": {"Mass": 3}}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got an "
+     "object"},
+    {"AdapterWithoutItsEditor",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {}}}, "steps": [{"verb": "commit"}]})",
+     ":1:65: error: at /frame/adapters/H: missing member \"editor\""},
+    {"AdapterOfAnUnknownEditor",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "Nope"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:71: error: at /frame/adapters/H/editor: unknown object name \"Nope\""},
+    {"StructureNotAnObject", R"({"structure": [], "steps": [{"verb": "commit"}]})",
+     ":1:2: error: at /structure: expected an object, got an array"},
+    {"UnknownSetMember",
+     R"({"structure": {"references": {"Car": []}, "sets": {"S": ["Nope"]}}, "steps": [{"verb": "commit"}]})",
+     ":1:58: error: at /structure/sets/S/0: unknown object name \"Nope\""},
+    {"NullWhereANameMustBe",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": "E"}}}, "steps": [{"verb": "commit"}, {"verb": "highlight", "adapter": null, "objects": ["S"]}]})",
+     ":1:141: error: at /steps/1/adapter (step 2): expected a name (a string), got null"},
+    {"WindowOfAFrameWithoutWindows",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}}, "steps": [{"verb": "commit"}, {"verb": "set-current", "window": "W"}]})",
+     ":1:107: error: at /steps/1/window (step 2): unknown object name \"W\"\n<FILE>:1:107: error: "
+     "at /steps/1/window (step 2): the frame has no windows"},
+    {"FaultWithNeitherResultNorRaise",
+     R"({"steps": [{"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr"}]})",
+     ":1:12: error: at /steps/0 (step 1): give either \"result\" (what the operation gives) or "
+     "\"raise\": true"},
+    {"VariableWithANul", R"({"env": {"X": "a\u0000b"}, "steps": [{"verb": "commit"}]})",
+     ":1:10: error: at /env/X: a variable's text cannot hold a NUL"},
+    {"UiNodesNotAFlag",
+     R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"], "uiNodes": 3}}}, "steps": [{"verb": "commit"}]})",
+     ":1:76: error: at /structure/trees/T/uiNodes: expected true or false, got a number"},
+    {"RootOfAWindowThatIsNoNavigator",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E", "root": "S"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:85: error: at /frame/windows/W/root: only a 3D navigator window (\"navigator\": true) "
+     "has a root"},
+    {"ChildThatIsANumber",
+     R"({"structure": {"references": {"Car": {"children": [3]}}}, "steps": [{"verb": "commit"}]})",
+     ":1:52: error: at /structure/references/Car/children/0: expected a reference's name or an "
+     "instance (an object), got a number"},
+    {"EmptyTypeName",
+     R"({"structure": {"references": {"Car": {"type": ""}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/type: a PLM type's name is not empty"},
+    {"AttributesNotAnObject",
+     R"({"structure": {"references": {"Car": {"attributes": "x"}}}, "steps": [{"verb": "commit"}]})",
+     ":1:39: error: at /structure/references/Car/attributes: expected an object of texts, got a "
+     "string"},
+    {"NoteNotAText", R"({"steps": [{"verb": "commit", "note": 3}]})",
+     ":1:31: error: at /steps/0/note (step 1): expected a text, got a number"},
+    {"NoteAfterSpacedColons", R"({"steps" : [{"verb" : "commit", "note" : 3}]})",
+     ":1:33: error: at /steps/0/note (step 1): expected a text, got a number"},
+    {"EditorNameThatIsANumber",
+     R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "adapters": {"H": {"editor": 3}}}, "steps": [{"verb": "commit"}]})",
+     ":1:71: error: at /frame/adapters/H/editor: expected a name (a string), got a number"},
+    {"InstanceNameThatIsANumber",
+     R"({"structure": {"references": {"Car": {"children": [{"of": "Door", "name": 3}]}, "Door": []}}, "steps": [{"verb": "commit"}]})",
+     ":1:67: error: at /structure/references/Car/children/0/name: an instance's name is not empty "
+     "and holds no '/' or ':'"},
     {"UnknownSection", R"({"setings": {}, "steps": [{"verb": "commit"}]})",
      ":1:2: error: at /setings: unknown member \"setings\" (did you mean \"settings\"?)"},
     {"UnknownReference",
@@ -821,6 +883,18 @@ const BadScenario kBadScenarios[] = {
      ":1:50: error: at /steps/1/operation (step 2): the host has no fault point "
      "\"ZYNSysSettingRepository::GetRepositry\" (did you mean "
      "\"ZYNSysSettingRepository::GetRepository\"?)"},
+    {"FaultAimedAtNoArguments",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "when": "QXRNavigator"}]})",
+     ":1:113: error: at /steps/1/when (step 2): \"when\" lists the call's arguments as the "
+     "journal writes them, first to last, null for any: an array of texts and nulls"},
+    {"FaultProbabilityPastOne",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true, "probability": 1.5}]})",
+     ":1:115: error: at /steps/1/probability (step 2): \"probability\" is the chance that a "
+     "matching call fails: a number from 0 to 1"},
+    {"FaultSeedWithoutProbability",
+     R"({"steps": [{"verb": "commit"}, {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0, "seed": 3}]})",
+     ":1:113: error: at /steps/1/seed (step 2): a \"seed\" replays the draws of a "
+     "\"probability\": give both"},
     {"NulInAStepsText",
      R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "x\u0000y", "keys": ["A", "B\u0000C"], "values": []}]})",
      ":1:53: error: at /steps/1/repo (step 2): a text cannot hold a NUL\n<FILE>:1:87: error: at "
@@ -888,15 +962,26 @@ TEST_F(NavhostTest, AFaultThatNeverFiredFailsTheRunUnlessOptional) {
 }
 
 TEST_F(NavhostTest, ARaiseCanBeExpected) {
-  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [
+  const std::string file = Scenario(R"({"steps": [
     {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true, "times": 2},
     {"verb": "nav-color", "expect": {"raised": true}},
     {"verb": "nav-color", "expect": {"raised": false}},
-    {"verb": "nav-color", "expect": {"raised": true}}]})")});
+    {"verb": "nav-color", "expect": {"raised": true}}]})");
+  const Outcome outcome = Navhost({"run", file});
   EXPECT_EQ(outcome.exit, 1);
   EXPECT_THAT(outcome.out, HasSubstr("raised: expected false, got true"));
   EXPECT_THAT(outcome.out, HasSubstr("raised: expected true, got false"));
   EXPECT_THAT(outcome.out, HasSubstr("navhost: FAILED: steps 3, 4\n"));
+  // The JSON report gives what each step got, whichever way it missed.
+  const nlohmann::json steps = nlohmann::json::parse(Navhost({"run", file, "--json"}).out)["steps"];
+  ASSERT_EQ(steps.size(), 4U);
+  for (const int step : {2, 3}) {
+    SCOPED_TRACE(step);
+    const bool raised = step == 2;
+    const nlohmann::json expected = {{"result", "raised"}, {"expected", !raised}, {"got", raised}};
+    const nlohmann::json& mismatch = steps[step].at("mismatches").at(0);
+    for (const auto& [key, value] : expected.items()) EXPECT_EQ(mismatch.at(key), value) << key;
+  }
 }
 
 TEST_F(NavhostTest, AnUnusableSettingsFolderIsABadCommandLine) {
@@ -941,6 +1026,7 @@ TEST_F(NavhostTest, ARunWhoseSceneCannotBeBuiltStillReportsItsLeaks) {
   EXPECT_EQ(text.exit, 1);
   EXPECT_THAT(text.err, HasSubstr("cannot build the section \"settings\""));
   EXPECT_THAT(text.err, Not(HasSubstr("leak check failed")));
+  EXPECT_EQ(text.out, "") << "a text run printed its error report on standard output";
 }
 
 // The lines of a text report that are navhost's own (a scenario's heading
@@ -1075,6 +1161,17 @@ TEST_F(NavhostTest, ASuiteOnAGivenSettingsFolderRunsInOrder) {
 // python's XML parser and against the JUnit schema the project keeps, the
 // TAP stream by prove. Names and notes with XML's and TAP's own characters
 // come through whole.
+// A step's note becomes one TAP line: its line breaks, either kind, turn to
+// spaces, and a '#' cannot start a directive.
+TEST_F(NavhostTest, ATapDescriptionStaysOnItsLine) {
+  const std::string file =
+      Scenario(R"({"steps": [{"verb": "commit", "note": "one\ntwo\rthree #4"}]})");
+  const Outcome outcome = Navhost({"run", file, "--tap"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("\nok 1 - " + file + " step 1: commit: one two three \\#4\n1..1\n"));
+}
+
 TEST_F(NavhostTest, CiReportsAreReadByTheirConsumers) {
   const std::string xmllint = Consumer(NAVHOST_XMLLINT);
   const std::string prove = Consumer(NAVHOST_PROVE);
@@ -1189,6 +1286,11 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"run", "<SCENARIO>", "-j", "0"}, 2, "-j needs a number of scenarios to run at once"},
       {{"run", "<SCENARIO>", "-jx"}, 2, "(got \"x\")"},
       {{"run", "<SCENARIO>", "--jobs=99999"}, 2, "from 1 to 1024"},
+      {{"run", "<SCENARIO>", "-j", "1025"}, 2, "from 1 to 1024 (got \"1025\")"},
+      {{"run", "<SCENARIO>", "-j", "1000"}, 0, "navhost: ok"},
+      {{"help", "set-list", "commit"},
+       2,
+       "help takes one verb, \"show\", \"settings\", \"update\", \"diff\" or \"sweep\""},
       {{"check", "<SCENARIO>", "-j", "2"}, 2, "-j applies to run only"},
       {{"run", "<SCENARIO>", "-j", "2", "-j3"}, 2, "--jobs is given twice"},
       {{"run", "<SCENARIO>", "--settings-dir=a", "--settings-dir", "b"},
@@ -1202,6 +1304,8 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
       {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
       {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
+      {{"settings", "set"}, 2, "navhost settings set: missing the repository name"},
+      {{"settings", "get", "--preference"}, 2, "navhost settings get: missing the repository name"},
   };
   for (const CommandLineCase& row : cases) {
     std::vector<std::string> arguments = row.arguments;
@@ -1324,6 +1428,123 @@ TEST_F(NavhostTest, ARunKeepsOnlyAGivenSettingsFolder) {
   EXPECT_EQ(stored.at("A|B"), "|x");
 }
 
+// Scenes at the edges of what a section or a step takes build and run clean:
+// a reference's text attributes, a preference repository, a null editor.
+TEST_F(NavhostTest, ScenesAtTheEdgesOfTheirSectionsRunClean) {
+  for (
+      const char* text : {
+          R"({"structure": {"references": {"Car": {"attributes": {"Mass": "3", "Maker": "Acme"}}}},
+               "steps": [{"verb": "commit"}]})",
+          R"({"preferences": {"P": {"A": "x"}}, "steps": [{"verb": "commit"}]})",
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}},
+               "steps": [{"verb": "select-editor", "editor": null}]})",
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "current": {"editor": null}},
+               "steps": [{"verb": "commit"}]})",
+          R"({"frame": {"objects": ["S"], "editors": {"E": {}}, "windows": {"W": {"editor": "E"}}},
+               "steps": [{"verb": "set-current", "window": "W"}]})",
+          R"({"frame": {"objects": ["Session"]},
+               "steps": [{"verb": "register-doc", "document": "Session", "flag": 255}]})",
+          R"({"steps": [{"verb": "plm-root", "object": null}]})",
+          // A raise with no count raises once.
+          R"({"steps": [{"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "raise": true},
+               {"verb": "nav-color", "expect": {"raised": true}},
+               {"verb": "nav-color", "expect": {"raised": false}}]})",
+      }) {
+    SCOPED_TRACE(text);
+    const Outcome outcome = Navhost({"run", Scenario(text)});
+    EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  }
+}
+
+// A value set through the settings command reads back through it.
+TEST_F(NavhostTest, SettingsCommandReadsBackWhatItSet) {
+  const std::string folder = (SettingsDir() / "given").string();
+  ASSERT_EQ(
+      Navhost({"settings", "--settings-dir", folder, "set", "Tool", "T", "K", "--", "v"}).exit, 0);
+  const Outcome got = Navhost({"settings", "--settings-dir", folder, "get", "Tool", "T", "K"});
+  EXPECT_EQ(got.exit, 0) << got.err;
+  EXPECT_EQ(TextOf(got.out), "v\n");
+}
+
+// A list result reads in the step's text as its JSON does, every element in
+// its place.
+TEST_F(NavhostTest, AListResultShowsEveryElementInTheStepsText) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [
+      {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x", "y"]},
+      {"verb": "get-list", "repo": "R", "keys": ["A", "B"]}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out), HasSubstr("\n  values     [\"x\", \"y\"]\n"));
+}
+
+// A step's text shows each result under its label once: a trace of several
+// lines under "trace" on its first line only.
+TEST_F(NavhostTest, AStepsTraceShowsUnderOneLabel) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"frame": {"objects": ["A", "B"]},
+      "steps": [{"verb": "path-included", "root": ["A"], "path": ["A", "B"]}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("  included   true\n"
+                        "  trace      IN  ZYNQXRNavUtilities::IsPathIncludedIn\n"
+                        "                Nb Elem of Root Path    = 1\n"));
+  EXPECT_THAT(TextOf(outcome.out),
+              HasSubstr("\n             OUT ZYNQXRNavUtilities::IsPathIncludedIn\n"));
+}
+
+// A scenario that is no JSON object is refused at the document, whose pointer
+// is the empty one.
+TEST_F(NavhostTest, AScenarioThatIsNoObjectIsRefusedAtTheDocument) {
+  const Outcome outcome = Navhost({"check", Scenario("[]"), "--json"});
+  EXPECT_EQ(outcome.exit, 2);
+  EXPECT_EQ(nlohmann::json::parse(outcome.out).at("errors"),
+            nlohmann::json::parse(
+                R"([{"message": "a scenario is a JSON object, got an array", "pointer": ""}])"));
+}
+
+// An expected number matches a result within a part in 100000, and no more.
+TEST_F(NavhostTest, AnExpectedNumberMatchesWithinItsTolerance) {
+  for (const auto& [red, exit] : {std::pair{"1.000005", 0}, std::pair{"1.00002", 1}}) {
+    SCOPED_TRACE(red);
+    const Outcome outcome = Navhost(
+        {"run",
+         Scenario(std::string(R"({"settings": {"QXRNavigator": {"BackgroundColor": [255, 0, 51]}},
+          "steps": [{"verb": "nav-color", "expect": {"red": )") +
+                  red + "}}]}")});
+    EXPECT_EQ(outcome.exit, exit) << outcome.out;
+  }
+}
+
+// A step that leaves out an argument with a default runs as the step that
+// gives the default: the same status, results and journal.
+TEST_F(NavhostTest, AnArgumentLeftOutRunsAsItsDefault) {
+  struct Row {
+    const char* name;
+    const char* scene;
+    const char* without;
+    const char* with;
+  };
+  const Row rows[] = {
+      {"register-doc flag", R"("frame": {"objects": ["Session"]})",
+       R"({"verb": "register-doc", "document": "Session"})",
+       R"({"verb": "register-doc", "document": "Session", "flag": 1})"},
+      {"provider-creation provider", R"("frame": {"objects": ["Session"]})",
+       R"({"verb": "provider-creation", "status": "S_OK"})",
+       R"({"verb": "provider-creation", "status": "S_OK", "provider": false})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto ran = [&](const std::string& step) {
+      const std::string file =
+          Scenario("{" + std::string(row.scene) + ", \"steps\": [" + step + "]}");
+      const Outcome outcome = Navhost({"run", file, "--json", "--journal"});
+      EXPECT_EQ(outcome.exit, 0) << outcome.err;
+      nlohmann::json first = nlohmann::json::parse(outcome.out).at("steps").at(0);
+      first.erase("arguments");
+      return first;
+    };
+    EXPECT_EQ(ran(row.without), ran(row.with));
+  }
+}
+
 TEST_F(NavhostTest, JsonOutputParsesBackWithStatusesResultsAndJournal) {
   const std::string file =
       Scenario(R"({"settings": {"QXRNavigator": {"BackgroundColor": [255, 0, 51]}},
@@ -1424,6 +1645,23 @@ TEST_F(NavhostTest, SettingsCommandGoesThroughTheLibrarysFormat) {
   EXPECT_EQ(unchanged, stored);
 }
 
+// The listing goes by repository name, whatever order the folder keeps its
+// files in.
+TEST_F(NavhostTest, SettingsListGoesInTheOrderOfTheNames) {
+  const std::filesystem::path folder = SettingsDir() / "listed";
+  for (const char* name : {"Zeta", "Alpha", "Mid", "Beta", "Omega"}) {
+    WriteFile(folder / "settings" / (std::string(name) + ".json"), R"({"K": "v"})");
+  }
+  const Outcome listed = Navhost({"settings", "--settings-dir", folder.string(), "list"});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  std::vector<std::string> names;
+  std::istringstream lines(TextOf(listed.out));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("settings/", 0) == 0) names.push_back(line.substr(9));
+  }
+  EXPECT_THAT(names, ::testing::ElementsAre("Alpha", "Beta", "Mid", "Omega", "Zeta"));
+}
+
 TEST_F(NavhostTest, SettingsListReadsThroughTheHostsLoader) {
   const std::filesystem::path folder = SettingsDir() / "listed";
   WriteFile(folder / "settings" / "Good.json", "{\"Line\\nBreak\": \"a\\u001bb\", \"N\": [1, 2]}");
@@ -1499,14 +1737,19 @@ TEST_F(NavhostTest, AScenarioPastTheSizeBoundIsRefusedUnread) {
   EXPECT_EQ(atBound.out, large.string() + ": ok (0 steps)\n");
 }
 
+// A get-list step expecting `values`, which the scenario holds 4 levels deep.
+std::string ExpectingValues(const std::string& values) {
+  return "{\"steps\": [{\"verb\": \"get-list\", \"repo\": \"R\", \"keys\": [\"A\", "
+         "\"B\"], \"expect\": {\"values\": " +
+         values + "}}]}";
+}
+
 TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
-  const std::string deepExpect =
-      "{\"steps\": [{\"verb\": \"get-list\", \"repo\": \"R\", \"keys\": [\"A\", "
-      "\"B\"], \"expect\": {\"values\": " +
-      Nested(50000) + "}}]}";
+  const std::string deepExpect = ExpectingValues(Nested(50000));
+  const std::string justPastTheLimit = ExpectingValues(Nested(253));
   const std::string deepReferences =
       "{\"structure\": {\"references\": {\"Car\": " + Nested(100000) + "}}}";
-  for (const std::string& text : {deepExpect, deepReferences}) {
+  for (const std::string& text : {deepExpect, justPastTheLimit, deepReferences}) {
     const std::string file = Scenario(text);
     for (const char* command : {"check", "run"}) {
       SCOPED_TRACE(std::string(command) + " " + text.substr(0, 20));
@@ -1516,12 +1759,8 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
       EXPECT_THAT(outcome.err, ::testing::StartsWith(file + ":1:"));
     }
   }
-  // Within the limit, a deep expected value is checked against the result's shape.
-  const Outcome within =
-      Navhost({"check", Scenario("{\"steps\": [{\"verb\": \"get-list\", \"repo\": "
-                                 "\"R\", \"keys\": [\"A\", \"B\"], \"expect\": "
-                                 "{\"values\": " +
-                                 Nested(250) + "}}]}")});
+  // At exactly the limit, a deep expected value is checked against the result's shape.
+  const Outcome within = Navhost({"check", Scenario(ExpectingValues(Nested(252)))});
   EXPECT_EQ(within.exit, 2);
   EXPECT_THAT(within.err, HasSubstr("/expect/values/0 (step 1): expected a text, got an array"));
 
@@ -1719,6 +1958,27 @@ int NavhostIntoClosedPipe(const std::vector<std::string>& arguments,
 // A script that keeps navhost's answer must learn when there is none: every
 // command whose output cannot be written (a full device, a pipe nobody reads)
 // says so on one line and exits 3, whatever it would have answered.
+// A report file that cannot be written (its folder is missing) fails the
+// command as output that cannot be written does, for one scenario and a suite.
+TEST_F(NavhostTest, AReportFileThatCannotBeWrittenFailsTheRun) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
+  const std::filesystem::path suite = SettingsDir() / "suite";
+  WriteFile(suite / "1.json", R"({"steps": [{"verb": "commit"}]})");
+  WriteFile(suite / "2.json", R"({"steps": [{"verb": "commit"}]})");
+  const std::string missing = (SettingsDir() / "no-such-folder" / "report.xml").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", scenario, "--json-file", missing},
+      {"run", scenario, "--junit", missing},
+      {"run", suite.string(), "--junit", missing},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
+    const Outcome outcome = Navhost(arguments);
+    EXPECT_EQ(outcome.exit, 3);
+    EXPECT_THAT(outcome.err, HasSubstr("navhost: cannot write " + missing + ": "));
+  }
+}
+
 TEST_F(NavhostTest, OutputThatCannotBeWrittenIsAnErrorOfEveryCommand) {
   const std::string scenario = Scenario(R"({"steps": [{"verb": "commit"}]})");
   const std::string folder = (SettingsDir() / "written").string();

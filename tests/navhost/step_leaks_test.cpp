@@ -1,49 +1,39 @@
-// tests/navhost/step_leaks_test.cpp - the objects alive at the end of a run, put at the step
-// that made them.
-#include "tools/navhost/step_leaks.h"
-
-#include <gmock/gmock.h>
+// tests/navhost/step_leaks_test.cpp - the objects a run left alive are placed at the steps that
+// made them, by the serials the host gave them.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
-#include "host/control/control.h"
-#include "host/frame/frame_scene.h"
 #include "tests/support/host_test.h"
+#include "tools/navhost/step_leaks.h"
 
 namespace zyntest {
 namespace {
 
-using StepLeakWatchTest = HostTest;
+using StepLeaksTest = HostTest;
 
-// An object kept across steps and released by the teardown is no step's
-// leak; one still alive is the leak of the step that made it, and of no
-// later step that merely ran while it lived.
-TEST_F(StepLeakWatchTest, AnObjectAliveAtExitIsPutAtTheStepThatMadeIt) {
-  auto scene = std::make_unique<zynhost::scene::FrameScene>();
-  auto leaked = std::make_unique<zynhost::scene::FrameScene>();
-  scene->Object("Built");
-  navhost::StepLeakWatch watch;
+navhost::StepReport Step(std::size_t number, unsigned long long first, unsigned long long end) {
+  navhost::StepReport step;
+  step.number = number;
+  step.firstSerial = first;
+  step.endSerial = end;
+  return step;
+}
+
+navhost::Json Object(unsigned long long serial) {
+  return {{"class", "zynhost::Occurrence"}, {"serial", serial}, {"references", 1}};
+}
+
+TEST_F(StepLeaksTest, EachSurvivorGoesToTheStepThatMadeIt) {
   navhost::RunReport report;
-  report.steps.resize(3);
-  watch.Start();
-  scene->Object("Kept");
-  watch.AfterStep();
-  leaked->Object("Left");
-  watch.AfterStep();
-  scene->Object("AlsoKept");
-  watch.AfterStep();
-  scene.reset();  // the teardown
-  ASSERT_EQ(zynhost::control::LiveObjects().size(), 1U);
-  const zynhost::control::LiveObject alive = zynhost::control::LiveObjects()[0];
-
-  watch.PlaceLeaks(report);
-  EXPECT_TRUE(report.steps[0].leaked.empty());
-  EXPECT_THAT(report.steps[1].leaked,
-              ::testing::ElementsAre(alive.className + " #" + std::to_string(alive.serial)));
-  EXPECT_TRUE(report.steps[2].leaked.empty());
-  leaked.reset();
+  // Serials 1 to 9 were made while the scene was built, 13 by navhost between
+  // steps 1 and 2; step 3 made nothing.
+  report.steps = {Step(1, 10, 13), Step(2, 14, 20), Step(3, 20, 20)};
+  report.leaks = {{"objects", navhost::Json::array({Object(4), Object(10), Object(12), Object(13),
+                                                    Object(19), Object(20)})},
+                  {"bstrs", 0}};
+  navhost::PlaceLeaks(report);
+  EXPECT_EQ(report.steps[0].leaks, navhost::Json::array({Object(10), Object(12)}));
+  EXPECT_EQ(report.steps[1].leaks, navhost::Json::array({Object(19)}));
+  EXPECT_TRUE(report.steps[2].leaks.empty());
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ using UpdateRulesTest = HostTest;
 // expected raise is no reason.
 TEST_F(UpdateRulesTest, AStepIsNeverRewrittenForWhatItsRunShowsAboutIt) {
   const auto step = [](const std::string& todo, const std::string& error, bool raiseExpected,
-                       std::vector<std::string> leaked) {
+                       navhost::Json leaks) {
     navhost::StepReport report;
     report.todo = todo;
     report.error = error;
     report.raiseExpected = raiseExpected;
-    report.leaked = std::move(leaked);
+    report.leaks = std::move(leaks);
     return report;
   };
   const struct {
@@ -35,7 +35,11 @@ TEST_F(UpdateRulesTest, AStepIsNeverRewrittenForWhatItsRunShowsAboutIt) {
       {"expected raise", step("", "boom", true, {}), ""},
       {"todo", step("not yet", "", false, {}), "a todo step (not yet)"},
       {"raise", step("", "boom\nagain", false, {}), "it raised unexpectedly: boom\\nagain"},
-      {"leak", step("", "", false, {"ZYNFoo #3", "ZYNBar #9"}), "it leaked ZYNFoo #3, ZYNBar #9"},
+      {"leak",
+       step("", "", false,
+            navhost::Json::array({{{"class", "ZYNFoo"}, {"serial", 3}, {"references", 1}},
+                                  {{"class", "ZYNBar"}, {"serial", 9}, {"references", 2}}})),
+       "it leaked ZYNFoo #3, ZYNBar #9"},
       {"todo first", step("not yet", "boom", false, {"ZYNFoo #3"}), "a todo step (not yet)"},
       {"raise before leak", step("", "boom", false, {"ZYNFoo #3"}), "it raised unexpectedly: boom"},
   };

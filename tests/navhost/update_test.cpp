@@ -11,6 +11,7 @@
 #include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
+#include "tests/support/program_outcome.h"
 #include "tests/support/row_name.h"
 
 namespace zyntest {
@@ -18,22 +19,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
-// What a program printed, with the CR LF of a Windows text stream read as LF.
-std::string TextOf(const std::string& printed) {
-  std::string text;
-  for (std::size_t i = 0; i < printed.size(); ++i) {
-    if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
-    text += printed[i];
-  }
-  return text;
-}
 
 class NavhostUpdateTest : public HostTest {
  protected:

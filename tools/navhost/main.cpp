@@ -33,6 +33,7 @@
 #include "tools/navhost/schema.h"
 #include "tools/navhost/settings_command.h"
 #include "tools/navhost/suite.h"
+#include "tools/navhost/sweep.h"
 #include "tools/navhost/update.h"
 
 namespace navhost {
@@ -58,10 +59,12 @@ constexpr const char* kUsage =
     "any step\n"
     "       navhost settings ...                                     a settings folder (see "
     "below)\n"
+    "       navhost sweep FILE [--step N] [--allocations] [-j N] [--json] ...  each platform call "
+    "failed in turn\n"
     "       navhost schema [--report]                                the scenario format (or the "
     "run --json report) as a JSON Schema\n"
-    "       navhost help [VERB | show | settings | update | diff]    one verb's arguments and "
-    "results\n"
+    "       navhost help [VERB | show | settings | update | diff | sweep]  one verb's arguments "
+    "and results\n"
     "       navhost --help | --version\n"
     "options take their value as --opt=VALUE or --opt VALUE; -- ends the options\n";
 
@@ -292,7 +295,7 @@ bool Parse(int argc, char** argv, CommandLine& line, std::string& problem) {
     return false;
   }
   if (line.command == "help" && line.positional.size() > 1) {
-    problem = R"(help takes one verb, "show", "settings", "update" or "diff")";
+    problem = R"(help takes one verb, "show", "settings", "update", "diff" or "sweep")";
     return false;
   }
   if (line.command == "check" && (line.journal || !line.settingsDir.empty())) {
@@ -409,6 +412,8 @@ void PrintHelp(std::ostream& out) {
          "                     under a step that has an expect (\"unasserted\")\n"
          "A report file that cannot be written is an output error (exit 3).\n";
   out << "\n" << kUpdateHelp << "\n" << kDiffHelp;
+  out << "\n";
+  PrintSweepHelp(out);
   PrintJournalHelp(out);
   out << "\nscenario sections:\n"
          "  description  a text shown at the start of the run\n"
@@ -457,6 +462,10 @@ int PrintHelpOn(const std::string& what, std::ostream& out, std::ostream& err) {
   }
   if (what == "update" || what == "diff") {
     out << (what == "update" ? kUpdateHelp : kDiffHelp);
+    return kExitOk;
+  }
+  if (what == "sweep") {
+    PrintSweepHelp(out);
     return kExitOk;
   }
   const Registry& registry = Registry::Get();
@@ -688,7 +697,27 @@ int RunSuiteCommand(const CommandLine& line, const char* program) {
   return status;
 }
 
+// "navhost sweep ...": its own options; its scenario is read and checked as
+// run reads and checks one.
+int Sweep(int argc, char** argv) {
+  const std::vector<std::string> arguments = zynhost::os::CommandLineArguments(argc, argv);
+  const ScenarioLoader load = [](const std::string& file, Json& scenario) {
+    std::string text;
+    std::string problem;
+    const std::string source = file == "-" ? "<stdin>" : file;
+    if (!ReadScenario(file, text, problem)) {
+      std::cerr << source << ": error: " << problem << "\n";
+      return false;
+    }
+    SourcePositions positions;
+    Json errors;
+    return LoadScenario(text, source, scenario, positions, errors, /*warn=*/false);
+  };
+  return SweepCommand({arguments.begin() + 2, arguments.end()}, argv[0], load);
+}
+
 int Main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "sweep") return Sweep(argc, argv);
   CommandLine line;
   std::string problem;
   if (!Parse(argc, argv, line, problem)) {
@@ -782,6 +811,7 @@ int Main(int argc, char** argv) {
   RunOptions options;
   options.json = line.json;
   options.journal = line.journal;
+  options.keepJournal = line.update == "journal";
   options.journalPattern = line.journalPattern;
   options.settingsDir = line.settingsDir;
   options.picture = line.picture;
@@ -789,7 +819,6 @@ int Main(int argc, char** argv) {
   options.removeOnSignal = true;
   options.text = &text;
   options.positions = &positions;
-  options.placeLeaks = !line.update.empty();
   if (line.command == "show")
     return ShowScenario(scenario, source, registry, options, std::cout, std::cerr);
   RunReport report = RunScenarioReport(scenario, source, registry, options);

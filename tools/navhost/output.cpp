@@ -91,6 +91,17 @@ std::vector<std::string> Shown(const std::vector<JournalLine>& journal,
 
 namespace {
 
+// An object a step left alive, as the host's leak report lists it:
+// "ZYNCSO #3: 1 reference(s), created during ZYNFrmEditor::GetCSO(Main)".
+std::string LeakedText(const Json& object) {
+  std::string text = object["class"].get<std::string>() + " #" +
+                     std::to_string(object["serial"].get<unsigned long long>()) + ": " +
+                     std::to_string(object["references"].get<int>()) + " reference(s)";
+  if (object.contains("createdBy"))
+    text += ", created during " + object["createdBy"].get<std::string>();
+  return text;
+}
+
 // Under a step with an expect, the results it left unasserted.
 void PrintUnasserted(std::ostream& out, const StepReport& step) {
   if (!step.hasExpect || step.unasserted.empty()) return;
@@ -122,6 +133,7 @@ void PrintStepText(std::ostream& out, const StepReport& step, const std::string&
     }
   }
   for (const std::string& line : step.result.drawing) out << "    " << line << "\n";
+  for (const Json& object : step.leaks) out << Label("leaked") << LeakedText(object) << "\n";
   if (journal) {
     out << Label("journal") << step.journal.size()
         << (step.journal.size() == 1 ? " call" : " calls");
@@ -174,6 +186,7 @@ Json StepJson(const StepReport& step, bool journal, const std::string& pattern) 
   if (journal) json["journal"] = Shown(step.journal, pattern);
   json["ok"] = !step.Failed();
   json["unasserted"] = step.unasserted;
+  if (!step.leaks.empty()) json["leaks"] = step.leaks;
   if (step.hasExpect) {
     json["expected"] = step.expect;
     json["expect"] = step.mismatches.empty() ? "ok" : "mismatch";

@@ -54,6 +54,14 @@ Json Mismatch() {
       {"result", "expected", "message", "pointer"}, "one expectation the step did not meet");
 }
 
+Json LeakedObject() {
+  return Closed({{"class", Text("its platform class")},
+                 {"serial", Count("its serial, counted from 1 in the run")},
+                 {"references", Count("the references it still holds")},
+                 {"createdBy", Text("the journalled call that made it, when known")}},
+                {"class", "serial", "references"}, "one object still alive");
+}
+
 // One tree of a highlight's picture as data (picture.h).
 Json TreeData() {
   const Json branch =
@@ -97,6 +105,9 @@ Json Step() {
                          "(those --journal=PATTERN matches), as Class::Operation(args) -> result")},
        {"ok", Flag("whether the step passed")},
        {"unasserted", Texts("the results (and the status) the step's expect does not assert")},
+       {"leaks", Described({{"type", "array"}, {"items", LeakedObject()}},
+                           "the objects the step made that were still alive at exit (also in "
+                           "the run's leaks), when there are any")},
        {"expected", Described({{"type", "object"}},
                               "the step's expect block as the scenario gives it, when it has one")},
        {"expect", Described({{"enum", {"ok", "mismatch"}}},
@@ -107,12 +118,7 @@ Json Step() {
 }
 
 Json Leaks() {
-  const Json object = Closed({{"class", Text("its platform class")},
-                              {"serial", Count("its serial, counted from 1 in the run")},
-                              {"references", Count("the references it still holds")},
-                              {"createdBy", Text("the journalled call that made it, when known")}},
-                             {"class", "serial", "references"}, "one object still alive");
-  return Closed({{"objects", Described({{"type", "array"}, {"items", object}},
+  return Closed({{"objects", Described({{"type", "array"}, {"items", LeakedObject()}},
                                        "the objects still alive, by serial")},
                  {"bstrs", Count("the BSTRs not freed")}},
                 {"objects", "bstrs"}, "what was still alive at exit: nothing after a clean run");

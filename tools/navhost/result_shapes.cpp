@@ -22,6 +22,7 @@ const std::map<std::string, Json>& Shapes() {
         {"examine-color", kColour},
         {"tnb-color", kColour},
         {"record-level", R"({"level": "integer"})"},
+        {"fault", R"({"seed": "integer"})"},
         {"path-included", R"({"included": "boolean", "trace": ["text"]})"},
         {"root-path", R"({"path": ["text"]})"},
         {"root-path-for-open", R"({"path": ["text"]})"},

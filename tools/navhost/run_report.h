@@ -33,9 +33,15 @@ struct StepReport {
   std::vector<std::string> unasserted;  // results it gave that its expect leaves unread
   std::string todo;                     // why the step is expected to fail ("todo"), or ""
   bool knownFailure = false;            // a todo step that failed, as it was expected to
-  // The objects it made that were still alive at exit ("Class #serial"),
-  // when the run was asked to place its leaks.
-  std::vector<std::string> leaked;
+  // The serials of the host objects made while the step ran: from the first
+  // to before the end.
+  unsigned long long firstSerial = 0;
+  unsigned long long endSerial = 0;
+  // The base-object allocations the step made (a fault sweep fails each).
+  std::size_t allocations = 0;
+  // What the step made and the run left alive, as the run's leaks list it:
+  // {"class", "serial", "references", "createdBy"}.
+  Json leaks = Json::array();
 
   // A mismatch, or a raise that was not expected, unless the step is a known
   // failure.

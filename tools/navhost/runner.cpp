@@ -92,10 +92,12 @@ std::vector<std::string> Unasserted(const Json& step, const StepResult& result) 
 }
 
 // Whether the journal of `step` is read: printed (--journal, which its
-// pattern only filters) or compared with its expect. Otherwise the host only
-// counts its calls, for the run's bound, and keeps none.
+// pattern only filters), written by an update or compared with its expect.
+// Otherwise the host only counts its calls, for the run's bound, and keeps
+// none.
 bool JournalNeeded(const Json& step, const RunOptions& options) {
-  return options.journal || (step.contains("expect") && step["expect"].contains("journal"));
+  return options.journal || options.keepJournal ||
+         (step.contains("expect") && step["expect"].contains("journal"));
 }
 
 StepReport RunStep(const Json& step, std::size_t number, const VerbSpec& verb,
@@ -313,15 +315,17 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
       zynhost::control::Reset();
       return report;
     }
-    StepLeakWatch leakWatch;
-    if (options.placeLeaks) leakWatch.Start();
     static const Json kNoSteps = Json::array();
     const Json& stepList = scenario.contains("steps") ? scenario["steps"] : kNoSteps;
     for (std::size_t i = 0; i < stepList.size(); ++i) {
       const Json& step = stepList[i];
       const VerbSpec* verb = registry.FindVerb(step["verb"].get<std::string>());
+      const unsigned long long firstSerial = zynhost::control::NextObjectSerial();
+      const std::size_t allocations = zynhost::control::AllocationCount();
       report.steps.push_back(RunStep(step, i + 1, *verb, options, context));
-      if (options.placeLeaks) leakWatch.AfterStep();
+      report.steps.back().firstSerial = firstSerial;
+      report.steps.back().endSerial = zynhost::control::NextObjectSerial();
+      report.steps.back().allocations = zynhost::control::AllocationCount() - allocations;
       PlaceMismatches(Element("/steps", i), options, report.steps.back());
       if (zynhost::control::JournalIsFull()) {
         report.steps.back().raiseExpected = false;
@@ -339,7 +343,7 @@ RunReport RunScenarioReport(const Json& scenario, const std::string& source,
     report.unfired = UnfiredFaults(context);
     zynhost::control::ClearFaults();
     TearDown(context, report);
-    if (options.placeLeaks) leakWatch.PlaceLeaks(report);
+    PlaceLeaks(report);
   }
   zynhost::control::Reset();
   return report;

@@ -23,6 +23,8 @@ namespace navhost {
 struct RunOptions {
   bool json = false;
   bool journal = false;
+  // Every step's journal is kept, printed or not (an update writes it).
+  bool keepJournal = false;
   std::string journalPattern;  // with `journal`: only the calls it matches are shown
   std::string settingsDir;     // empty: a temporary folder for the run
   bool picture = true;         // a verb's drawing (the highlight picture) is shown
@@ -35,8 +37,6 @@ struct RunOptions {
   // command line asks for it; a program that runs scenarios in-process keeps
   // its own signal handlers).
   bool removeOnSignal = false;
-  // What is alive at exit is put at the step that made it (StepReport::leaked).
-  bool placeLeaks = false;
   // The scenario's text and where its members start in it: with both, each
   // mismatch is placed at the line and column of its expectation.
   const std::string* text = nullptr;

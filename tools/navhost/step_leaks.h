@@ -1,35 +1,20 @@
-// tools/navhost/step_leaks.h - which step made each object still alive at the end of a run.
+// tools/navhost/step_leaks.h - the objects a run left alive, each placed at the step that made it.
 //
-// Between steps the watch notes the base objects alive; an object alive after
-// a step that was not alive before it was made by that step (or handed to it
-// by the scene). When the scene is torn down, each object still alive is put
-// at the step that made it. Objects made while the scene was built belong to
-// no step. The watch costs a pass over the live objects after every step, so
-// a run asks for it only when it needs to know (an update of the scenario).
+// The host numbers its objects in the order they are made, so that the
+// objects a step made are those numbered from its first serial to the next
+// step's. Whatever is still alive after the teardown is reported under the
+// step that made it, with the journalled call that created it; an object made
+// while the scene was built, or by navhost between steps, is reported at exit
+// only.
 #ifndef ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_STEP_LEAKS_H
 #define ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_STEP_LEAKS_H
-
-#include <set>
-#include <vector>
 
 #include "tools/navhost/run_report.h"
 
 namespace navhost {
 
-class StepLeakWatch {
- public:
-  // Notes what is alive before the first step.
-  void Start();
-  // Notes what the step that just ran kept alive.
-  void AfterStep();
-  // After the teardown: gives each step of `report` the objects it made that
-  // are still alive ("Class #serial").
-  void PlaceLeaks(RunReport& report) const;
-
- private:
-  std::set<unsigned long long> alive_;                    // after the last step noted
-  std::vector<std::set<unsigned long long>> keptByStep_;  // made alive by step i + 1
-};
+// Adds to each step of `report` the objects of `report.leaks` that it made.
+void PlaceLeaks(RunReport& report);
 
 }  // namespace navhost
 

@@ -435,7 +435,7 @@ int UpdateScenario(const std::string& file, const std::string& text, const Json&
            false});
       if (step.knownFailure) {
         ++known;
-      } else if (step.Failed() || !step.todo.empty() || !step.leaked.empty()) {
+      } else if (step.Failed() || !step.todo.empty() || !step.leaks.empty()) {
         ++failed;
       } else {
         ++passed;

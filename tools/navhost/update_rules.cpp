@@ -24,9 +24,12 @@ std::string WhyNeverRewritten(const StepReport& step) {
   if (!step.todo.empty()) return "a todo step (" + OneLine(step.todo) + ")";
   if (!step.error.empty() && !step.raiseExpected)
     return "it raised unexpectedly: " + OneLine(step.error);
-  if (step.leaked.empty()) return "";
+  if (step.leaks.empty()) return "";
   std::string objects;
-  for (const std::string& object : step.leaked) objects += (objects.empty() ? "" : ", ") + object;
+  for (const Json& object : step.leaks) {
+    objects += (objects.empty() ? "" : ", ") + object.value("class", std::string("?")) + " #" +
+               std::to_string(object.value("serial", 0ULL));
+  }
   return "it leaked " + objects;
 }
 

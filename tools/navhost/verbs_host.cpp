@@ -7,6 +7,8 @@
 // does when the platform fails it. An operation the host does not know is a
 // bad scenario, and a fault that never fires fails the run (fault_watch.h).
 #include <algorithm>
+#include <cstdint>
+#include <random>
 
 #include "host/control/control.h"
 #include "tools/navhost/fault_watch.h"
@@ -33,16 +35,50 @@ FaultWatch& Watch(RunContext& context) { return context.State<FaultWatch>(); }
 
 bool Optional(const Json& step) { return step.value("optional", false); }
 
+// A seed for a random fault that was given none: drawn anew each run, and
+// reported so that the run can be replayed by giving it back.
+std::uint64_t DrawnSeed() {
+  std::random_device device;
+  return device();
+}
+
+// The calls the fault is aimed at: its "when" and "probability" with its
+// seed, the seed reported in `result` when navhost drew it.
+zynhost::control::Aim AimOf(const Json& step, StepResult& result) {
+  zynhost::control::Aim aim;
+  if (step.contains("when")) {
+    for (const Json& argument : step["when"]) {
+      if (argument.is_null()) {
+        aim.when.emplace_back();
+        continue;
+      }
+      aim.when.emplace_back(argument.get<std::string>());
+    }
+  }
+  if (!step.contains("probability")) return aim;
+  aim.probability = step["probability"].get<double>();
+  if (step.contains("seed")) {
+    aim.seed = step["seed"].get<std::uint64_t>();
+    return aim;
+  }
+  aim.seed = DrawnSeed();
+  result.results["seed"] = aim.seed;
+  return aim;
+}
+
 StepResult Fault(const Json& step, RunContext& context) {
   const std::string operation = step["operation"].get<std::string>();
   const int times = step.value("times", -1);
+  const int skip = step.value("skip", 0);
   if (!Optional(step)) {
     Watch(context).watched.push_back(
         {context.StepNumber(), operation, zynhost::control::FaultsFired(operation), 0});
   }
+  StepResult report;
+  const zynhost::control::Aim aim = AimOf(step, report);
   if (step.contains("raise") && step["raise"].get<bool>()) {
-    zynhost::control::InjectRaise(operation, times < 0 ? 1 : times);
-    return StepResult{};
+    zynhost::control::InjectRaise(operation, times < 0 ? 1 : times, skip, aim);
+    return report;
   }
   HRESULT result = S_OK;
   if (step["result"].is_string()) {
@@ -50,11 +86,52 @@ StepResult Fault(const Json& step, RunContext& context) {
   } else {
     result = step["result"].get<int>();
   }
-  zynhost::control::InjectResult(operation, result, times);
-  return StepResult{};
+  zynhost::control::InjectResult(operation, result, times, skip, aim);
+  return report;
+}
+
+// "when", "probability" and "seed" of a fault step, beyond their types.
+void CheckAim(const Json& step, const std::string& pointer, CheckContext& context) {
+  if (step.contains("when")) {
+    const Json& when = step["when"];
+    bool texts = when.is_array();
+    for (std::size_t i = 0; texts && i < when.size(); ++i) {
+      texts = when[i].is_string() || when[i].is_null();
+    }
+    if (!texts) {
+      context.diagnostics.AtPointer(Member(pointer, "when"),
+                                    "\"when\" lists the call's arguments as the journal writes "
+                                    "them, first to last, null for any: an array of texts and "
+                                    "nulls");
+    }
+  }
+  if (step.contains("probability")) {
+    const Json& probability = step["probability"];
+    if (!probability.is_number() || probability.get<double>() < 0.0 ||
+        probability.get<double>() > 1.0) {
+      context.diagnostics.AtPointer(Member(pointer, "probability"),
+                                    "\"probability\" is the chance that a matching call fails: "
+                                    "a number from 0 to 1");
+    }
+  }
+  if (!step.contains("seed")) return;
+  if (!step.contains("probability")) {
+    context.diagnostics.AtPointer(Member(pointer, "seed"),
+                                  R"(a "seed" replays the draws of a "probability": give both)");
+    return;
+  }
+  if (!step["seed"].is_number_unsigned()) {
+    context.diagnostics.AtPointer(Member(pointer, "seed"),
+                                  "\"seed\" is a non-negative integer (the one a run printed)");
+  }
 }
 
 void CheckFault(const Json& step, const std::string& pointer, CheckContext& context) {
+  CheckAim(step, pointer, context);
+  if (step.contains("skip") && step["skip"].is_number_integer() && step["skip"].get<int>() < 0) {
+    context.diagnostics.AtPointer(Member(pointer, "skip"),
+                                  "\"skip\" is how many matching calls pass first: 0 or more");
+  }
   if (step.contains("operation") && step["operation"].is_string()) {
     const std::string operation = step["operation"].get<std::string>();
     const std::vector<std::string>& known = zynhost::control::FaultOperations();
@@ -143,9 +220,36 @@ void RegisterHostVerbs(Registry& registry) {
        ArgSpec{"raise", ArgType::kBool, false, "true: it raises instead", {}, {}},
        ArgSpec{
            "times", ArgType::kInt, false, "for how many calls (default: all; raise: 1)", {}, {}},
+       ArgSpec{"skip",
+               ArgType::kInt,
+               false,
+               "how many matching calls pass untouched first (default: 0)",
+               {},
+               {}},
+       ArgSpec{"when",
+               ArgType::kAny,
+               false,
+               "only calls whose arguments read so in the journal, first to last, null for any: "
+               "[\"QXRNavigator\", \"BackgroundColor\"]",
+               {},
+               {}},
+       ArgSpec{"probability",
+               ArgType::kAny,
+               false,
+               "the chance from 0 to 1 that a matching call fails; the seed of its draws is "
+               "reported as the step's \"seed\"",
+               {},
+               {}},
+       ArgSpec{"seed",
+               ArgType::kAny,
+               false,
+               "replays the draws of a run that reported this seed (with \"probability\")",
+               {},
+               {}},
        kOptional},
       false,
-      {},
+      {"seed"},
+
       CheckFault,
       Fault});
   registry.AddVerb(VerbSpec{

@@ -1,0 +1,212 @@
+// tests/navhost/faults_test.cpp - navhost end to end on what fails: aimed faults, leaks at the
+// step that made them, and the fault sweep.
+//
+// Each test runs the built navhost on scenarios of its own, in a folder of
+// the test's own.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/os/os.h"
+#include "tests/support/files.h"
+#include "tests/support/host_test.h"
+#include "tests/support/program_outcome.h"
+
+namespace zyntest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class NavhostFaultsTest : public HostTest {
+ protected:
+  Outcome Navhost(const std::vector<std::string>& arguments) {
+    const std::filesystem::path out = SettingsDir() / "navhost.out";
+    const std::filesystem::path err = SettingsDir() / "navhost.err";
+    Outcome outcome;
+    const std::error_code error =
+        zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, {},
+                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+    if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
+    outcome.out = TextOf(ReadBytes(out));
+    outcome.err = TextOf(ReadBytes(err));
+    return outcome;
+  }
+
+  // A scenario file `name` holding `text`, in a folder of the test's own.
+  std::string Scenario(const std::string& text, const std::string& name = "scenario.json") {
+    const std::filesystem::path file = SettingsDir() / "scenarios" / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file.string();
+  }
+
+  nlohmann::json RunJson(const std::string& file) {
+    const Outcome outcome = Navhost({"run", file, "--json"});
+    return nlohmann::json::parse(outcome.out);
+  }
+};
+
+constexpr const char* kColours = R"("settings": {"QXRNavigator": {
+    "BackgroundColor": [10, 20, 30], "ExamineBackgroundColor": [40, 50, 60]}})";
+
+TEST_F(NavhostFaultsTest, AFaultAimedAtOneAttributeFailsOnlyItsReads) {
+  const std::string file = Scenario(std::string("{") + kColours + R"(, "steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0,
+     "when": ["QXRNavigator", "ExamineBackgroundColor"], "skip": 1, "times": 1},
+    {"verb": "nav-color", "expect": {"hex": "#0A141E"}},
+    {"verb": "examine-color", "note": "skipped", "expect": {"hex": "#28323C"}},
+    {"verb": "nav-color", "expect": {"hex": "#0A141E"}},
+    {"verb": "examine-color", "note": "failed: the default", "expect": {"hex": "#636363"}},
+    {"verb": "examine-color", "expect": {"hex": "#28323C"}}]})");
+  const Outcome outcome = Navhost({"run", file});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+}
+
+// The hexes of the five nav-color steps of a run of `file`.
+std::vector<std::string> Colours(const nlohmann::json& report) {
+  std::vector<std::string> hexes;
+  for (const nlohmann::json& step : report.at("steps")) {
+    if (step.at("verb") == "nav-color") hexes.push_back(step.at("results").at("hex"));
+  }
+  return hexes;
+}
+
+TEST_F(NavhostFaultsTest, ARandomFaultReportsItsSeedAndReplaysFromIt) {
+  const std::string steps = R"(
+    {"verb": "nav-color"}, {"verb": "nav-color"}, {"verb": "nav-color"}, {"verb": "nav-color"},
+    {"verb": "nav-color"}, {"verb": "nav-color"}, {"verb": "nav-color"}, {"verb": "nav-color"}]})";
+  const auto fault = [&](const std::string& seed) {
+    return std::string("{") + kColours + R"(, "steps": [
+    {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0,
+     "probability": 0.5)" +
+           seed + R"(, "optional": true},)" + steps;
+  };
+  const Outcome drawn = Navhost({"run", Scenario(fault(""))});
+  EXPECT_EQ(drawn.exit, 0) << drawn.out;
+  EXPECT_THAT(drawn.out, HasSubstr("  seed       "));
+  const nlohmann::json first = RunJson(Scenario(fault("")));
+  const std::uint64_t seed = first.at("steps").at(0).at("results").at("seed");
+  const nlohmann::json replayed =
+      RunJson(Scenario(fault(", \"seed\": " + std::to_string(seed)), "replay.json"));
+  EXPECT_EQ(Colours(replayed), Colours(first));
+  // A seed given is not drawn again: it stands in the step's arguments.
+  EXPECT_FALSE(replayed.at("steps").at(0).at("results").contains("seed"));
+
+  // One seed fails some reads and spares others, the same ones every time.
+  const std::string fixed = Scenario(fault(", \"seed\": 12"), "fixed.json");
+  const std::vector<std::string> once = Colours(RunJson(fixed));
+  EXPECT_EQ(Colours(RunJson(fixed)), once);
+  EXPECT_THAT(once, ::testing::Contains("#0A141E"));
+  EXPECT_THAT(once, ::testing::Contains("#D4D4DF"));
+}
+
+// A list written, then saved twice: the save's status is passed on, the
+// hash's status is ignored.
+constexpr const char* kWriteAndSave = R"({"steps": [
+    {"verb": "set-list", "repo": "Tables", "keys": ["Parts", "Columns"], "values": ["Name"],
+     "expect": {"status": "S_OK"}},
+    {"verb": "commit", "repo": "Tables", "expect": {"status": "S_OK"}}]})";
+
+// The case of `cases` at `step` failing `call`'s operation as `fault`.
+nlohmann::json CaseOf(const nlohmann::json& cases, std::size_t step, const std::string& operation,
+                      const std::string& fault) {
+  for (const nlohmann::json& item : cases) {
+    if (item.at("step") == step && item.at("operation") == operation && item.at("fault") == fault)
+      return item;
+  }
+  return nullptr;
+}
+
+TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
+  const std::string file = Scenario(kWriteAndSave);
+  const Outcome outcome = Navhost({"sweep", file, "--json", "-j", "4"});
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const nlohmann::json report = nlohmann::json::parse(outcome.out);
+  const nlohmann::json& cases = report.at("cases");
+  const nlohmann::json save = CaseOf(cases, 2, "ZYNSysSettingRepository::SaveRepository", "status");
+  ASSERT_TRUE(save.is_object()) << cases.dump(1);
+  EXPECT_EQ(save.at("outcome"), "failure");
+  EXPECT_EQ(save.at("status"), "E_FAIL");
+  EXPECT_EQ(save.at("passedOn"), true);
+  EXPECT_EQ(save.at("expectationsHeld"), true);
+  EXPECT_EQ(save.at("failing"), false);
+  EXPECT_EQ(CaseOf(cases, 2, "ZYNSysSettingRepository::SaveRepository", "raise").at("outcome"),
+            "raised");
+  // A write whose hash failed still succeeds: a success after a failure,
+  // which fails the sweep while no reason accepts it.
+  const nlohmann::json hash = CaseOf(cases, 1, "ZYNPLMSettingsBis::WriteAttrInHash", "status");
+  ASSERT_TRUE(hash.is_object());
+  EXPECT_EQ(hash.at("outcome"), "success");
+  EXPECT_EQ(hash.at("failing"), true);
+  EXPECT_THAT(hash.at("call").get<std::string>(),
+              HasSubstr("ZYNPLMSettingsBis::WriteAttrInHash(Parts|Columns"));
+  EXPECT_EQ(report.at("ok"), false);
+
+  // With the reasons kept for those successes, the sweep is clean.
+  const std::string accepted = Scenario(R"({"accepted": [
+    {"verb": "set-list", "operation": "ZYNPLMSettingsBis::WriteAttrInHash", "reason": "ignored"},
+    {"verb": "set-list", "operation": "ZYNSysInstantiateSettingRepository", "reason": "ignored"},
+    {"verb": "set-list", "operation": "ZYNIASettingRepository::SetAttrVariant",
+     "kind": "status", "reason": "ignored"}]})",
+                                        "accepted.json");
+  const Outcome clean = Navhost({"sweep", file, "--accepted", accepted});
+  EXPECT_EQ(clean.exit, 0) << clean.out;
+  EXPECT_THAT(clean.out, HasSubstr("[accepted: ignored]"));
+  EXPECT_THAT(clean.out, HasSubstr("navhost sweep: clean\n"));
+}
+
+TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
+  const std::string file = Scenario(kWriteAndSave);
+  const std::filesystem::path folder = SettingsDir() / "failing";
+  const Outcome outcome =
+      Navhost({"sweep", file, "--step", "1", "--write-failing", folder.string(), "--json"});
+  EXPECT_EQ(outcome.exit, 1);
+  const nlohmann::json cases = nlohmann::json::parse(outcome.out).at("cases");
+  std::size_t failing = 0;
+  for (const nlohmann::json& item : cases) {
+    EXPECT_EQ(item.at("step"), 1);
+    if (item.at("failing") == true) ++failing;
+  }
+  ASSERT_GT(failing, 0U);
+  std::vector<std::filesystem::path> written;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    written.push_back(entry.path());
+  ASSERT_EQ(written.size(), failing);
+  // Each is a scenario that runs, its fault step before the step it aims at.
+  for (const std::filesystem::path& scenario : written) {
+    SCOPED_TRACE(scenario.string());
+    const nlohmann::json report = RunJson(scenario.string());
+    EXPECT_EQ(report.at("steps").at(0).at("verb"), "fault");
+    EXPECT_EQ(report.at("steps").at(1).at("verb"), "set-list");
+    EXPECT_TRUE(report.at("unfired").empty());
+  }
+}
+
+TEST_F(NavhostFaultsTest, TheSweepAndTheAimedFaultsAreInTheHelp) {
+  const Outcome sweep = Navhost({"help", "sweep"});
+  EXPECT_EQ(sweep.exit, 0);
+  EXPECT_THAT(sweep.out, HasSubstr("usage: navhost sweep FILE [--step N] [--allocations]"));
+  EXPECT_THAT(sweep.out, HasSubstr("example: navhost sweep examples/platform-faults.json"));
+  const Outcome help = Navhost({"--help"});
+  EXPECT_THAT(help.out, HasSubstr("usage: navhost sweep FILE"));
+  EXPECT_THAT(help.out, HasSubstr("      when (optional): only calls whose arguments read so"));
+  EXPECT_THAT(help.out, HasSubstr("      probability (optional): "));
+}
+
+TEST_F(NavhostFaultsTest, ASweepWhoseRunPassesItsBoundHasHung) {
+  const Outcome outcome = Navhost({"sweep", Scenario(kWriteAndSave), "--timeout", "0.000001"});
+  EXPECT_EQ(outcome.exit, 1);
+  EXPECT_THAT(outcome.err, HasSubstr("the run as given did not end: it ran past the bound"));
+  const Outcome bad = Navhost({"sweep", Scenario(kWriteAndSave), "--step", "3"});
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_THAT(bad.err, HasSubstr("has 2 steps: no step 3"));
+}
+
+}  // namespace
+}  // namespace zyntest
