@@ -2093,6 +2093,29 @@ TEST_F(InterruptedSuiteTest, AnInterruptedSuiteStopsItsScenarios) { Interrupt(SI
 
 TEST_F(InterruptedSuiteTest, ASuiteTerminatedAloneStopsItsScenarios) { Interrupt(SIGTERM, false); }
 
+// A sweep terminated alone stops the run it has under way: the walk's run
+// goes on for most of a second, and the sweep is gone only once it has
+// stopped.
+TEST_F(NavhostTest, ASweepTerminatedAloneStopsItsRuns) {
+  const std::string file = (SettingsDir() / "walk.json").string();
+  WriteFile(file, Walk(41));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    execl(NAVHOST_BINARY, NAVHOST_BINARY, "sweep", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  EXPECT_GE(WaitForLiveInGroup(child, 2, true, std::chrono::seconds(30)), 2);
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(LiveInGroup(child), 0) << "a run of the sweep goes on after the sweep was stopped";
+  kill(-child, SIGKILL);
+}
+
 // An output error in the middle of a suite stops it: no scenario starts
 // after the one whose report could not be written.
 TEST_F(NavhostTest, AnOutputErrorStopsASuite) {

@@ -100,13 +100,6 @@ RemoveOnSignal::~RemoveOnSignal() {
 #endif
 }
 
-void UnblockStopSignals() {
-#ifndef _WIN32
-  const sigset_t waited = WaitedSignals();
-  pthread_sigmask(SIG_UNBLOCK, &waited, nullptr);
-#endif
-}
-
 void RemoveOnSignal::Watch(const std::filesystem::path& folder) {
   const std::lock_guard<std::mutex> lock(mutex_);
   folder_ = folder;

@@ -60,12 +60,6 @@ class RemoveOnSignal {
   std::thread watcher_;
 };
 
-// Lets SIGINT and SIGTERM reach the calling thread, which a live
-// RemoveOnSignal blocks in the threads made after it. The suite's workers keep
-// them blocked, so that only the watcher takes them; a thread that calls this
-// may be the one a signal sent to the process lands on.
-void UnblockStopSignals();
-
 }  // namespace navhost
 
 #endif  // ZYNIMMQXRBASESERVICES_TOOLS_NAVHOST_SIGNAL_CLEANUP_H

@@ -21,6 +21,7 @@
 
 #include "host/os/os.h"
 #include "tools/navhost/checked_output.h"
+#include "tools/navhost/child_processes.h"
 #include "tools/navhost/ci_reports.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/signal_cleanup.h"
@@ -80,72 +81,6 @@ std::vector<std::string> ChildArguments(const SuiteScenario& scenario, const Sui
   arguments.push_back(scenario.file);
   return arguments;
 }
-
-// The scenarios' processes that run, so that a suite stopped by SIGINT or
-// SIGTERM stops them too: the signal reaches the whole process group on an
-// interrupt at the terminal, but only the suite when it is sent to it alone,
-// and a scenario that a worker starts while the suite dies would miss it
-// either way. Once Stop has begun no scenario starts; a start already under
-// way has reported its process before Stop signals the children.
-class Children {
- public:
-  // False once the suite stops: the scenario must not start. Otherwise a
-  // start is under way until Started or NotStarted ends it.
-  bool Starting() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return false;
-    ++starting_;
-    return true;
-  }
-  void Started(std::uint64_t id) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    running_.push_back(id);
-    --starting_;
-    changed_.notify_all();
-  }
-  void NotStarted() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    --starting_;
-    changed_.notify_all();
-  }
-  // The child `id` has ended and been waited for.
-  void Ended(std::uint64_t id) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    running_.erase(std::remove(running_.begin(), running_.end(), id), running_.end());
-    changed_.notify_all();
-  }
-  bool Stopping() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return stopping_;
-  }
-
-  // Starts no more children and hands `signal` to those that run; waits up
-  // to two seconds for them to end, then kills those left and waits for
-  // them (briefly: a killed child ends at once). On Windows an interrupt at
-  // the console reaches every process attached to it, and there is no
-  // signal to send: the children that run are left to end of it.
-  void Stop(int signal) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopping_ = true;
-    changed_.wait(lock, [&] { return starting_ == 0; });
-#ifndef _WIN32
-    for (const std::uint64_t id : running_) ::kill(static_cast<pid_t>(id), signal);
-    const auto ended = [&] { return running_.empty(); };
-    if (changed_.wait_for(lock, std::chrono::seconds(2), ended)) return;
-    for (const std::uint64_t id : running_) ::kill(static_cast<pid_t>(id), SIGKILL);
-    changed_.wait_for(lock, std::chrono::seconds(1), ended);
-#else
-    static_cast<void>(signal);
-#endif
-  }
-
- private:
-  std::mutex mutex_;  // guards all that follows
-  std::condition_variable changed_;
-  bool stopping_ = false;
-  int starting_ = 0;
-  std::vector<std::uint64_t> running_;
-};
 
 // The children's work: a pool of threads takes the scenarios in input order
 // and runs each to its end; the printing thread waits for them one by one.
@@ -224,26 +159,13 @@ class Pool {
         const zynhost::os::StandardStreams streams{
             scenario.file == "-" ? folder_ / "stdin.json" : zynhost::os::NullDevice(), Output(i),
             Errors(i)};
-        if (!children_.Starting()) return;
-        std::uint64_t child = 0;
-        bool started = false;
-        const std::error_code error = zynhost::os::RunProcess(
-            options_.program,
-            ChildArguments(scenario, options_,
-                           options_.reports ? Document(i) : std::filesystem::path()),
-            {}, streams,
-            [&](std::uint64_t id) {
-              child = id;
-              started = true;
-              children_.Started(id);
-            },
-            &result.exit);
-        if (started) {
-          children_.Ended(child);
-        } else {
-          children_.NotStarted();
-        }
-        if (children_.Stopping()) return;
+        bool signalled = false;
+        const std::error_code error =
+            children_.Run(options_.program,
+                          ChildArguments(scenario, options_,
+                                         options_.reports ? Document(i) : std::filesystem::path()),
+                          streams, &result.exit, &signalled);
+        if (signalled) return;
         if (error) result.problem = "cannot run navhost: " + error.message();
       }
       std::lock_guard<std::mutex> lock(mutex_);

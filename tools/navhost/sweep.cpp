@@ -23,6 +23,7 @@
 
 #include "host/control/control.h"
 #include "host/os/os.h"
+#include "tools/navhost/child_processes.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_report.h"
 #include "tools/navhost/runner.h"
@@ -371,19 +372,20 @@ struct CaseRun {
   int exit = -1;
   std::string out;
   std::string err;
-  std::string problem;  // why the process could not be run
+  std::string problem;   // why the process could not be run
+  bool stopped = false;  // the sweep is stopping by a signal: nothing to record
 };
 
 CaseRun RunCaseProcess(const std::filesystem::path& program, const std::filesystem::path& file,
-                       const SweepOptions& options) {
+                       const SweepOptions& options, Children& children) {
   const std::filesystem::path out = file.string() + ".out";
   const std::filesystem::path err = file.string() + ".err";
   CaseRun run;
   const std::error_code error =
-      zynhost::os::RunProcess(program,
-                              {"sweep", "--case", zynhost::os::PathToUtf8(file), "--timeout",
-                               std::to_string(options.timeout)},
-                              {}, {zynhost::os::NullDevice(), out, err}, &run.exit);
+      children.Run(program,
+                   {"sweep", "--case", zynhost::os::PathToUtf8(file), "--timeout",
+                    std::to_string(options.timeout)},
+                   {zynhost::os::NullDevice(), out, err}, &run.exit, &run.stopped);
   if (error) run.problem = error.message();
   zynhost::os::ReadFile(out, &run.out);
   zynhost::os::ReadFile(err, &run.err);
@@ -481,17 +483,21 @@ void Classify(const CaseRun& run, Case& found) {
   found.outcome = "success";
 }
 
+// The workers keep SIGINT and SIGTERM blocked, so that the signal watcher
+// alone takes them and stops the cases that run (child_processes.h).
 void RunCases(std::vector<Case>& cases, const std::filesystem::path& program,
-              const std::filesystem::path& folder, const SweepOptions& options) {
+              const std::filesystem::path& folder, const SweepOptions& options,
+              Children& children) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    UnblockStopSignals();
     for (;;) {
       const std::size_t i = next++;
       if (i >= cases.size()) return;
       const std::filesystem::path file = folder / ("case-" + std::to_string(i + 1) + ".json");
       std::ofstream(file, std::ios::binary) << cases[i].scenario.dump(1) << "\n";
-      Classify(RunCaseProcess(program, file, options), cases[i]);
+      const CaseRun run = RunCaseProcess(program, file, options, children);
+      if (run.stopped) return;
+      Classify(run, cases[i]);
       std::error_code ignored;
       std::filesystem::remove(file, ignored);
     }
@@ -594,13 +600,16 @@ int Sweep(const SweepOptions& options, const std::string& program, const Scenari
   }
   std::filesystem::path self = zynhost::os::ExecutablePath();
   if (self.empty()) self = zynhost::os::PathFromUtf8(program);
+  Children children;  // outlives the signal watcher, which stops them
   RemoveOnSignal cleanup;
+  cleanup.BeforeRemoval([&children](int signal) { children.Stop(signal); });
   const std::filesystem::path folder = MakeTemporaryFolder(&cleanup);
   const auto started = std::chrono::steady_clock::now();
   // The first run, as given: its journal names the calls to fail.
   const std::filesystem::path given = folder / "given.json";
   std::ofstream(given, std::ios::binary) << scenario.dump(1) << "\n";
-  const CaseRun firstRun = RunCaseProcess(self, given, options);
+  const CaseRun firstRun = RunCaseProcess(self, given, options, children);
+  if (firstRun.stopped) return kExitFailed;  // the watcher ends the process by the signal
   const Json first = Json::parse(firstRun.out, nullptr, false);
   if (firstRun.exit != kExitOk || first.is_discarded() || !first.contains("run")) {
     std::cerr << "navhost sweep: " << options.file << ": the run as given did not end: "
@@ -612,7 +621,7 @@ int Sweep(const SweepOptions& options, const std::string& program, const Scenari
   std::vector<Case> cases = MakeCases(scenario, first, options);
   SweepOptions running = options;
   if (running.jobs == 0) running.jobs = DefaultJobs();
-  RunCases(cases, self, folder, running);
+  RunCases(cases, self, folder, running, children);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   const double seconds =
