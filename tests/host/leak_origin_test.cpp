@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "platform/setting_repository.h"
 #include "platform/system_services.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
@@ -54,13 +55,13 @@ TEST_F(LeakOriginTest, ACountedCallNamesWhatItMadeAsAKeptOneDoes) {
   const unsigned long long first = control::NextObjectSerial();
   auto* kept = new Widget;
   control::SetJournalKept(false);
-  ZYNGetEnv("ZYNTEST_COUNTED");
+  ZYNSysSettingRepository::GetRepository("Counted", 0);
   auto* counted = new Widget;
   control::ClearJournal();
   ZYNGetEnv("ZYNTEST_AFTER");
   EXPECT_TRUE(control::Journal().empty());
   EXPECT_EQ(CreatedBy(first), "ZYNGetEnv(ZYNTEST_KEPT)");
-  EXPECT_EQ(CreatedBy(first + 1), "ZYNGetEnv(ZYNTEST_COUNTED)");
+  EXPECT_EQ(CreatedBy(first + 1), "ZYNSysSettingRepository::GetRepository(Counted, 0)");
   control::SetJournalKept(true);
   kept->Release();
   counted->Release();

@@ -188,6 +188,25 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
   }
 }
 
+// A failing case that cannot be written is an output error; an option's
+// missing value is named as it was given.
+TEST_F(NavhostFaultsTest, ASweepThatCannotKeepItsFailingCasesOrReadItsOptionsSaysSo) {
+  const std::string file = Scenario(kWriteAndSave);
+  const std::filesystem::path blocker = SettingsDir() / "not-a-folder";
+  WriteBytes(blocker, "a file\n");
+  const Outcome unwritable =
+      Navhost({"sweep", file, "--step", "1", "--write-failing", (blocker / "cases").string()});
+  EXPECT_EQ(unwritable.exit, 3);
+  EXPECT_THAT(unwritable.err, HasSubstr("navhost sweep: cannot write "));
+  for (const char* option : {"-j", "--jobs"}) {
+    SCOPED_TRACE(option);
+    const Outcome missing = Navhost({"sweep", file, option});
+    EXPECT_EQ(missing.exit, 2);
+    EXPECT_THAT(missing.err,
+                HasSubstr("navhost sweep: " + std::string(option) + " needs a value\n"));
+  }
+}
+
 TEST_F(NavhostFaultsTest, TheSweepAndTheAimedFaultsAreInTheHelp) {
   const Outcome sweep = Navhost({"help", "sweep"});
   EXPECT_EQ(sweep.exit, 0);

@@ -23,6 +23,7 @@
 
 #include "host/control/control.h"
 #include "host/os/os.h"
+#include "tools/navhost/checked_output.h"
 #include "tools/navhost/child_processes.h"
 #include "tools/navhost/output.h"
 #include "tools/navhost/run_report.h"
@@ -680,7 +681,9 @@ int Sweep(const SweepOptions& options, const std::string& program, const Scenari
     std::cout << (ok ? "navhost sweep: clean\n"
                      : "navhost sweep: FAILED: " + std::to_string(failing) + " failing cases\n");
   }
-  if (!WriteFailing(cases, options, std::cerr)) return kExitFailed;
+  // A failing case that cannot be kept is an output error, as a report file
+  // that cannot be written is.
+  if (!WriteFailing(cases, options, std::cerr)) return kExitOutputFailed;
   return ok ? kExitOk : kExitFailed;
 }
 
@@ -716,7 +719,7 @@ void PrintSweepHelp(std::ostream& out) {
          "  succeeded after its failed call without a reason in --accepted FILE\n"
          "  ({\"accepted\": [{\"verb\", \"operation\", \"kind\" (optional), \"reason\"}]}); 2 for "
          "a\n"
-         "  bad scenario or command line.\n"
+         "  bad scenario or command line; 3 when a failing case cannot be written.\n"
          "  example: navhost sweep examples/platform-faults.json --step 2 -j 4\n";
 }
 
