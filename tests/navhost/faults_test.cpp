@@ -26,16 +26,7 @@ using ::testing::Not;
 class NavhostFaultsTest : public HostTest {
  protected:
   Outcome Navhost(const std::vector<std::string>& arguments) {
-    const std::filesystem::path out = SettingsDir() / "navhost.out";
-    const std::filesystem::path err = SettingsDir() / "navhost.err";
-    Outcome outcome;
-    const std::error_code error =
-        zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, {},
-                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
-    if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
-    outcome.out = TextOf(ReadBytes(out));
-    outcome.err = TextOf(ReadBytes(err));
-    return outcome;
+    return RunProgram(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, {}, SettingsDir());
   }
 
   // A scenario file `name` holding `text`, in a folder of the test's own.

@@ -24,16 +24,8 @@ class NavhostUpdateTest : public HostTest {
  protected:
   Outcome Navhost(const std::vector<std::string>& arguments,
                   const std::vector<zynhost::os::EnvironmentEntry>& environment = {{"CI", ""}}) {
-    const std::filesystem::path out = SettingsDir() / "navhost.out";
-    const std::filesystem::path err = SettingsDir() / "navhost.err";
-    Outcome outcome;
-    const std::error_code error =
-        zynhost::os::RunProcess(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
-                                {zynhost::os::NullDevice(), out, err}, &outcome.exit);
-    if (error) ADD_FAILURE() << "cannot run navhost: " << error.message();
-    outcome.out = TextOf(ReadBytes(out));
-    outcome.err = TextOf(ReadBytes(err));
-    return outcome;
+    return RunProgram(zynhost::os::PathFromUtf8(NAVHOST_BINARY), arguments, environment,
+                      SettingsDir());
   }
 
   // A scenario file named `name` holding `text`, in a folder of the test's own.

@@ -4,7 +4,15 @@
 #define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_PROGRAM_OUTCOME_H
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/os/os.h"
+#include "tests/support/files.h"
 
 namespace zyntest {
 
@@ -24,6 +32,23 @@ inline std::string TextOf(const std::string& printed) {
     text += printed[i];
   }
   return text;
+}
+
+// Runs `program` with `arguments` and `environment` added to this process's,
+// its output streams caught in files of `folder`: what it gave back.
+inline Outcome RunProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments,
+                          const std::vector<zynhost::os::EnvironmentEntry>& environment,
+                          const std::filesystem::path& folder) {
+  const std::filesystem::path out = folder / "program.out";
+  const std::filesystem::path err = folder / "program.err";
+  Outcome outcome;
+  const std::error_code error = zynhost::os::RunProcess(
+      program, arguments, environment, {zynhost::os::NullDevice(), out, err}, &outcome.exit);
+  if (error) ADD_FAILURE() << "cannot run " << program.string() << ": " << error.message();
+  outcome.out = TextOf(ReadBytes(out));
+  outcome.err = TextOf(ReadBytes(err));
+  return outcome;
 }
 
 }  // namespace zyntest
