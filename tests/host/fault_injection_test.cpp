@@ -611,6 +611,9 @@ TEST_F(FaultInjectionTest, AnswersCarryOutputs) {
   control::InjectAnswer("ZYNSysSettingRepository::ReadAttr", control::AfterWork(0), 1);
   EXPECT_EQ(repository->ReadAttr("A", &value), 0);
   EXPECT_STREQ(value.ConvertToChar(), "kept");
+  // An answer given no result gives 0.
+  control::InjectAnswer("ZYNSysSettingRepository::ReadAttr", control::Answer{}, 1);
+  EXPECT_EQ(repository->ReadAttr("A", &value), 0);
 
   // A query that fails and still hands back its pointer, borrowed.
   ZYNBaseUnknown* car = vehicle["Car"];
