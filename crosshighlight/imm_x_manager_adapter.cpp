@@ -118,7 +118,7 @@ HRESULT AddPathsOfObject(ZYNIQXRNavTOS& tree, ZYNBaseUnknown* object, AddPath& a
   // path is made, so that a platform call raising on the way gives back
   // those not walked yet too.
   std::vector<Owner<ZYNIImmOccurrenceNavigate>> owned;
-  owned.reserve(static_cast<std::size_t>(occurrences.Size() > 0 ? occurrences.Size() : 0));
+  owned.reserve(static_cast<std::size_t>(occurrences.Size()));  // a list's size is never negative
   for (int k = 1; k <= occurrences.Size(); ++k) {
     owned.emplace_back(static_cast<ZYNIImmOccurrenceNavigate*>(occurrences[k]));
   }
