@@ -160,6 +160,32 @@ TEST_F(PathElementTest, CloneIsANewPathWithOneReferenceForTheCaller) {
   EXPECT_EQ(path->Clone(), nullptr);
 }
 
+// A path handed back in place of the work's, by an injected answer, is a new
+// path for the caller all the same: one reference added, which the caller
+// gives back.
+TEST_F(PathElementTest, InjectedPathAnswerCarriesAReferenceForTheCaller) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNPathElement* path = scene.Path({a});
+  ZYNPathElement* answer = scene.Path({a, scene.Object("B")});
+  const struct {
+    const char* operation;
+    ZYNPathElement* (*call)(const ZYNPathElement&);
+  } rows[] = {
+      {"ZYNPathElement::Clone", [](const ZYNPathElement& p) { return p.Clone(); }},
+      {"ZYNPathElement::GetSubPath", [](const ZYNPathElement& p) { return p.GetSubPath(1, 1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    control::InjectAnswer(row.operation, control::WithObject(S_OK, answer), 1);
+    ZYNPathElement* given = row.call(*path);
+    EXPECT_EQ(given, answer);
+    EXPECT_EQ(control::ReferenceCount(answer), 2);  // the scene's and the caller's
+    if (given != nullptr) given->Release();
+    EXPECT_EQ(control::ReferenceCount(answer), 1);
+  }
+}
+
 TEST_F(PathElementTest, DerivedClassIsAllocatedWithTheThreeArgumentFormAndFreedByRelease) {
   FrameScene scene;
   ZYNBaseUnknown* a = scene.Object("A");

@@ -2,6 +2,7 @@
 // smart zoom.
 #include "host/frame/frame_scene.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,7 @@ TEST_F(FrameTest, LargeSelectionOfMixedElementsEmptiesWhole) {
   FrameScene frame;
   ZYNCSO* cso = frame.Editor()->GetCSO();
   std::vector<ZYNBaseUnknown*> chain;
+  chain.reserve(40);
   for (int i = 0; i < 40; ++i) chain.push_back(frame.Object("E" + std::to_string(i)));
   for (int entry = 0; entry < 30; ++entry) {
     if (entry % 3 == 0) {
@@ -103,6 +105,60 @@ TEST_F(FrameTest, CurrentObjectsAreTheSceneChoiceAndGoWithTheScene) {
   EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), nullptr);
   EXPECT_EQ(ZYNFrmLayout::GetCurrentLayout(), nullptr);
   EXPECT_EQ(ZYN3DNFrmWindow::GetCurrentWindow(), nullptr);
+}
+
+// A scene starts from an empty frame and leaves one behind, whatever it
+// found: current objects that outlive it (here an outer scene's), the live
+// preview and the smart-zoom notifications are all forgotten.
+TEST_F(FrameTest, SceneStartsAndEndsWithAnEmptyFrameWhateverItFound) {
+  FrameScene outer;
+  ZYNFrmEditor* editor = outer.Editor();
+  ZYNFrmLayout* layout = outer.Layout(false);
+  ZYN3DNFrmWindow* window3D = outer.Window3D(layout, editor, outer.Object("R"));
+  const auto fill = [&] {
+    outer.SetCurrentEditor(editor);
+    outer.SetCurrentLayout(layout);
+    outer.SetCurrent3DWindow(window3D);
+    scene::SetLivePreview(1);
+    ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif(editor, layout);
+  };
+  const auto expectEmpty = [](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(ZYNFrmEditor::GetCurrentEditor(), nullptr);
+    EXPECT_EQ(ZYNFrmLayout::GetCurrentLayout(), nullptr);
+    EXPECT_EQ(ZYN3DNFrmWindow::GetCurrentWindow(), nullptr);
+    EXPECT_EQ(ZYNPLMNavSmartZoomCmd::isLPActive, 0);
+    EXPECT_TRUE(scene::SmartZoomNotifications().empty());
+  };
+
+  fill();
+  {
+    const FrameScene inner;
+    expectEmpty("a new scene");
+    fill();
+  }
+  expectEmpty("a scene gone");
+}
+
+// The journal names what a scene makes as the test named it, and an editor's
+// component after its editor.
+TEST_F(FrameTest, SceneObjectsGoByTheirNamesInTheJournal) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNBaseUnknown* object = frame.Object("Part");
+  ZYNBaseUnknown* document = frame.Document("Drawing", {object});
+  ZYNBaseUnknown* component = frame.EditorComponent(editor);
+  EXPECT_EQ(control::JournalName(object), "Part");
+  EXPECT_EQ(control::JournalName(document), "Drawing");
+  EXPECT_EQ(control::JournalName(component), control::JournalName(editor));
+
+  ZYNIDocumentEdit_var edit(document);
+  control::ClearJournal();
+  edit->GetDocumentPath();
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal[0].call, "ZYNIDocumentEdit::GetDocumentPath");
+  EXPECT_THAT(journal[0].arguments, ::testing::ElementsAre("Drawing", "Drawing"));
 }
 
 TEST_F(FrameTest, LayoutListsItsWindowsAndOnlyThe3DWindowIsOfThatKind) {

@@ -12,6 +12,7 @@
 #include "host/session/session_scene.h"
 #include "host/structure/structure_scene.h"
 #include "platform/finder_services.h"
+#include "platform/navigator_tree.h"
 #include "platform/plm_id.h"
 #include "platform/plm_query.h"
 #include "tests/support/host_test.h"
@@ -169,6 +170,38 @@ TEST_F(PLMSessionTest, CommitLoadsBreadthFirstIntoTheBagAndTellsTheCallback) {
   bag.RemoveAll();
   EXPECT_EQ(bag.Size(), 0);
   EXPECT_EQ(control::ReferenceCount(vehicle["Car"]), carReferences + 1);
+}
+
+// A bag holds components, not interface pointers: the same component put in
+// through another of its interfaces, or put in again after a load brought it,
+// is held once, with one reference, which emptying the bag gives back.
+TEST_F(PLMSessionTest, BagHoldsEachComponentOnceWhicheverWayItCameIn) {
+  StructureScene structures;
+  Vehicle vehicle(structures);
+  SessionScene session(structures);
+  ZYNBaseUnknown* wheel = vehicle["Wheel"];
+  const ZYNIQXRNavObjAttrRead_var attributes(wheel);
+  ASSERT_NE(attributes.Get(), nullptr);
+  const int wheelReferences = control::ReferenceCount(wheel);
+
+  ZYNPLMBag bag;
+  bag.Add(wheel);
+  bag.Add(attributes.Get());
+  bag.Add(nullptr);
+  EXPECT_EQ(bag.Size(), 1);
+  EXPECT_EQ(bag.Contains(attributes.Get()), 1);
+  EXPECT_EQ(bag.Contains(vehicle["Hub"]), 0);
+  EXPECT_EQ(bag.Contains(nullptr), 0);
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences + 1);
+
+  Helpers helpers;
+  ASSERT_EQ(Load(helpers.helpers, bag, nullptr, {vehicle["Axle"]}), S_OK);
+  bag.Add(vehicle["Hub"]);
+  EXPECT_EQ(bag.Size(), 5);  // Axle, Hub.1, Hub, Wheel.1 and the Wheel put in first
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences + 1);
+  bag.RemoveAll();
+  EXPECT_EQ(bag.Size(), 0);
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences);
 }
 
 TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {

@@ -28,6 +28,7 @@ namespace scene = zynhost::scene;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using StructureSceneTest = HostTest;
+using StructureSceneDeathTest = HostTest;
 
 // The names of a node's children, through ZYNINavigateObject.
 std::vector<std::string> ChildNames(const Vehicle& vehicle, ZYNBaseUnknown* node) {
@@ -62,6 +63,20 @@ std::vector<std::string> OccurrenceNames(const Vehicle& vehicle, ZYNBaseUnknown*
     occurrence->Release();
   }
   return names;
+}
+
+// Ids run from 1 to the number of components: either side of that range, as
+// a name never given, names no component.
+TEST_F(StructureSceneDeathTest, IdOrNameThatNamesNoComponentIsMisuse) {
+  scene::StructureScene scene;
+  const Vehicle vehicle(scene);
+  EXPECT_EQ(scene.Id(scene.Component(1)), 1);
+  EXPECT_EQ(scene.Id(scene.Component(kVehicleComponents)), kVehicleComponents);
+  EXPECT_DEATH(scene.Component(0), "structure scene: no component of id 0");
+  EXPECT_DEATH(scene.Component(-1), "structure scene: no component of id -1");
+  EXPECT_DEATH(scene.Component(kVehicleComponents + 1),
+               "structure scene: no component of id " + std::to_string(kVehicleComponents + 1));
+  EXPECT_DEATH(scene.Component("Axle.3"), "structure scene: no component named 'Axle.3'");
 }
 
 TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildren) {
@@ -246,6 +261,8 @@ TEST_F(StructureSceneTest, TreesAreMeasuredBeforeOpeningAndListedByTheirNames) {
   EXPECT_EQ(size.pathElements, 16U);
   EXPECT_EQ(scene.OpeningSize(car, {3, 1000}).occurrences, 4U) << "counting goes on past its limit";
   EXPECT_EQ(scene.OpeningSize(car, {1000, 5}).pathElements, 6U);
+  // A figure the limit leaves out is 0: nothing past the root.
+  EXPECT_EQ(scene.OpeningSize(car, {.occurrences = 1000}).occurrences, 1U);
 
   ZYNBaseUnknown* tree = scene.Tree("T");
   scene.Open(tree, car);
