@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,73 @@ TEST_F(PathElementTest, TheTwoWalksRunIndependentlyAndRestartWhenTheChainChanges
   path->RemoveChildElement();
   EXPECT_EQ(path->NextChildElement(), a);  // back at the top after a change
   EXPECT_EQ(path->NextFatherElement(), b);
+}
+
+// What both walks give from where they stand, with no Init first: a path at
+// its start gives its chain top first, then leaf first.
+std::vector<ZYNBaseUnknown*> WalksAsTheyStand(ZYNPathElement& path) {
+  std::vector<ZYNBaseUnknown*> seen;
+  for (ZYNBaseUnknown* e = path.NextChildElement(); e != nullptr; e = path.NextChildElement()) {
+    seen.push_back(e);
+  }
+  for (ZYNBaseUnknown* e = path.NextFatherElement(); e != nullptr; e = path.NextFatherElement()) {
+    seen.push_back(e);
+  }
+  return seen;
+}
+
+// Each walk one step on, so that a walk that did not restart shows.
+void WalkOneStepEach(ZYNPathElement& path) {
+  path.InitToTopElement();
+  path.NextChildElement();
+  path.InitToLeafElement();
+  path.NextFatherElement();
+}
+
+// A new path, a copy, an assigned path and a path whose chain was changed in
+// any way have both walks at their start, whatever the walks of the path or
+// its source had done.
+TEST_F(PathElementTest, EveryNewOrChangedChainHasBothWalksAtTheirStart) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  ZYNBaseUnknown* d = scene.Object("D");
+  ZYNPathElement* source = scene.Path({a, b, c});
+  WalkOneStepEach(*source);
+
+  ZYNPathElement fresh(a);
+  EXPECT_EQ(WalksAsTheyStand(fresh), (std::vector<ZYNBaseUnknown*>{a, a}));
+  ZYNPathElement copy(*source);
+  EXPECT_EQ(WalksAsTheyStand(copy), (std::vector<ZYNBaseUnknown*>{a, b, c, c, b, a}));
+
+  const struct {
+    const char* change;
+    std::function<void(ZYNPathElement&)> apply;
+    std::vector<ZYNBaseUnknown*> walks;
+  } rows[] = {
+      {"assigned", [&](ZYNPathElement& p) { p = *source; }, {a, b, c, c, b, a}},
+      {"AddChildElement",
+       [&](ZYNPathElement& p) { p.AddChildElement(a, nullptr); },
+       {d, c, b, a, a, b, c, d}},
+      {"AddFatherElement",
+       [&](ZYNPathElement& p) { p.AddFatherElement(a, nullptr); },
+       {a, d, c, b, b, c, d, a}},
+      {"AddBrotherElement",
+       [&](ZYNPathElement& p) { p.AddBrotherElement(a, nullptr); },
+       {d, c, a, a, c, d}},
+      {"RemoveElement", [&](ZYNPathElement& p) { p.RemoveElement(b); }, {d, c, c, d}},
+      {"RemoveChildElement", [](ZYNPathElement& p) { p.RemoveChildElement(); }, {d, c, c, d}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    ZYNPathElement path(d);
+    path.AddChildElement(c, nullptr);
+    path.AddChildElement(b, nullptr);
+    WalkOneStepEach(path);
+    row.apply(path);
+    EXPECT_EQ(WalksAsTheyStand(path), row.walks);
+  }
 }
 
 TEST_F(PathElementTest, PathBuiltLeafFirstWithAddFatherElementReadsFromTheTop) {
