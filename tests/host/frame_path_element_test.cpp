@@ -20,6 +20,7 @@ namespace {
 namespace control = zynhost::control;
 using zynhost::scene::FrameScene;
 using PathElementTest = HostTest;
+using PathElementDeathTest = HostTest;
 
 std::vector<ZYNBaseUnknown*> WalkDown(ZYNPathElement& path) {
   std::vector<ZYNBaseUnknown*> seen;
@@ -335,6 +336,16 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
 // A path keeps a short chain inside itself and moves a longer one to the
 // heap: every operation must give the same chain on both sides of that line,
 // and give back every reference it took.
+// The three-argument class allocation is known with null, null and 0 only:
+// a place, data or flags, any one of them, is misuse.
+TEST_F(PathElementDeathTest, ClassAllocationWithAPlaceDataOrFlagsIsMisuse) {
+  int room = 0;
+  const std::string known = "the host knows null, null and 0 only";
+  EXPECT_DEATH(new (&room, nullptr, 0) ZYNPathElement, "flags 0: " + known);
+  EXPECT_DEATH(new (nullptr, &room, 0) ZYNPathElement, "flags 0: " + known);
+  EXPECT_DEATH(new (nullptr, nullptr, 2) ZYNPathElement, "flags 2: " + known);
+}
+
 TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
   for (const int length : {2, 15, 16, 17, 33, 40}) {
     SCOPED_TRACE("length " + std::to_string(length));

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,62 @@ TEST_F(FrameDeathTest, SelectionSetPositionOutsideItsRangeIsMisuse) {
   frame.Select(editor, {frame.Object("A")});
   EXPECT_DEATH(editor->GetCSO()->GetElement(2), "ZYNCSO::GetElement: position 2 outside 1..1");
   EXPECT_DEATH(editor->GetCSO()->GetElement(0), "ZYNCSO::GetElement: position 0");
+}
+
+// What a scene is asked to build from nothing, or from what it did not make,
+// is misuse, named for what is missing.
+TEST_F(FrameDeathTest, BuildingFromNullOrForeignObjectsIsMisuse) {
+  const struct {
+    const char* what;
+    std::function<void(FrameScene&)> build;
+    const char* message;
+  } rows[] = {
+      {"null path element",
+       [](FrameScene& f) {
+         f.Path({f.Object("A"), nullptr});
+       },
+       "FrameScene: a null element in a path"},
+      {"null editor's path", [](FrameScene& f) { f.SetActivePath(nullptr, {}); },
+       "FrameScene: null editor"},
+      {"selection without a set",
+       [](FrameScene& f) {
+         ZYNFrmEditor* editor = f.Editor();
+         f.DropSelectionSet(editor);
+         f.Select(editor, {f.Object("A")});
+       },
+       "FrameScene: the editor has no selection set"},
+      {"selection of a null object", [](FrameScene& f) { f.SelectObject(f.Editor(), nullptr); },
+       "FrameScene: null object"},
+      {"selection in a null editor", [](FrameScene& f) { f.SelectObject(nullptr, f.Object("A")); },
+       "FrameScene: null editor"},
+      {"document path of a plain object",
+       [](FrameScene& f) { f.SetDocumentPath(f.Object("A"), {}); },
+       "FrameScene::SetDocumentPath: not a scene document"},
+      {"closing a null editor", [](FrameScene& f) { f.CloseEditor(nullptr); },
+       "FrameScene: null editor"},
+      {"editor side of a null component",
+       [](FrameScene& f) { f.AddEditorSide(nullptr, f.Editor()); }, "FrameScene: null component"},
+      {"current window of a null layout",
+       [](FrameScene& f) { f.SetCurrentWindow(nullptr, f.Window(nullptr, f.Editor())); },
+       "FrameScene: null layout"},
+      {"root of a null window", [](FrameScene& f) { f.SetRoot(nullptr, f.Object("R")); },
+       "FrameScene: null window"},
+      {"options of a null window", [](FrameScene& f) { f.SetRootPathAccepted(nullptr, 1); },
+       "FrameScene: null window"},
+      {"window list of a negative size", [](FrameScene& /*f*/) { ZYNListPtrZYNFrmWindow list(-1); },
+       "a window list of initial size -1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_DEATH(
+        {
+          FrameScene frame;
+          row.build(frame);
+        },
+        row.message);
+  }
+  const ZYNListPtrZYNFrmWindow empty(0);  // a size of 0 is no misuse
+  EXPECT_EQ(empty.Size(), 0);
 }
 
 TEST_F(FrameTest, CurrentObjectsAreTheSceneChoiceAndGoWithTheScene) {

@@ -30,6 +30,7 @@ using zynhost::scene::LoadRecord;
 using zynhost::scene::SessionScene;
 using zynhost::scene::StructureScene;
 using PLMSessionTest = HostTest;
+using PLMSessionDeathTest = HostTest;
 
 // Helpers given up through Release when the test is done with them.
 struct Helpers {
@@ -426,6 +427,38 @@ TEST_F(PLMSessionTest, NoSessionSceneNoObjects) {
   ZYNPLMBag bag;
   ZYNListValZYNPLMID ids = Ids({vehicle["Car"]});
   EXPECT_EQ(helpers->PrepareLoad(bag, nullptr, ZYNPLMQEState_Open, ids, 5, 0), E_FAIL);
+}
+
+// The session scene refuses what it cannot stand for, naming it, and a list
+// of identifiers has positions 1 to its size only.
+TEST_F(PLMSessionDeathTest, SessionSceneAndIdentifierListMisuseIsNamed) {
+  StructureScene structures;
+  Vehicle vehicle(structures);
+  EXPECT_DEATH(
+      {
+        SessionScene first(structures);
+        SessionScene second(structures);
+      },
+      "session scene: another session scene is serving already");
+  EXPECT_DEATH(SessionScene::Id(nullptr), "session scene: the identifier of a null component");
+  for (const HRESULT status : {S_OK, S_FALSE}) {
+    EXPECT_DEATH(
+        {
+          SessionScene session(structures);
+          session.FailingIdentificator(status);
+        },
+        "session scene: a failing identificator needs a failure status");
+  }
+
+  ZYNListValZYNPLMID ids = Ids({vehicle["Car"], vehicle["Axle"]});
+  EXPECT_EQ(ids[1] == SessionScene::Id(vehicle["Car"]), 1);
+  EXPECT_EQ(ids[2] == SessionScene::Id(vehicle["Axle"]), 1);
+  EXPECT_DEATH(ids[0], "ZYNListValZYNPLMID: position 0 outside 1..2");
+  EXPECT_DEATH(ids[3], "ZYNListValZYNPLMID: position 3 outside 1..2");
+
+  // One scene after another is no misuse.
+  { const SessionScene first(structures); }
+  const SessionScene second(structures);
 }
 
 TEST_F(PLMSessionTest, FailedAllocationGivesNoHelpers) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,130 @@ TEST_F(StructureSceneDeathTest, IdOrNameThatNamesNoComponentIsMisuse) {
   EXPECT_DEATH(scene.Component(kVehicleComponents + 1),
                "structure scene: no component of id " + std::to_string(kVehicleComponents + 1));
   EXPECT_DEATH(scene.Component("Axle.3"), "structure scene: no component named 'Axle.3'");
+}
+
+// A description that cannot be read, a name taken, an instance where a
+// reference belongs, and objects the scene did not make are misuse, named.
+TEST_F(StructureSceneDeathTest, MalformedDescriptionsAndForeignObjectsAreMisuse) {
+  const struct {
+    const char* what;
+    std::function<void(scene::StructureScene&)> build;
+    const char* message;
+  } rows[] = {
+      {"empty description", [](scene::StructureScene& s) { s.Build(""); },
+       "structure description: no statement"},
+      {"only separators", [](scene::StructureScene& s) { s.Build(" ;\n ; \t"); },
+       "structure description: no statement"},
+      {"no ':' before children", [](scene::StructureScene& s) { s.Build("Car Axle"); },
+       "structure description: ':' expected after the reference in 'Car Axle'"},
+      {"no name", [](scene::StructureScene& s) { s.Build("Car: Axle; : Wheel"); },
+       "structure description: a name is missing in ': Wheel'"},
+      {"no type after '@'", [](scene::StructureScene& s) { s.Build("Car@: Axle"); },
+       "structure description: a type is missing after '@' in 'Car@: Axle'"},
+      {"an instance as a reference",
+       [](scene::StructureScene& s) {
+         s.Build("Car: Axle");
+         s.Build("Axle.1: Wheel");
+       },
+       "structure description: 'Axle.1' names an instance"},
+      {"empty name", [](scene::StructureScene& s) { s.Reference(""); },
+       "product structure: the component name '' is empty or taken"},
+      {"taken name",
+       [](scene::StructureScene& s) {
+         s.Reference("Car");
+         s.Reference("Car", "Part");
+       },
+       "product structure: the component name 'Car' is empty or taken"},
+      {"instance in an instance",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car: Axle");
+         s.Instance(s.Component("Axle.1"), car);
+       },
+       "product structure: an instance needs a parent reference and a reference to instantiate"},
+      {"instance of an instance",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car: Axle");
+         s.Instance(car, s.Component("Axle.1"));
+       },
+       "product structure: an instance needs a parent reference and a reference to instantiate"},
+      {"name of a null component", [](scene::StructureScene& s) { s.Name(nullptr); },
+       "structure scene: not a PLM component"},
+      {"tree opened in a component",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         s.Open(car, car);
+       },
+       "structure scene: not a navigator tree"},
+      {"instance opened as a root",
+       [](scene::StructureScene& s) {
+         s.Build("Car: Axle");
+         s.Open(s.Tree("T"), s.Component("Axle.1"));
+       },
+       "navigator tree T: only a reference opens as a root"},
+      {"occurrence not shown",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         s.Open(tree, s.Build("Car: Axle"));
+         s.Occurrence(tree, "Car/Axle.2");
+       },
+       "structure scene: no occurrence 'Car/Axle.2'"},
+      {"navigate of a component",
+       [](scene::StructureScene& s) { s.OccurrenceNavigate(s.Build("Car")); },
+       "structure scene: not an occurrence"},
+      {"navigate of null", [](scene::StructureScene& s) { s.OccurrenceNavigate(nullptr); },
+       "structure scene: not an occurrence"},
+      {"binding to null",
+       [](scene::StructureScene& s) {
+         s.Bind(nullptr, s.Build("Car"), IID_ZYNIPLMComponent, nullptr);
+       },
+       "structure scene: nothing to bind"},
+      {"binding nothing",
+       [](scene::StructureScene& s) {
+         s.Bind(s.Build("Car"), nullptr, IID_ZYNIPLMComponent, nullptr);
+       },
+       "structure scene: nothing to bind"},
+      {"no memory for a component",
+       [](scene::StructureScene& s) {
+         control::FailAllocation(1);
+         s.Reference("Car");
+       },
+       "product structure: no memory for a component"},
+      {"no memory for the first tree's extension of a root",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(1);
+         s.Open(tree, car);
+       },
+       "no memory for a zynhost::PLMComponent extension"},
+      {"no memory for an occurrence",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(2);
+         s.Open(tree, car);
+       },
+       "navigator tree T: no memory for an occurrence"},
+      {"no memory for a folder",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(1);
+         s.Folder(tree, "F");
+       },
+       "navigator tree T: no memory for a folder"},
+      {"null answer for null",
+       [](scene::StructureScene& s) { s.AnswerNullInterface(nullptr, IID_ZYNIPLMComponent); },
+       "structure scene: no object to answer for"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_DEATH(
+        {
+          scene::StructureScene scene;
+          row.build(scene);
+        },
+        row.message);
+  }
 }
 
 TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildren) {
