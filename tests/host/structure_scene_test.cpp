@@ -145,6 +145,14 @@ TEST_F(StructureSceneDeathTest, MalformedDescriptionsAndForeignObjectsAreMisuse)
          s.Occurrence(tree, "Car/Axle.2");
        },
        "structure scene: no occurrence 'Car/Axle.2'"},
+      {"occurrence of a closed tree",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         s.Open(tree, s.Build("Car: Axle"));
+         s.Close(tree);
+         s.Occurrence(tree, "Car");
+       },
+       "structure scene: no occurrence 'Car'"},
       {"navigate of a component",
        [](scene::StructureScene& s) { s.OccurrenceNavigate(s.Build("Car")); },
        "structure scene: not an occurrence"},
@@ -353,6 +361,32 @@ TEST_F(StructureSceneTest, RootsLieInTheirTreeUntilItCloses) {
   EXPECT_EQ(contained->GetContainer(container), S_FALSE);
   EXPECT_EQ(container, nullptr);
   EXPECT_THAT(ChildNames(vehicle, vehicle.tree), ElementsAre());
+}
+
+// A closed tree knows none of the occurrences it showed, by instance, by
+// reference or by path, and a tree opened again shows only what it opened
+// since.
+TEST_F(StructureSceneTest, ClosedTreeForgetsItsOccurrencesAndOpensAfresh) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  const ZYNIQXRNavTOS_var tos(vehicle.tree);
+  ASSERT_NE(tos, nullptr);
+  scene.Close(vehicle.tree);
+  EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 0U);
+  EXPECT_TRUE(scene.TreeOccurrences(vehicle.tree).empty());
+  EXPECT_TRUE(scene.Occurrences(vehicle.tree, vehicle["Hub.1"]).empty());
+  EXPECT_TRUE(scene.Occurrences(vehicle.tree, vehicle["Hub"]).empty());
+  ZYNBaseUnknown* navigate = nullptr;
+  EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub.1"], navigate), E_FAIL);
+  EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub"], navigate), E_FAIL);
+  EXPECT_EQ(navigate, nullptr);
+
+  scene.Open(vehicle.tree, vehicle["Axle"]);
+  EXPECT_EQ(scene.Occurrences(vehicle.tree, vehicle["Hub.1"]),
+            std::vector<ZYNBaseUnknown*>{scene.Occurrence(vehicle.tree, "Axle/Hub.1")});
+  EXPECT_EQ(scene.Occurrences(vehicle.tree, vehicle["Hub"]),
+            std::vector<ZYNBaseUnknown*>{scene.Occurrence(vehicle.tree, "Axle/Hub.1")});
+  EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 3U);  // Axle, Axle/Hub.1, Axle/Wheel.1
 }
 
 TEST_F(StructureSceneTest, SelfContainingStructureStopsTheTreeButNotTheChildren) {
