@@ -303,6 +303,26 @@ TEST_F(FrameTest, ComponentsAnswerTheFrameInterfacesTheSceneGaveThem) {
   EXPECT_EQ(control::JournalCount("ZYNIImmNav3DWindowOptions::IsRootPathAccepted"), 2U);
 }
 
+// Whatever holds what among a scene's objects, the scene takes it apart as it
+// ends, so that a cycle through a path, an editor's active path or selection,
+// or a 3D window's root goes too: the leak check sees anything left.
+TEST_F(FrameTest, SceneTakesApartTheCyclesItsObjectsMake) {
+  FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  path->AddChildElement(path, nullptr);
+  ZYNFrmEditor* editor = frame.Editor();
+  frame.SetActivePath(editor, {editor});
+  ZYNFrmEditor* selecting = frame.Editor();
+  frame.SelectObject(selecting, selecting);
+  ZYNFrmLayout* layout = frame.Layout();
+  ZYN3DNFrmWindow* window3D = frame.Window3D(layout, frame.Editor(), nullptr);
+  frame.SetRoot(window3D, window3D);
+  EXPECT_EQ(control::ReferenceCount(path), 2);
+  EXPECT_EQ(control::ReferenceCount(editor), 2);
+  EXPECT_EQ(control::ReferenceCount(selecting), 2);
+  EXPECT_EQ(control::ReferenceCount(window3D), 3);  // the scene's, the layout's, its own root's
+}
+
 int closings = 0;
 void* closedSender = nullptr;
 
