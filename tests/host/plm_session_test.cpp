@@ -210,7 +210,8 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
   structures.Build(
       "Car: Axle Body\n"
       "Axle@Mechanical: Wheel\n"
-      "Body: Door\n");
+      "Body: Door\n"
+      "Wheel: Bolt\n");
   SessionScene session(structures);
   struct Case {
     const char* name;
@@ -222,7 +223,8 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
       {"no limit",
        {},
        "Car",
-       {"Car", "Axle.1", "Axle", "Body.1", "Body", "Wheel.1", "Wheel", "Door.1", "Door"}},
+       {"Car", "Axle.1", "Axle", "Body.1", "Body", "Wheel.1", "Wheel", "Door.1", "Door", "Bolt.1",
+        "Bolt"}},
       {"roots alone", {{}, 0}, "Car", {"Car"}},
       {"one level", {{}, 1}, "Car", {"Car", "Axle.1", "Axle", "Body.1", "Body"}},
       {"types cut a branch",
@@ -230,7 +232,10 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
        "Car",
        {"Car", "Axle.1", "Body.1", "Body", "Door.1", "Door"}},
       {"instances only", {{"ProductInstance"}, 5}, "Car", {"Car", "Axle.1", "Body.1"}},
-      {"an instance as root", {}, "Axle.1", {"Axle.1", "Axle", "Wheel.1", "Wheel"}},
+      {"an instance as root",
+       {},
+       "Axle.1",
+       {"Axle.1", "Axle", "Wheel.1", "Wheel", "Bolt.1", "Bolt"}},
       {"a root whose type is not kept", {{"ProductInstance"}, -1}, "Axle", {"Axle", "Wheel.1"}},
   };
   for (const Case& row : cases) {
@@ -243,6 +248,12 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
     EXPECT_THAT(session.Loads().back().loaded, ElementsAreArray(row.loaded));
     EXPECT_EQ(bag.Size(), static_cast<int>(row.loaded.size()));
   }
+
+  // No filter at all limits the depth no more than a filter without one.
+  Helpers helpers;
+  ZYNPLMBag bag;
+  ASSERT_EQ(Load(helpers.helpers, bag, nullptr, {structures.Component("Car")}), S_OK);
+  EXPECT_THAT(session.Loads().back().loaded, ElementsAreArray(cases[0].loaded));
 }
 
 TEST_F(PLMSessionTest, StructureThatContainsItselfLoadsEachObjectOnce) {
