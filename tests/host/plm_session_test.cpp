@@ -117,6 +117,8 @@ TEST_F(PLMSessionTest, IdentificatorsGiveTheIdentifierOfTheirComponentOrNothing)
   EXPECT_EQ(car == SessionScene::Id(vehicle["Car"]), 1);
   EXPECT_EQ(car == SessionScene::Id(vehicle["Axle"]), 0);
   EXPECT_EQ(car == ZYNPLMID_Null, 0);
+  EXPECT_EQ(car != SessionScene::Id(vehicle["Axle"]), 1);
+  EXPECT_EQ(car != SessionScene::Id(vehicle["Car"]), 0);
   EXPECT_EQ(ZYNPLMID() == ZYNPLMID_Null, 1);
   EXPECT_EQ(SessionScene::IdText(ZYNPLMID_Null), "plm:null");
 
@@ -466,6 +468,13 @@ TEST_F(PLMSessionDeathTest, SessionSceneAndIdentifierListMisuseIsNamed) {
   EXPECT_EQ(ids[2] == SessionScene::Id(vehicle["Axle"]), 1);
   EXPECT_DEATH(ids[0], "ZYNListValZYNPLMID: position 0 outside 1..2");
   EXPECT_DEATH(ids[3], "ZYNListValZYNPLMID: position 3 outside 1..2");
+  for (const ZYNCollec::MemoryHandling handling :
+       {ZYNCollec::KeepAllocatedMemory, ZYNCollec::ReleaseAllocatedMemory}) {
+    ZYNListValZYNPLMID emptied = ids;
+    emptied.RemoveAll(handling);
+    EXPECT_EQ(emptied.Size(), 0);
+    EXPECT_DEATH(emptied[1], "ZYNListValZYNPLMID: position 1 outside 1..0");
+  }
 
   // One scene after another is no misuse.
   { const SessionScene first(structures); }
