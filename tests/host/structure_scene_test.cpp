@@ -455,6 +455,25 @@ TEST_F(StructureSceneTest, OccurrenceHeldPastItsSceneIsAnOrphan) {
   EXPECT_EQ(Attribute(kept.Get(), "IsRoot"), "failed:untouched");
 }
 
+// What a scene steered ends with it: a component held past it answers its
+// queries again, and a set of components held past it holds none.
+TEST_F(StructureSceneTest, ComponentAndSetHeldPastTheirSceneAreNoLongerSteered) {
+  ZYNBaseUnknown_var component;
+  ZYNBaseUnknown_var set;
+  {
+    scene::StructureScene scene;
+    ZYNBaseUnknown* car = scene.Build("Car");
+    component = car;
+    set = scene.ComponentsSet({car});
+    scene.AnswerNullInterface(car, IID_ZYNINavigateObject);
+    EXPECT_EQ(ZYNINavigateObject_var(car), nullptr);
+  }
+  EXPECT_NE(ZYNINavigateObject_var(component.Get()), nullptr);
+  ZYNListPtrZYNIPLMComponent members;
+  EXPECT_EQ(ZYNIPLMComponentsSet_var(set.Get())->GetComponents(members), S_OK);
+  EXPECT_EQ(members.Size(), 0);
+}
+
 TEST_F(StructureSceneTest, FaultsAreInjectedByOperationAndQueriesCanAnswerNull) {
   scene::StructureScene scene;
   Vehicle vehicle(scene);
@@ -558,6 +577,22 @@ TEST_F(StructureSceneTest, ProvidersShareOneListOfRegisteredDocuments) {
   static_cast<ZYNIXHiliteProvider*>(itf)->Release();
   itf = nullptr;
   EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_FALSE);
+  EXPECT_EQ(itf, nullptr);
+
+  // A count steers that many creations, then they are the host's again; a
+  // count of 0 steers none.
+  scene::SetProviderCreation(E_ACCESSDENIED, false, 0);
+  scene::SetProviderCreation(E_FAIL, false, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), E_FAIL);
+  }
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  itf = nullptr;
+  // No memory for a provider: none, and the status says why.
+  control::FailAllocation(1);
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf),
+            E_OUTOFMEMORY);
   EXPECT_EQ(itf, nullptr);
   document->Release();
 }
