@@ -47,6 +47,35 @@ TEST_F(FrameTest, SelectionSetKeepsItsOwnReferencesUntilEmptied) {
   EXPECT_EQ(control::JournalCount("ZYNCSO::AddElement"), 3U);
 }
 
+// Each operation of the set journals the set first, then its own arguments
+// in the order of the call, then what it gave.
+TEST_F(FrameTest, SelectionSetOperationsJournalTheSetThenTheirArguments) {
+  FrameScene frame;
+  ZYNCSO* cso = frame.Editor()->GetCSO();
+  ZYNBaseUnknown* a = frame.Object("A");
+  auto* path = new ZYNPathElement(a);
+  control::NameInJournal(path, "P");
+  control::ClearJournal();
+  cso->AddElement(path, 1);
+  path->Release();
+  cso->GetSize();
+  cso->GetElement(1);
+  cso->Empty(0);
+  std::vector<std::string> lines;
+  for (const control::JournalEntry& entry : control::Journal()) {
+    std::string line = entry.call + "(";
+    for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+      line += (i > 0 ? ", " : "") + entry.arguments[i];
+    }
+    lines.push_back(line + ") -> " + entry.result);
+  }
+  const std::string set = control::JournalName(cso);
+  EXPECT_THAT(lines, ::testing::ElementsAre("ZYNCSO::AddElement(" + set + ", P, 1) -> ",
+                                            "ZYNCSO::GetSize(" + set + ") -> 1",
+                                            "ZYNCSO::GetElement(" + set + ", 1) -> P",
+                                            "ZYNCSO::Empty(" + set + ", 0) -> "));
+}
+
 // Emptying a large set reads ahead into the paths it holds (their chains,
 // their leaves): other objects, empty paths and chains kept on the heap must
 // all go the same way.
@@ -216,6 +245,12 @@ TEST_F(FrameTest, SceneObjectsGoByTheirNamesInTheJournal) {
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal[0].call, "ZYNIDocumentEdit::GetDocumentPath");
   EXPECT_THAT(journal[0].arguments, ::testing::ElementsAre("Drawing", "Drawing"));
+  // The document first, by its journal name, then its own name.
+  control::NameInJournal(document, "Sheet");
+  control::ClearJournal();
+  edit->GetDocumentPath();
+  ASSERT_FALSE(control::Journal().empty());
+  EXPECT_THAT(control::Journal()[0].arguments, ::testing::ElementsAre("Sheet", "Drawing"));
 }
 
 TEST_F(FrameTest, LayoutListsItsWindowsAndOnlyThe3DWindowIsOfThatKind) {
@@ -366,6 +401,12 @@ TEST_F(FrameTest, SmartZoomRecordsWhatItWasToldAndTheSceneClearsIt) {
   deleted.Append(ZYNBaseUnknown_var(a));
   ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif(deleted);
   ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif(b, a);
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_EQ(journal.size(), 2U);
+  EXPECT_EQ(journal[0].call, "ZYNPLMNavSmartZoomCmd::ObjectsDeletedNotif");
+  EXPECT_EQ(journal[0].arguments.back(), "1");
+  EXPECT_EQ(journal[1].call, "ZYNPLMNavSmartZoomCmd::ObjectUpdatedNotif");
+  EXPECT_THAT(journal[1].arguments, ::testing::ElementsAre("B", "A"));
 
   const std::vector<scene::SmartZoomNotification> seen = scene::SmartZoomNotifications();
   ASSERT_EQ(seen.size(), 2U);
