@@ -336,7 +336,16 @@ TEST_F(PLMSessionTest, RecordedLoadKeepsWhatWasPassed) {
   ZYNPLMBag bag;
   ZYNIPLMQueryFilter* filter = session.Filter({{}, 1});
   ZYNListValZYNPLMID ids = Ids({vehicle["Body"], vehicle["Axle.2"]});
+  control::ClearJournal();
   ASSERT_EQ(helpers->PrepareLoad(bag, filter, ZYNPLMQEState_Explore, ids, 0, 1), S_OK);
+  // The journal writes every identifier, in order, apart by one space.
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back().call, "ZYNPLMSessionHelpers::PrepareLoad");
+  ASSERT_EQ(journal.back().arguments.size(), 6U);
+  EXPECT_EQ(journal.back().arguments[3],
+            SessionScene::IdText(SessionScene::Id(vehicle["Body"])) + " " +
+                SessionScene::IdText(SessionScene::Id(vehicle["Axle.2"])));
   LoadRecord load = session.Loads().at(0);
   ASSERT_EQ(load.identifiers.size(), 2U);
   EXPECT_EQ(load.identifiers[0] == SessionScene::Id(vehicle["Body"]), 1);
