@@ -523,7 +523,24 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   navigate = nullptr;
   // Hub.1 is a "ProductInstance": not this factory's.
   EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub.1"], navigate), E_INVALIDARG);
+  // Nothing to work on, or an object that is no component: refused.
+  auto* stranger = new Widget;
+  EXPECT_EQ(factory->CreateNavigateObject(nullptr, vehicle["Hub"], navigate), E_INVALIDARG);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), nullptr, navigate), E_INVALIDARG);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), stranger, navigate), E_INVALIDARG);
+  stranger->Release();
+  // A component of its type that the tree does not show fails in the tree.
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), scene.Reference("Spare"), navigate), E_FAIL);
+  control::FailAllocation(1);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub"], navigate), E_OUTOFMEMORY);
+  EXPECT_EQ(navigate, nullptr);
   factory->Release();
+  control::FailAllocation(1);
+  itf = nullptr;
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(itf, nullptr);
 
   scene.AddApplicative("Product", "Widget", [](const IID& iid, void** object) {
     auto* widget = new Widget(5);
