@@ -455,20 +455,28 @@ TEST_F(StructureSceneTest, OccurrenceHeldPastItsSceneIsAnOrphan) {
   EXPECT_EQ(Attribute(kept.Get(), "IsRoot"), "failed:untouched");
 }
 
-// What a scene steered ends with it: a component held past it answers its
-// queries again, and a set of components held past it holds none.
+// What a scene steered or linked ends with it: a component held past it
+// answers its queries again and has no children left, an instance held past
+// it neither, and a set of components held past it holds none.
 TEST_F(StructureSceneTest, ComponentAndSetHeldPastTheirSceneAreNoLongerSteered) {
   ZYNBaseUnknown_var component;
+  ZYNBaseUnknown_var instance;
   ZYNBaseUnknown_var set;
   {
     scene::StructureScene scene;
-    ZYNBaseUnknown* car = scene.Build("Car");
+    ZYNBaseUnknown* car = scene.Build("Car: Axle; Axle: Wheel");
     component = car;
+    instance = scene.Component("Axle.1");
     set = scene.ComponentsSet({car});
     scene.AnswerNullInterface(car, IID_ZYNINavigateObject);
     EXPECT_EQ(ZYNINavigateObject_var(car), nullptr);
   }
-  EXPECT_NE(ZYNINavigateObject_var(component.Get()), nullptr);
+  for (const ZYNBaseUnknown_var& held : {component, instance}) {
+    const ZYNINavigateObject_var navigation(held.Get());
+    ASSERT_NE(navigation, nullptr);
+    const std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
+    EXPECT_EQ(children->Size(), 0);
+  }
   ZYNListPtrZYNIPLMComponent members;
   EXPECT_EQ(ZYNIPLMComponentsSet_var(set.Get())->GetComponents(members), S_OK);
   EXPECT_EQ(members.Size(), 0);
