@@ -45,6 +45,12 @@ TEST_F(FrameTest, SelectionSetKeepsItsOwnReferencesUntilEmptied) {
   EXPECT_EQ(cso->GetSize(), 0);
   EXPECT_EQ(control::ReferenceCount(a), 1);  // the path went with the set's reference
   EXPECT_EQ(control::JournalCount("ZYNCSO::AddElement"), 3U);
+
+  // A set taken away goes with what it holds.
+  cso->AddElement(a, 1);
+  frame.DropSelectionSet(editor);
+  EXPECT_EQ(editor->GetCSO(), nullptr);
+  EXPECT_EQ(control::ReferenceCount(a), 1);
 }
 
 // Each operation of the set journals the set first, then its own arguments
