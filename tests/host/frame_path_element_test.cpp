@@ -164,6 +164,14 @@ TEST_F(PathElementTest, EveryNewOrChangedChainHasBothWalksAtTheirStart) {
   EXPECT_EQ(WalksAsTheyStand(fresh), (std::vector<ZYNBaseUnknown*>{a, a}));
   ZYNPathElement copy(*source);
   EXPECT_EQ(WalksAsTheyStand(copy), (std::vector<ZYNBaseUnknown*>{a, b, c, c, b, a}));
+  // An empty path given its first element, whichever way.
+  for (const auto add : {&ZYNPathElement::AddChildElement, &ZYNPathElement::AddFatherElement,
+                         &ZYNPathElement::AddBrotherElement}) {
+    ZYNPathElement empty;
+    WalksAsTheyStand(empty);
+    (empty.*add)(d, nullptr);
+    EXPECT_EQ(WalksAsTheyStand(empty), (std::vector<ZYNBaseUnknown*>{d, d}));
+  }
 
   const struct {
     const char* change;

@@ -268,9 +268,14 @@ TEST_F(FrameTest, LayoutListsItsWindowsAndOnlyThe3DWindowIsOfThatKind) {
   ZYNBaseUnknown* root = frame.Object("R");
   ZYN3DNFrmWindow* window3D = frame.Window3D(layout, second, root);
 
+  control::NameInJournal(plain, "Plain");
+  control::NameInJournal(window3D, "Nav");
+  control::ClearJournal();
   ZYNListPtrZYNFrmWindow windows(0);
   windows = layout->GetWindowList(0, 0);
   ASSERT_EQ(windows.Size(), 2);
+  ASSERT_EQ(control::Journal().size(), 1U);
+  EXPECT_EQ(control::Journal()[0].result, "[Plain, Nav]");  // what the list holds, in order
   const ZYNRawCollPV& raw = windows;
   EXPECT_EQ(static_cast<ZYNFrmWindow*>(raw[1]), plain);
   EXPECT_EQ(static_cast<ZYNFrmWindow*>(raw[2]), static_cast<ZYNFrmWindow*>(window3D));
