@@ -303,6 +303,11 @@ TEST_F(PathElementTest, EditingOperationsReleaseWhatTheyDrop) {
   EXPECT_EQ(path.RemoveChildElement(), S_OK);
   EXPECT_EQ(path.RemoveChildElement(), S_FALSE);
   EXPECT_EQ(control::ReferenceCount(a), 1);
+  // No element to edit with: refused, on an empty path as on a full one.
+  for (ZYNPathElement* edited : {&path, scene.Path({a, c})}) {
+    EXPECT_EQ(edited->AddBrotherElement(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(edited->RemoveElement(nullptr), E_INVALIDARG);
+  }
 
   path.SetInteractiveContext(b);
   EXPECT_EQ(path.GetInteractiveContext(), b);
