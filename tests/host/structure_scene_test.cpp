@@ -566,6 +566,17 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(nullptr, "Widget", IID_TestWidget, &itf),
             E_INVALIDARG);
   EXPECT_EQ(itf, nullptr);
+  // An injected answer hands back its object with a reference for the caller.
+  auto* answer = new Widget;
+  control::InjectAnswer("ZYNImmModelServices::GetApplicativeItf",
+                        control::WithObject(S_FALSE, answer), 1);
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Widget", IID_TestWidget, &itf),
+            S_FALSE);
+  EXPECT_EQ(itf, static_cast<void*>(static_cast<ZYNBaseUnknown*>(answer)));
+  EXPECT_EQ(control::ReferenceCount(answer), 2);
+  answer->Release();
+  answer->Release();
+  itf = nullptr;
   product->Release();
 }
 
