@@ -327,13 +327,20 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
   ZYNPathElement* path = scene.Path({a, component, document});
 
   EXPECT_EQ(path->FindElement(editorSide.Get()), 2);
+  EXPECT_EQ(path->FindElement(a), 1);
   EXPECT_EQ(path->FindElement(editor), 0);
+  EXPECT_EQ(path->FindElement(nullptr), 0);
   EXPECT_EQ(path->FindObject(IID_ZYNIDocumentEdit), document);
   EXPECT_EQ(path->FindObject(IID_ZYNIImmNav3DWindowOptions), nullptr);
   EXPECT_EQ(path->Search("ZYNBaseUnknown"), a);
   path->SetOffsetForSearch(2);
   EXPECT_EQ(path->Search("ZYNBaseUnknown"), component);
   EXPECT_EQ(path->Search("ZYNFrmEditor"), nullptr);
+  // Positions start at 1: an offset below it searches from the top.
+  for (const int below : {0, -3}) {
+    path->SetOffsetForSearch(below);
+    EXPECT_EQ(path->Search("ZYNBaseUnknown"), a);
+  }
   EXPECT_EQ(path->SafeCastToPathElementWithPositions(), nullptr);
 
   ZYNPathElement sameComponent(a);

@@ -566,6 +566,25 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(nullptr, "Widget", IID_TestWidget, &itf),
             E_INVALIDARG);
   EXPECT_EQ(itf, nullptr);
+  // An applicative registered for a type no component has yet makes the type
+  // known, with its own applicatives and the navigate factory.
+  scene.AddApplicative("Gearbox", "Widget", [](const IID& iid, void** object) {
+    auto* widget = new Widget(7);
+    const HRESULT status = widget->QueryInterface(iid, object);
+    widget->Release();
+    return status;
+  });
+  ZYNIAdpType* gearbox = nullptr;
+  ASSERT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Gearbox"), gearbox), S_OK);
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(gearbox, "Widget", IID_TestWidget, &itf), S_OK);
+  EXPECT_EQ(static_cast<TestWidgetItf*>(itf)->Value(), 7);
+  static_cast<TestWidgetItf*>(itf)->Release();
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(gearbox, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf),
+            S_OK);
+  static_cast<ZYNIImmNavigateFactory*>(itf)->Release();
+  itf = nullptr;
+  gearbox->Release();
   // An injected answer hands back its object with a reference for the caller.
   auto* answer = new Widget;
   control::InjectAnswer("ZYNImmModelServices::GetApplicativeItf",
