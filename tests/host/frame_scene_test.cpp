@@ -82,6 +82,27 @@ TEST_F(FrameTest, SelectionSetOperationsJournalTheSetThenTheirArguments) {
                                             "ZYNCSO::Empty(" + set + ", 0) -> "));
 }
 
+// Select adds a path of the elements given, top first, that the set holds;
+// SelectObject adds the object itself.
+TEST_F(FrameTest, SceneSelectionsAreThePathsAndObjectsGiven) {
+  FrameScene frame;
+  ZYNFrmEditor* editor = frame.Editor();
+  ZYNBaseUnknown* a = frame.Object("A");
+  ZYNBaseUnknown* b = frame.Object("B");
+  ZYNPathElement* selected = frame.Select(editor, {a, b});
+  frame.SelectObject(editor, a);
+  ZYNCSO* cso = editor->GetCSO();
+  ASSERT_EQ(cso->GetSize(), 2);
+  ASSERT_EQ(cso->GetElement(1), selected);
+  ASSERT_EQ(selected->GetSize(), 2);
+  selected->InitToTopElement();
+  EXPECT_EQ(selected->NextChildElement(), a);
+  EXPECT_EQ(selected->NextChildElement(), b);
+  EXPECT_EQ(cso->GetElement(2), nullptr);    // an object, not a path
+  EXPECT_EQ(control::ReferenceCount(a), 3);  // the scene's, the path's, the set's
+  EXPECT_EQ(control::ReferenceCount(selected), 2);
+}
+
 // Emptying a large set reads ahead into the paths it holds (their chains,
 // their leaves): other objects, empty paths and chains kept on the heap must
 // all go the same way.
