@@ -482,6 +482,26 @@ TEST_F(StructureSceneTest, ComponentAndSetHeldPastTheirSceneAreNoLongerSteered) 
   EXPECT_EQ(members.Size(), 0);
 }
 
+// An extension bound through any object of a component answers for that
+// component, takes over its creator's reference and goes with the component.
+TEST_F(StructureSceneTest, BoundExtensionAnswersForItsComponentAndGoesWithIt) {
+  const int destroyed = Counters::destroyed;
+  {
+    scene::StructureScene scene;
+    ZYNBaseUnknown* car = scene.Build("Car");
+    const ZYNIQXRNavObjAttrRead_var attributes(car);
+    auto* gadget = new Gadget;
+    scene.Bind(attributes.Get(), gadget, IID_TestGadget, static_cast<TestGadgetItf*>(gadget));
+    void* itf = nullptr;
+    ASSERT_EQ(car->QueryInterface(IID_TestGadget, &itf), S_OK);
+    EXPECT_EQ(itf, static_cast<void*>(static_cast<TestGadgetItf*>(gadget)));
+    static_cast<TestGadgetItf*>(itf)->Release();
+    EXPECT_NE(ZYNIPLMComponent_var(gadget), nullptr);
+    EXPECT_EQ(Counters::destroyed, destroyed);
+  }
+  EXPECT_EQ(Counters::destroyed, destroyed + 1);
+}
+
 TEST_F(StructureSceneTest, FaultsAreInjectedByOperationAndQueriesCanAnswerNull) {
   scene::StructureScene scene;
   Vehicle vehicle(scene);
