@@ -301,6 +301,7 @@ TEST_F(PLMSessionTest, PrepareLoadRefusesBadArgumentsAndKeepsThePreparedLoad) {
       {"filter of an unknown type", {vehicle["Car"]}, false, unknownType, 2, 5, 0, E_INVALIDARG},
       {"filter without types", {vehicle["Car"]}, false, unreadable, 2, 5, 0, E_INVALIDARG},
       {"null identifier", {vehicle["Car"]}, true, nullptr, 2, 5, 0, E_INVALIDARG},
+      {"null identifier alone", {}, true, nullptr, 2, 5, 0, E_INVALIDARG},
       {"identifier of another structure",
        {vehicle["Car"], stranger},
        false,
