@@ -122,6 +122,10 @@ TEST_F(PLMSessionTest, IdentificatorsGiveTheIdentifierOfTheirComponentOrNothing)
   EXPECT_EQ(ZYNPLMID() == ZYNPLMID_Null, 1);
   EXPECT_EQ(SessionScene::IdText(ZYNPLMID_Null), "plm:null");
 
+  // What the scene makes answers for its platform interface.
+  EXPECT_NE(ZYNIAdpPLMIdentificator_var(session.Identificator(vehicle["Car"])), nullptr);
+  EXPECT_NE(ZYNIPLMQueryFilter_var(session.Filter({})), nullptr);
+
   ZYNPLMID id;
   EXPECT_EQ(ZYNPLMID::GetPLMIDFromAdpIdentificator(session.Identificator(vehicle["Car"]), id),
             S_OK);

@@ -371,6 +371,8 @@ TEST_F(StructureSceneTest, ClosedTreeForgetsItsOccurrencesAndOpensAfresh) {
   Vehicle vehicle(scene);
   const ZYNIQXRNavTOS_var tos(vehicle.tree);
   ASSERT_NE(tos, nullptr);
+  const ZYNBaseUnknown_var folder(vehicle.folder);
+  ASSERT_NE(ZYNIImmUITreeNode_var(vehicle.folder)->GetParentNode(), nullptr);
   scene.Close(vehicle.tree);
   EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 0U);
   EXPECT_TRUE(scene.TreeOccurrences(vehicle.tree).empty());
@@ -380,6 +382,9 @@ TEST_F(StructureSceneTest, ClosedTreeForgetsItsOccurrencesAndOpensAfresh) {
   EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub.1"], navigate), E_FAIL);
   EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub"], navigate), E_FAIL);
   EXPECT_EQ(navigate, nullptr);
+
+  // Its folders, held past the closing, hang below nothing.
+  EXPECT_EQ(ZYNIImmUITreeNode_var(vehicle.folder)->GetParentNode(), nullptr);
 
   scene.Open(vehicle.tree, vehicle["Axle"]);
   EXPECT_EQ(scene.Occurrences(vehicle.tree, vehicle["Hub.1"]),
@@ -617,6 +622,29 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   answer->Release();
   itf = nullptr;
   product->Release();
+}
+
+// The host's reset forgets the documents registered, the creations steered
+// and counted, and the null answers asked for.
+TEST_F(StructureSceneTest, HostResetForgetsRegistrationsSteeringAndNullAnswers) {
+  scene::StructureScene scene;
+  ZYNBaseUnknown* car = scene.Build("Car");
+  scene.AnswerNullInterface(car, IID_ZYNINavigateObject);
+  auto* document = new Widget;
+  void* itf = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  EXPECT_EQ(static_cast<ZYNIXHiliteProvider*>(itf)->RegisterDocument(document), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  scene::SetProviderCreation(E_FAIL, false);
+
+  control::Reset();
+  EXPECT_TRUE(scene::RegisteredDocuments().empty());
+  EXPECT_EQ(scene::HiliteProvidersCreated(), 0);
+  itf = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  EXPECT_NE(ZYNINavigateObject_var(car), nullptr);
+  document->Release();
 }
 
 TEST_F(StructureSceneTest, ProvidersShareOneListOfRegisteredDocuments) {
