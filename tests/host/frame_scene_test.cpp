@@ -364,6 +364,8 @@ TEST_F(FrameTest, ComponentsAnswerTheFrameInterfacesTheSceneGaveThem) {
 
   ZYNIImmNav3DWindowOptions_var options(window);
   ASSERT_NE(options.Get(), nullptr);
+  EXPECT_EQ(options->GetImpl(), window);  // an extension of the window's component
+  EXPECT_EQ(editorSide->GetImpl(), component);
   EXPECT_EQ(options->IsRootPathAccepted(), 1);
   frame.SetRootPathAccepted(window, 0);
   EXPECT_EQ(options->IsRootPathAccepted(), 0);

@@ -240,7 +240,13 @@ TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildr
 
   ZYNIPLMComponent_var component(vehicle["Hub.1"]);
   ZYNIAdpType* type = nullptr;
+  control::ClearJournal();
   ASSERT_EQ(component->GetComponentAdpType(&type), S_OK);
+  // The journal gives the status and the type handed back.
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front().call, "ZYNIPLMComponent::GetComponentAdpType");
+  EXPECT_EQ(journal.front().result, "S_OK, " + control::JournalName(type));
   ZYNPLMTypeId typeId;
   EXPECT_EQ(type->GetPLMTypeId(typeId), S_OK);
   EXPECT_STREQ(typeId.GetName(), "ProductInstance");
@@ -373,6 +379,7 @@ TEST_F(StructureSceneTest, ClosedTreeForgetsItsOccurrencesAndOpensAfresh) {
   ASSERT_NE(tos, nullptr);
   const ZYNBaseUnknown_var folder(vehicle.folder);
   ASSERT_NE(ZYNIImmUITreeNode_var(vehicle.folder)->GetParentNode(), nullptr);
+  EXPECT_THAT(ChildNames(vehicle, vehicle.tree), ElementsAre("Car"));
   scene.Close(vehicle.tree);
   EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 0U);
   EXPECT_TRUE(scene.TreeOccurrences(vehicle.tree).empty());
