@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 namespace control = zynhost::control;
 using zynhost::scene::FrameScene;
 using PathElementTest = HostTest;
+using PathElementDeathTest = HostTest;
 
 std::vector<ZYNBaseUnknown*> WalkDown(ZYNPathElement& path) {
   std::vector<ZYNBaseUnknown*> seen;
@@ -125,6 +127,81 @@ TEST_F(PathElementTest, TheTwoWalksRunIndependentlyAndRestartWhenTheChainChanges
   EXPECT_EQ(path->NextFatherElement(), b);
 }
 
+// What both walks give from where they stand, with no Init first: a path at
+// its start gives its chain top first, then leaf first.
+std::vector<ZYNBaseUnknown*> WalksAsTheyStand(ZYNPathElement& path) {
+  std::vector<ZYNBaseUnknown*> seen;
+  for (ZYNBaseUnknown* e = path.NextChildElement(); e != nullptr; e = path.NextChildElement()) {
+    seen.push_back(e);
+  }
+  for (ZYNBaseUnknown* e = path.NextFatherElement(); e != nullptr; e = path.NextFatherElement()) {
+    seen.push_back(e);
+  }
+  return seen;
+}
+
+// Each walk one step on, so that a walk that did not restart shows.
+void WalkOneStepEach(ZYNPathElement& path) {
+  path.InitToTopElement();
+  path.NextChildElement();
+  path.InitToLeafElement();
+  path.NextFatherElement();
+}
+
+// A new path, a copy, an assigned path and a path whose chain was changed in
+// any way have both walks at their start, whatever the walks of the path or
+// its source had done.
+TEST_F(PathElementTest, EveryNewOrChangedChainHasBothWalksAtTheirStart) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNBaseUnknown* b = scene.Object("B");
+  ZYNBaseUnknown* c = scene.Object("C");
+  ZYNBaseUnknown* d = scene.Object("D");
+  ZYNPathElement* source = scene.Path({a, b, c});
+  WalkOneStepEach(*source);
+
+  ZYNPathElement fresh(a);
+  EXPECT_EQ(WalksAsTheyStand(fresh), (std::vector<ZYNBaseUnknown*>{a, a}));
+  ZYNPathElement copy(*source);
+  EXPECT_EQ(WalksAsTheyStand(copy), (std::vector<ZYNBaseUnknown*>{a, b, c, c, b, a}));
+  // An empty path given its first element, whichever way.
+  for (const auto add : {&ZYNPathElement::AddChildElement, &ZYNPathElement::AddFatherElement,
+                         &ZYNPathElement::AddBrotherElement}) {
+    ZYNPathElement empty;
+    WalksAsTheyStand(empty);
+    (empty.*add)(d, nullptr);
+    EXPECT_EQ(WalksAsTheyStand(empty), (std::vector<ZYNBaseUnknown*>{d, d}));
+  }
+
+  const struct {
+    const char* change;
+    std::function<void(ZYNPathElement&)> apply;
+    std::vector<ZYNBaseUnknown*> walks;
+  } rows[] = {
+      {"assigned", [&](ZYNPathElement& p) { p = *source; }, {a, b, c, c, b, a}},
+      {"AddChildElement",
+       [&](ZYNPathElement& p) { p.AddChildElement(a, nullptr); },
+       {d, c, b, a, a, b, c, d}},
+      {"AddFatherElement",
+       [&](ZYNPathElement& p) { p.AddFatherElement(a, nullptr); },
+       {a, d, c, b, b, c, d, a}},
+      {"AddBrotherElement",
+       [&](ZYNPathElement& p) { p.AddBrotherElement(a, nullptr); },
+       {d, c, a, a, c, d}},
+      {"RemoveElement", [&](ZYNPathElement& p) { p.RemoveElement(b); }, {d, c, c, d}},
+      {"RemoveChildElement", [](ZYNPathElement& p) { p.RemoveChildElement(); }, {d, c, c, d}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    ZYNPathElement path(d);
+    path.AddChildElement(c, nullptr);
+    path.AddChildElement(b, nullptr);
+    WalkOneStepEach(path);
+    row.apply(path);
+    EXPECT_EQ(WalksAsTheyStand(path), row.walks);
+  }
+}
+
 TEST_F(PathElementTest, PathBuiltLeafFirstWithAddFatherElementReadsFromTheTop) {
   FrameScene scene;
   ZYNBaseUnknown* top = scene.Object("T");
@@ -158,6 +235,32 @@ TEST_F(PathElementTest, CloneIsANewPathWithOneReferenceForTheCaller) {
 
   control::FailAllocation(1);
   EXPECT_EQ(path->Clone(), nullptr);
+}
+
+// A path handed back in place of the work's, by an injected answer, is a new
+// path for the caller all the same: one reference added, which the caller
+// gives back.
+TEST_F(PathElementTest, InjectedPathAnswerCarriesAReferenceForTheCaller) {
+  FrameScene scene;
+  ZYNBaseUnknown* a = scene.Object("A");
+  ZYNPathElement* path = scene.Path({a});
+  ZYNPathElement* answer = scene.Path({a, scene.Object("B")});
+  const struct {
+    const char* operation;
+    ZYNPathElement* (*call)(const ZYNPathElement&);
+  } rows[] = {
+      {"ZYNPathElement::Clone", [](const ZYNPathElement& p) { return p.Clone(); }},
+      {"ZYNPathElement::GetSubPath", [](const ZYNPathElement& p) { return p.GetSubPath(1, 1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.operation);
+    control::InjectAnswer(row.operation, control::WithObject(S_OK, answer), 1);
+    ZYNPathElement* given = row.call(*path);
+    EXPECT_EQ(given, answer);
+    EXPECT_EQ(control::ReferenceCount(answer), 2);  // the scene's and the caller's
+    if (given != nullptr) given->Release();
+    EXPECT_EQ(control::ReferenceCount(answer), 1);
+  }
 }
 
 TEST_F(PathElementTest, DerivedClassIsAllocatedWithTheThreeArgumentFormAndFreedByRelease) {
@@ -200,6 +303,11 @@ TEST_F(PathElementTest, EditingOperationsReleaseWhatTheyDrop) {
   EXPECT_EQ(path.RemoveChildElement(), S_OK);
   EXPECT_EQ(path.RemoveChildElement(), S_FALSE);
   EXPECT_EQ(control::ReferenceCount(a), 1);
+  // No element to edit with: refused, on an empty path as on a full one.
+  for (ZYNPathElement* edited : {&path, scene.Path({a, c})}) {
+    EXPECT_EQ(edited->AddBrotherElement(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(edited->RemoveElement(nullptr), E_INVALIDARG);
+  }
 
   path.SetInteractiveContext(b);
   EXPECT_EQ(path.GetInteractiveContext(), b);
@@ -219,13 +327,20 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
   ZYNPathElement* path = scene.Path({a, component, document});
 
   EXPECT_EQ(path->FindElement(editorSide.Get()), 2);
+  EXPECT_EQ(path->FindElement(a), 1);
   EXPECT_EQ(path->FindElement(editor), 0);
+  EXPECT_EQ(path->FindElement(nullptr), 0);
   EXPECT_EQ(path->FindObject(IID_ZYNIDocumentEdit), document);
   EXPECT_EQ(path->FindObject(IID_ZYNIImmNav3DWindowOptions), nullptr);
   EXPECT_EQ(path->Search("ZYNBaseUnknown"), a);
   path->SetOffsetForSearch(2);
   EXPECT_EQ(path->Search("ZYNBaseUnknown"), component);
   EXPECT_EQ(path->Search("ZYNFrmEditor"), nullptr);
+  // Positions start at 1: an offset below it searches from the top.
+  for (const int below : {0, -3}) {
+    path->SetOffsetForSearch(below);
+    EXPECT_EQ(path->Search("ZYNBaseUnknown"), a);
+  }
   EXPECT_EQ(path->SafeCastToPathElementWithPositions(), nullptr);
 
   ZYNPathElement sameComponent(a);
@@ -241,6 +356,16 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
 // A path keeps a short chain inside itself and moves a longer one to the
 // heap: every operation must give the same chain on both sides of that line,
 // and give back every reference it took.
+// The three-argument class allocation is known with null, null and 0 only:
+// a place, data or flags, any one of them, is misuse.
+TEST_F(PathElementDeathTest, ClassAllocationWithAPlaceDataOrFlagsIsMisuse) {
+  int room = 0;
+  const std::string known = "the host knows null, null and 0 only";
+  EXPECT_DEATH(new (&room, nullptr, 0) ZYNPathElement, "flags 0: " + known);
+  EXPECT_DEATH(new (nullptr, &room, 0) ZYNPathElement, "flags 0: " + known);
+  EXPECT_DEATH(new (nullptr, nullptr, 2) ZYNPathElement, "flags 2: " + known);
+}
+
 TEST_F(PathElementTest, ChainsLongerThanTheUsualDepthKeepEveryOperationWhole) {
   for (const int length : {2, 15, 16, 17, 33, 40}) {
     SCOPED_TRACE("length " + std::to_string(length));

@@ -12,6 +12,7 @@
 #include "host/session/session_scene.h"
 #include "host/structure/structure_scene.h"
 #include "platform/finder_services.h"
+#include "platform/navigator_tree.h"
 #include "platform/plm_id.h"
 #include "platform/plm_query.h"
 #include "tests/support/host_test.h"
@@ -29,6 +30,7 @@ using zynhost::scene::LoadRecord;
 using zynhost::scene::SessionScene;
 using zynhost::scene::StructureScene;
 using PLMSessionTest = HostTest;
+using PLMSessionDeathTest = HostTest;
 
 // Helpers given up through Release when the test is done with them.
 struct Helpers {
@@ -115,8 +117,14 @@ TEST_F(PLMSessionTest, IdentificatorsGiveTheIdentifierOfTheirComponentOrNothing)
   EXPECT_EQ(car == SessionScene::Id(vehicle["Car"]), 1);
   EXPECT_EQ(car == SessionScene::Id(vehicle["Axle"]), 0);
   EXPECT_EQ(car == ZYNPLMID_Null, 0);
+  EXPECT_EQ(car != SessionScene::Id(vehicle["Axle"]), 1);
+  EXPECT_EQ(car != SessionScene::Id(vehicle["Car"]), 0);
   EXPECT_EQ(ZYNPLMID() == ZYNPLMID_Null, 1);
   EXPECT_EQ(SessionScene::IdText(ZYNPLMID_Null), "plm:null");
+
+  // What the scene makes answers for its platform interface.
+  EXPECT_NE(ZYNIAdpPLMIdentificator_var(session.Identificator(vehicle["Car"])), nullptr);
+  EXPECT_NE(ZYNIPLMQueryFilter_var(session.Filter({})), nullptr);
 
   ZYNPLMID id;
   EXPECT_EQ(ZYNPLMID::GetPLMIDFromAdpIdentificator(session.Identificator(vehicle["Car"]), id),
@@ -171,12 +179,45 @@ TEST_F(PLMSessionTest, CommitLoadsBreadthFirstIntoTheBagAndTellsTheCallback) {
   EXPECT_EQ(control::ReferenceCount(vehicle["Car"]), carReferences + 1);
 }
 
+// A bag holds components, not interface pointers: the same component put in
+// through another of its interfaces, or put in again after a load brought it,
+// is held once, with one reference, which emptying the bag gives back.
+TEST_F(PLMSessionTest, BagHoldsEachComponentOnceWhicheverWayItCameIn) {
+  StructureScene structures;
+  Vehicle vehicle(structures);
+  SessionScene session(structures);
+  ZYNBaseUnknown* wheel = vehicle["Wheel"];
+  const ZYNIQXRNavObjAttrRead_var attributes(wheel);
+  ASSERT_NE(attributes.Get(), nullptr);
+  const int wheelReferences = control::ReferenceCount(wheel);
+
+  ZYNPLMBag bag;
+  bag.Add(wheel);
+  bag.Add(attributes.Get());
+  bag.Add(nullptr);
+  EXPECT_EQ(bag.Size(), 1);
+  EXPECT_EQ(bag.Contains(attributes.Get()), 1);
+  EXPECT_EQ(bag.Contains(vehicle["Hub"]), 0);
+  EXPECT_EQ(bag.Contains(nullptr), 0);
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences + 1);
+
+  Helpers helpers;
+  ASSERT_EQ(Load(helpers.helpers, bag, nullptr, {vehicle["Axle"]}), S_OK);
+  bag.Add(vehicle["Hub"]);
+  EXPECT_EQ(bag.Size(), 5);  // Axle, Hub.1, Hub, Wheel.1 and the Wheel put in first
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences + 1);
+  bag.RemoveAll();
+  EXPECT_EQ(bag.Size(), 0);
+  EXPECT_EQ(control::ReferenceCount(wheel), wheelReferences);
+}
+
 TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
   StructureScene structures;
   structures.Build(
       "Car: Axle Body\n"
       "Axle@Mechanical: Wheel\n"
-      "Body: Door\n");
+      "Body: Door\n"
+      "Wheel: Bolt\n");
   SessionScene session(structures);
   struct Case {
     const char* name;
@@ -188,7 +229,8 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
       {"no limit",
        {},
        "Car",
-       {"Car", "Axle.1", "Axle", "Body.1", "Body", "Wheel.1", "Wheel", "Door.1", "Door"}},
+       {"Car", "Axle.1", "Axle", "Body.1", "Body", "Wheel.1", "Wheel", "Door.1", "Door", "Bolt.1",
+        "Bolt"}},
       {"roots alone", {{}, 0}, "Car", {"Car"}},
       {"one level", {{}, 1}, "Car", {"Car", "Axle.1", "Axle", "Body.1", "Body"}},
       {"types cut a branch",
@@ -196,7 +238,10 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
        "Car",
        {"Car", "Axle.1", "Body.1", "Body", "Door.1", "Door"}},
       {"instances only", {{"ProductInstance"}, 5}, "Car", {"Car", "Axle.1", "Body.1"}},
-      {"an instance as root", {}, "Axle.1", {"Axle.1", "Axle", "Wheel.1", "Wheel"}},
+      {"an instance as root",
+       {},
+       "Axle.1",
+       {"Axle.1", "Axle", "Wheel.1", "Wheel", "Bolt.1", "Bolt"}},
       {"a root whose type is not kept", {{"ProductInstance"}, -1}, "Axle", {"Axle", "Wheel.1"}},
   };
   for (const Case& row : cases) {
@@ -209,6 +254,12 @@ TEST_F(PLMSessionTest, FilterKeepsTypesAndDepthBelowTheRoots) {
     EXPECT_THAT(session.Loads().back().loaded, ElementsAreArray(row.loaded));
     EXPECT_EQ(bag.Size(), static_cast<int>(row.loaded.size()));
   }
+
+  // No filter at all limits the depth no more than a filter without one.
+  Helpers helpers;
+  ZYNPLMBag bag;
+  ASSERT_EQ(Load(helpers.helpers, bag, nullptr, {structures.Component("Car")}), S_OK);
+  EXPECT_THAT(session.Loads().back().loaded, ElementsAreArray(cases[0].loaded));
 }
 
 TEST_F(PLMSessionTest, StructureThatContainsItselfLoadsEachObjectOnce) {
@@ -254,6 +305,7 @@ TEST_F(PLMSessionTest, PrepareLoadRefusesBadArgumentsAndKeepsThePreparedLoad) {
       {"filter of an unknown type", {vehicle["Car"]}, false, unknownType, 2, 5, 0, E_INVALIDARG},
       {"filter without types", {vehicle["Car"]}, false, unreadable, 2, 5, 0, E_INVALIDARG},
       {"null identifier", {vehicle["Car"]}, true, nullptr, 2, 5, 0, E_INVALIDARG},
+      {"null identifier alone", {}, true, nullptr, 2, 5, 0, E_INVALIDARG},
       {"identifier of another structure",
        {vehicle["Car"], stranger},
        false,
@@ -289,7 +341,16 @@ TEST_F(PLMSessionTest, RecordedLoadKeepsWhatWasPassed) {
   ZYNPLMBag bag;
   ZYNIPLMQueryFilter* filter = session.Filter({{}, 1});
   ZYNListValZYNPLMID ids = Ids({vehicle["Body"], vehicle["Axle.2"]});
+  control::ClearJournal();
   ASSERT_EQ(helpers->PrepareLoad(bag, filter, ZYNPLMQEState_Explore, ids, 0, 1), S_OK);
+  // The journal writes every identifier, in order, apart by one space.
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back().call, "ZYNPLMSessionHelpers::PrepareLoad");
+  ASSERT_EQ(journal.back().arguments.size(), 6U);
+  EXPECT_EQ(journal.back().arguments[3],
+            SessionScene::IdText(SessionScene::Id(vehicle["Body"])) + " " +
+                SessionScene::IdText(SessionScene::Id(vehicle["Axle.2"])));
   LoadRecord load = session.Loads().at(0);
   ASSERT_EQ(load.identifiers.size(), 2U);
   EXPECT_EQ(load.identifiers[0] == SessionScene::Id(vehicle["Body"]), 1);
@@ -393,6 +454,45 @@ TEST_F(PLMSessionTest, NoSessionSceneNoObjects) {
   ZYNPLMBag bag;
   ZYNListValZYNPLMID ids = Ids({vehicle["Car"]});
   EXPECT_EQ(helpers->PrepareLoad(bag, nullptr, ZYNPLMQEState_Open, ids, 5, 0), E_FAIL);
+}
+
+// The session scene refuses what it cannot stand for, naming it, and a list
+// of identifiers has positions 1 to its size only.
+TEST_F(PLMSessionDeathTest, SessionSceneAndIdentifierListMisuseIsNamed) {
+  StructureScene structures;
+  Vehicle vehicle(structures);
+  EXPECT_DEATH(
+      {
+        SessionScene first(structures);
+        SessionScene second(structures);
+      },
+      "session scene: another session scene is serving already");
+  EXPECT_DEATH(SessionScene::Id(nullptr), "session scene: the identifier of a null component");
+  for (const HRESULT status : {S_OK, S_FALSE}) {
+    EXPECT_DEATH(
+        {
+          SessionScene session(structures);
+          session.FailingIdentificator(status);
+        },
+        "session scene: a failing identificator needs a failure status");
+  }
+
+  ZYNListValZYNPLMID ids = Ids({vehicle["Car"], vehicle["Axle"]});
+  EXPECT_EQ(ids[1] == SessionScene::Id(vehicle["Car"]), 1);
+  EXPECT_EQ(ids[2] == SessionScene::Id(vehicle["Axle"]), 1);
+  EXPECT_DEATH(ids[0], "ZYNListValZYNPLMID: position 0 outside 1..2");
+  EXPECT_DEATH(ids[3], "ZYNListValZYNPLMID: position 3 outside 1..2");
+  for (const ZYNCollec::MemoryHandling handling :
+       {ZYNCollec::KeepAllocatedMemory, ZYNCollec::ReleaseAllocatedMemory}) {
+    ZYNListValZYNPLMID emptied = ids;
+    emptied.RemoveAll(handling);
+    EXPECT_EQ(emptied.Size(), 0);
+    EXPECT_DEATH(emptied[1], "ZYNListValZYNPLMID: position 1 outside 1..0");
+  }
+
+  // One scene after another is no misuse.
+  { const SessionScene first(structures); }
+  const SessionScene second(structures);
 }
 
 TEST_F(PLMSessionTest, FailedAllocationGivesNoHelpers) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace scene = zynhost::scene;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using StructureSceneTest = HostTest;
+using StructureSceneDeathTest = HostTest;
 
 // The names of a node's children, through ZYNINavigateObject.
 std::vector<std::string> ChildNames(const Vehicle& vehicle, ZYNBaseUnknown* node) {
@@ -64,6 +66,152 @@ std::vector<std::string> OccurrenceNames(const Vehicle& vehicle, ZYNBaseUnknown*
   return names;
 }
 
+// Ids run from 1 to the number of components: either side of that range, as
+// a name never given, names no component.
+TEST_F(StructureSceneDeathTest, IdOrNameThatNamesNoComponentIsMisuse) {
+  scene::StructureScene scene;
+  const Vehicle vehicle(scene);
+  EXPECT_EQ(scene.Id(scene.Component(1)), 1);
+  EXPECT_EQ(scene.Id(scene.Component(kVehicleComponents)), kVehicleComponents);
+  EXPECT_DEATH(scene.Component(0), "structure scene: no component of id 0");
+  EXPECT_DEATH(scene.Component(-1), "structure scene: no component of id -1");
+  EXPECT_DEATH(scene.Component(kVehicleComponents + 1),
+               "structure scene: no component of id " + std::to_string(kVehicleComponents + 1));
+  EXPECT_DEATH(scene.Component("Axle.3"), "structure scene: no component named 'Axle.3'");
+}
+
+// A description that cannot be read, a name taken, an instance where a
+// reference belongs, and objects the scene did not make are misuse, named.
+TEST_F(StructureSceneDeathTest, MalformedDescriptionsAndForeignObjectsAreMisuse) {
+  const struct {
+    const char* what;
+    std::function<void(scene::StructureScene&)> build;
+    const char* message;
+  } rows[] = {
+      {"empty description", [](scene::StructureScene& s) { s.Build(""); },
+       "structure description: no statement"},
+      {"only separators", [](scene::StructureScene& s) { s.Build(" ;\n ; \t"); },
+       "structure description: no statement"},
+      {"no ':' before children", [](scene::StructureScene& s) { s.Build("Car Axle"); },
+       "structure description: ':' expected after the reference in 'Car Axle'"},
+      {"no name", [](scene::StructureScene& s) { s.Build("Car: Axle; : Wheel"); },
+       "structure description: a name is missing in ': Wheel'"},
+      {"no type after '@'", [](scene::StructureScene& s) { s.Build("Car@: Axle"); },
+       "structure description: a type is missing after '@' in 'Car@: Axle'"},
+      {"an instance as a reference",
+       [](scene::StructureScene& s) {
+         s.Build("Car: Axle");
+         s.Build("Axle.1: Wheel");
+       },
+       "structure description: 'Axle.1' names an instance"},
+      {"empty name", [](scene::StructureScene& s) { s.Reference(""); },
+       "product structure: the component name '' is empty or taken"},
+      {"taken name",
+       [](scene::StructureScene& s) {
+         s.Reference("Car");
+         s.Reference("Car", "Part");
+       },
+       "product structure: the component name 'Car' is empty or taken"},
+      {"instance in an instance",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car: Axle");
+         s.Instance(s.Component("Axle.1"), car);
+       },
+       "product structure: an instance needs a parent reference and a reference to instantiate"},
+      {"instance of an instance",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car: Axle");
+         s.Instance(car, s.Component("Axle.1"));
+       },
+       "product structure: an instance needs a parent reference and a reference to instantiate"},
+      {"name of a null component", [](scene::StructureScene& s) { s.Name(nullptr); },
+       "structure scene: not a PLM component"},
+      {"tree opened in a component",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         s.Open(car, car);
+       },
+       "structure scene: not a navigator tree"},
+      {"instance opened as a root",
+       [](scene::StructureScene& s) {
+         s.Build("Car: Axle");
+         s.Open(s.Tree("T"), s.Component("Axle.1"));
+       },
+       "navigator tree T: only a reference opens as a root"},
+      {"occurrence not shown",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         s.Open(tree, s.Build("Car: Axle"));
+         s.Occurrence(tree, "Car/Axle.2");
+       },
+       "structure scene: no occurrence 'Car/Axle.2'"},
+      {"occurrence of a closed tree",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         s.Open(tree, s.Build("Car: Axle"));
+         s.Close(tree);
+         s.Occurrence(tree, "Car");
+       },
+       "structure scene: no occurrence 'Car'"},
+      {"navigate of a component",
+       [](scene::StructureScene& s) { s.OccurrenceNavigate(s.Build("Car")); },
+       "structure scene: not an occurrence"},
+      {"navigate of null", [](scene::StructureScene& s) { s.OccurrenceNavigate(nullptr); },
+       "structure scene: not an occurrence"},
+      {"binding to null",
+       [](scene::StructureScene& s) {
+         s.Bind(nullptr, s.Build("Car"), IID_ZYNIPLMComponent, nullptr);
+       },
+       "structure scene: nothing to bind"},
+      {"binding nothing",
+       [](scene::StructureScene& s) {
+         s.Bind(s.Build("Car"), nullptr, IID_ZYNIPLMComponent, nullptr);
+       },
+       "structure scene: nothing to bind"},
+      {"no memory for a component",
+       [](scene::StructureScene& s) {
+         control::FailAllocation(1);
+         s.Reference("Car");
+       },
+       "product structure: no memory for a component"},
+      {"no memory for the first tree's extension of a root",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(1);
+         s.Open(tree, car);
+       },
+       "no memory for a zynhost::PLMComponent extension"},
+      {"no memory for an occurrence",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* car = s.Build("Car");
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(2);
+         s.Open(tree, car);
+       },
+       "navigator tree T: no memory for an occurrence"},
+      {"no memory for a folder",
+       [](scene::StructureScene& s) {
+         ZYNBaseUnknown* tree = s.Tree("T");
+         control::FailAllocation(1);
+         s.Folder(tree, "F");
+       },
+       "navigator tree T: no memory for a folder"},
+      {"null answer for null",
+       [](scene::StructureScene& s) { s.AnswerNullInterface(nullptr, IID_ZYNIPLMComponent); },
+       "structure scene: no object to answer for"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_DEATH(
+        {
+          scene::StructureScene scene;
+          row.build(scene);
+        },
+        row.message);
+  }
+}
+
 TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildren) {
   scene::StructureScene scene;
   Vehicle vehicle(scene);
@@ -92,7 +240,13 @@ TEST_F(StructureSceneTest, DescriptionBuildsComponentsWithIdsNamesMarksAndChildr
 
   ZYNIPLMComponent_var component(vehicle["Hub.1"]);
   ZYNIAdpType* type = nullptr;
+  control::ClearJournal();
   ASSERT_EQ(component->GetComponentAdpType(&type), S_OK);
+  // The journal gives the status and the type handed back.
+  const std::vector<control::JournalEntry> journal = control::Journal();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front().call, "ZYNIPLMComponent::GetComponentAdpType");
+  EXPECT_EQ(journal.front().result, "S_OK, " + control::JournalName(type));
   ZYNPLMTypeId typeId;
   EXPECT_EQ(type->GetPLMTypeId(typeId), S_OK);
   EXPECT_STREQ(typeId.GetName(), "ProductInstance");
@@ -215,6 +369,38 @@ TEST_F(StructureSceneTest, RootsLieInTheirTreeUntilItCloses) {
   EXPECT_THAT(ChildNames(vehicle, vehicle.tree), ElementsAre());
 }
 
+// A closed tree knows none of the occurrences it showed, by instance, by
+// reference or by path, and a tree opened again shows only what it opened
+// since.
+TEST_F(StructureSceneTest, ClosedTreeForgetsItsOccurrencesAndOpensAfresh) {
+  scene::StructureScene scene;
+  Vehicle vehicle(scene);
+  const ZYNIQXRNavTOS_var tos(vehicle.tree);
+  ASSERT_NE(tos, nullptr);
+  const ZYNBaseUnknown_var folder(vehicle.folder);
+  ASSERT_NE(ZYNIImmUITreeNode_var(vehicle.folder)->GetParentNode(), nullptr);
+  EXPECT_THAT(ChildNames(vehicle, vehicle.tree), ElementsAre("Car"));
+  scene.Close(vehicle.tree);
+  EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 0U);
+  EXPECT_TRUE(scene.TreeOccurrences(vehicle.tree).empty());
+  EXPECT_TRUE(scene.Occurrences(vehicle.tree, vehicle["Hub.1"]).empty());
+  EXPECT_TRUE(scene.Occurrences(vehicle.tree, vehicle["Hub"]).empty());
+  ZYNBaseUnknown* navigate = nullptr;
+  EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub.1"], navigate), E_FAIL);
+  EXPECT_EQ(tos->GetNavigateObject(vehicle["Hub"], navigate), E_FAIL);
+  EXPECT_EQ(navigate, nullptr);
+
+  // Its folders, held past the closing, hang below nothing.
+  EXPECT_EQ(ZYNIImmUITreeNode_var(vehicle.folder)->GetParentNode(), nullptr);
+
+  scene.Open(vehicle.tree, vehicle["Axle"]);
+  EXPECT_EQ(scene.Occurrences(vehicle.tree, vehicle["Hub.1"]),
+            std::vector<ZYNBaseUnknown*>{scene.Occurrence(vehicle.tree, "Axle/Hub.1")});
+  EXPECT_EQ(scene.Occurrences(vehicle.tree, vehicle["Hub"]),
+            std::vector<ZYNBaseUnknown*>{scene.Occurrence(vehicle.tree, "Axle/Hub.1")});
+  EXPECT_EQ(scene.OccurrenceCount(vehicle.tree), 3U);  // Axle, Axle/Hub.1, Axle/Wheel.1
+}
+
 TEST_F(StructureSceneTest, SelfContainingStructureStopsTheTreeButNotTheChildren) {
   scene::StructureScene scene;
   ZYNBaseUnknown* loop = scene.Build("Loop: Part Loop");
@@ -246,6 +432,8 @@ TEST_F(StructureSceneTest, TreesAreMeasuredBeforeOpeningAndListedByTheirNames) {
   EXPECT_EQ(size.pathElements, 16U);
   EXPECT_EQ(scene.OpeningSize(car, {3, 1000}).occurrences, 4U) << "counting goes on past its limit";
   EXPECT_EQ(scene.OpeningSize(car, {1000, 5}).pathElements, 6U);
+  // A figure the limit leaves out is 0: nothing past the root.
+  EXPECT_EQ(scene.OpeningSize(car, {.occurrences = 1000}).occurrences, 1U);
 
   ZYNBaseUnknown* tree = scene.Tree("T");
   scene.Open(tree, car);
@@ -277,6 +465,53 @@ TEST_F(StructureSceneTest, OccurrenceHeldPastItsSceneIsAnOrphan) {
   EXPECT_EQ(navigation->GetParentOccurrence(parent), S_FALSE);
   EXPECT_EQ(ZYNIImmUITreeNode_var(kept.Get())->GetParentNode(), nullptr);
   EXPECT_EQ(Attribute(kept.Get(), "IsRoot"), "failed:untouched");
+}
+
+// What a scene steered or linked ends with it: a component held past it
+// answers its queries again and has no children left, an instance held past
+// it neither, and a set of components held past it holds none.
+TEST_F(StructureSceneTest, ComponentAndSetHeldPastTheirSceneAreNoLongerSteered) {
+  ZYNBaseUnknown_var component;
+  ZYNBaseUnknown_var instance;
+  ZYNBaseUnknown_var set;
+  {
+    scene::StructureScene scene;
+    ZYNBaseUnknown* car = scene.Build("Car: Axle; Axle: Wheel");
+    component = car;
+    instance = scene.Component("Axle.1");
+    set = scene.ComponentsSet({car});
+    scene.AnswerNullInterface(car, IID_ZYNINavigateObject);
+    EXPECT_EQ(ZYNINavigateObject_var(car), nullptr);
+  }
+  for (const ZYNBaseUnknown_var& held : {component, instance}) {
+    const ZYNINavigateObject_var navigation(held.Get());
+    ASSERT_NE(navigation, nullptr);
+    const std::unique_ptr<ZYNListValZYNBaseUnknown_var> children(navigation->GetChildNodes());
+    EXPECT_EQ(children->Size(), 0);
+  }
+  ZYNListPtrZYNIPLMComponent members;
+  EXPECT_EQ(ZYNIPLMComponentsSet_var(set.Get())->GetComponents(members), S_OK);
+  EXPECT_EQ(members.Size(), 0);
+}
+
+// An extension bound through any object of a component answers for that
+// component, takes over its creator's reference and goes with the component.
+TEST_F(StructureSceneTest, BoundExtensionAnswersForItsComponentAndGoesWithIt) {
+  const int destroyed = Counters::destroyed;
+  {
+    scene::StructureScene scene;
+    ZYNBaseUnknown* car = scene.Build("Car");
+    const ZYNIQXRNavObjAttrRead_var attributes(car);
+    auto* gadget = new Gadget;
+    scene.Bind(attributes.Get(), gadget, IID_TestGadget, static_cast<TestGadgetItf*>(gadget));
+    void* itf = nullptr;
+    ASSERT_EQ(car->QueryInterface(IID_TestGadget, &itf), S_OK);
+    EXPECT_EQ(itf, static_cast<void*>(static_cast<TestGadgetItf*>(gadget)));
+    static_cast<TestGadgetItf*>(itf)->Release();
+    EXPECT_NE(ZYNIPLMComponent_var(gadget), nullptr);
+    EXPECT_EQ(Counters::destroyed, destroyed);
+  }
+  EXPECT_EQ(Counters::destroyed, destroyed + 1);
 }
 
 TEST_F(StructureSceneTest, FaultsAreInjectedByOperationAndQueriesCanAnswerNull) {
@@ -328,7 +563,24 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   navigate = nullptr;
   // Hub.1 is a "ProductInstance": not this factory's.
   EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub.1"], navigate), E_INVALIDARG);
+  // Nothing to work on, or an object that is no component: refused.
+  auto* stranger = new Widget;
+  EXPECT_EQ(factory->CreateNavigateObject(nullptr, vehicle["Hub"], navigate), E_INVALIDARG);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), nullptr, navigate), E_INVALIDARG);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), stranger, navigate), E_INVALIDARG);
+  stranger->Release();
+  // A component of its type that the tree does not show fails in the tree.
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), scene.Reference("Spare"), navigate), E_FAIL);
+  control::FailAllocation(1);
+  EXPECT_EQ(factory->CreateNavigateObject(tree.Get(), vehicle["Hub"], navigate), E_OUTOFMEMORY);
+  EXPECT_EQ(navigate, nullptr);
   factory->Release();
+  control::FailAllocation(1);
+  itf = nullptr;
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(itf, nullptr);
 
   scene.AddApplicative("Product", "Widget", [](const IID& iid, void** object) {
     auto* widget = new Widget(5);
@@ -346,7 +598,60 @@ TEST_F(StructureSceneTest, TypesGiveNavigateFactoriesAndRegisteredApplicatives) 
   EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(nullptr, "Widget", IID_TestWidget, &itf),
             E_INVALIDARG);
   EXPECT_EQ(itf, nullptr);
+  // An applicative registered for a type no component has yet makes the type
+  // known, with its own applicatives and the navigate factory.
+  scene.AddApplicative("Gearbox", "Widget", [](const IID& iid, void** object) {
+    auto* widget = new Widget(7);
+    const HRESULT status = widget->QueryInterface(iid, object);
+    widget->Release();
+    return status;
+  });
+  ZYNIAdpType* gearbox = nullptr;
+  ASSERT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Gearbox"), gearbox), S_OK);
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(gearbox, "Widget", IID_TestWidget, &itf), S_OK);
+  EXPECT_EQ(static_cast<TestWidgetItf*>(itf)->Value(), 7);
+  static_cast<TestWidgetItf*>(itf)->Release();
+  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(gearbox, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf),
+            S_OK);
+  static_cast<ZYNIImmNavigateFactory*>(itf)->Release();
+  itf = nullptr;
+  gearbox->Release();
+  // An injected answer hands back its object with a reference for the caller.
+  auto* answer = new Widget;
+  control::InjectAnswer("ZYNImmModelServices::GetApplicativeItf",
+                        control::WithObject(S_FALSE, answer), 1);
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(product, "Widget", IID_TestWidget, &itf),
+            S_FALSE);
+  EXPECT_EQ(itf, static_cast<void*>(static_cast<ZYNBaseUnknown*>(answer)));
+  EXPECT_EQ(control::ReferenceCount(answer), 2);
+  answer->Release();
+  answer->Release();
+  itf = nullptr;
   product->Release();
+}
+
+// The host's reset forgets the documents registered, the creations steered
+// and counted, and the null answers asked for.
+TEST_F(StructureSceneTest, HostResetForgetsRegistrationsSteeringAndNullAnswers) {
+  scene::StructureScene scene;
+  ZYNBaseUnknown* car = scene.Build("Car");
+  scene.AnswerNullInterface(car, IID_ZYNINavigateObject);
+  auto* document = new Widget;
+  void* itf = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  EXPECT_EQ(static_cast<ZYNIXHiliteProvider*>(itf)->RegisterDocument(document), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  scene::SetProviderCreation(E_FAIL, false);
+
+  control::Reset();
+  EXPECT_TRUE(scene::RegisteredDocuments().empty());
+  EXPECT_EQ(scene::HiliteProvidersCreated(), 0);
+  itf = nullptr;
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  EXPECT_NE(ZYNINavigateObject_var(car), nullptr);
+  document->Release();
 }
 
 TEST_F(StructureSceneTest, ProvidersShareOneListOfRegisteredDocuments) {
@@ -382,6 +687,22 @@ TEST_F(StructureSceneTest, ProvidersShareOneListOfRegisteredDocuments) {
   static_cast<ZYNIXHiliteProvider*>(itf)->Release();
   itf = nullptr;
   EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_FALSE);
+  EXPECT_EQ(itf, nullptr);
+
+  // A count steers that many creations, then they are the host's again; a
+  // count of 0 steers none.
+  scene::SetProviderCreation(E_ACCESSDENIED, false, 0);
+  scene::SetProviderCreation(E_FAIL, false, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), E_FAIL);
+  }
+  ASSERT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf), S_OK);
+  static_cast<ZYNIXHiliteProvider*>(itf)->Release();
+  itf = nullptr;
+  // No memory for a provider: none, and the status says why.
+  control::FailAllocation(1);
+  EXPECT_EQ(ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &itf),
+            E_OUTOFMEMORY);
   EXPECT_EQ(itf, nullptr);
   document->Release();
 }
