@@ -150,6 +150,47 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   EXPECT_EQ(clean.exit, 0) << clean.out;
   EXPECT_THAT(clean.out, HasSubstr("[accepted: ignored]"));
   EXPECT_THAT(clean.out, HasSubstr("navhost sweep: clean\n"));
+  // A row gives the injected status, whether the expectations held and the
+  // outcome, and nothing after an outcome that needs no detail.
+  EXPECT_THAT(clean.out, ::testing::ContainsRegex(
+                             "\n2 +ZYNSysSettingRepository::SaveRepository\\(Tables, null\\) +"
+                             "E_FAIL +yes +E_FAIL \\(passed on\\)\n"));
+  EXPECT_THAT(clean.out, ::testing::ContainsRegex(
+                             "\n2 +ZYNSysSettingRepository::SaveRepository\\(Tables, null\\) +"
+                             "raise +- +raised\n"));
+}
+
+TEST_F(NavhostFaultsTest, ASweepOfNoCallsPrintsItsHeaderAndNoCase) {
+  const Outcome outcome = Navhost({"sweep", Scenario(R"({"steps": [{"verb": "clear-faults"}]})")});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr(": 0 cases\nstep  call  fault       held  outcome\n0 cases: "
+                                     "(0 accepted); "));
+}
+
+// A case whose run passes the journal's bound has hung, and says why: a
+// walk of 2^41 paths after the step swept, whose one call fails in turn.
+TEST_F(NavhostFaultsTest, ACaseThatPassesTheJournalsBoundHasHungAndSaysWhy) {
+  nlohmann::json references = nlohmann::json::object();
+  for (int i = 0; i < 41; ++i)
+    references["R" + std::to_string(i)] = {"R" + std::to_string(i + 1),
+                                           "R" + std::to_string(i + 1)};
+  references["R41"] = nlohmann::json::array();
+  const nlohmann::json scenario = {
+      {"structure", {{"references", references}}},
+      {"steps", {{{"verb", "record-level"}}, {{"verb", "plm-roots"}, {"node", "R0"}}}}};
+  const Outcome outcome =
+      Navhost({"sweep", Scenario(scenario.dump()), "--step", "1", "--json", "-j", "2"});
+  EXPECT_EQ(outcome.exit, 1) << outcome.err;
+  const nlohmann::json cases = nlohmann::json::parse(outcome.out).at("cases");
+  ASSERT_EQ(cases.size(), 2U) << cases.dump(1);
+  for (const nlohmann::json& item : cases) {
+    SCOPED_TRACE(item.dump());
+    EXPECT_EQ(item.at("call"), "ZYNRecord::GetMain()");
+    EXPECT_EQ(item.at("outcome"), "hung");
+    EXPECT_EQ(item.at("detail"), "its journal passed its bound");
+    EXPECT_EQ(item.at("failing"), true);
+    EXPECT_FALSE(item.contains("status"));
+  }
 }
 
 TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
