@@ -239,6 +239,78 @@ TEST_F(NavhostFaultsTest, ASweepThatCannotKeepItsFailingCasesOrReadItsOptionsSay
   }
 }
 
+TEST_F(NavhostFaultsTest, ASweepsBadOptionsOrAcceptedOutcomesAreABadCommandLine) {
+  const std::string file = Scenario(kWriteAndSave);
+  const std::string missing = (SettingsDir() / "no-such.json").string();
+  const std::string notAList = Scenario(R"({"accepted": {}})", "not-a-list.json");
+  const std::string noReason = Scenario(
+      R"({"accepted": [{"verb": "commit", "operation": "X::Y", "reason": ""}]})", "no-reason.json");
+  const std::string badKind = Scenario(
+      R"({"accepted": [{"verb": "commit", "operation": "X::Y", "reason": "r", "kind": 1}]})",
+      "bad-kind.json");
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const Row rows[] = {
+      {{"sweep"}, "sweep needs a scenario file"},
+      {{"sweep", file, file}, "sweep takes one scenario file"},
+      {{"sweep", file, "--bogus"}, "unknown option \"--bogus\" of sweep"},
+      {{"sweep", file, "--step", "0"}, "--step takes a step's number, from 1"},
+      {{"sweep", file, "--step=x"}, "--step takes a step's number, from 1"},
+      {{"sweep", file, "--step", "1234567890"}, "--step takes a step's number, from 1"},
+      {{"sweep", file, "--step", "1", "--step=2"}, "--step is given twice"},
+      {{"sweep", file, "-j", "0"}, "-j takes a number of cases to run at once, from 1"},
+      {{"sweep", file, "-j", "1", "--jobs=2"}, "-j is given twice"},
+      {{"sweep", file, "--timeout", "0"}, "--timeout takes a number of seconds above 0"},
+      {{"sweep", file, "--timeout=1s"}, "--timeout takes a number of seconds above 0"},
+      {{"sweep", file, "--timeout", "nan"}, "--timeout takes a number of seconds above 0"},
+      {{"sweep", file, "--timeout", "1", "--timeout", "2"}, "--timeout is given twice"},
+      {{"sweep", file, "--accepted", missing, "--accepted", missing}, "--accepted is given twice"},
+      {{"sweep", file, "--write-failing", "a", "--write-failing=b"},
+       "--write-failing is given twice"},
+      {{"sweep", file, "--accepted", missing}, missing + ": cannot read the accepted outcomes"},
+      {{"sweep", file, "--accepted", notAList},
+       notAList +
+           R"(: the accepted outcomes are {"accepted": [{"verb", "operation", "reason"}, ...]})"},
+      {{"sweep", file, "--accepted", noReason},
+       noReason + ": each accepted outcome names its \"verb\", \"operation\" and a \"reason\""},
+      {{"sweep", file, "--accepted", badKind},
+       badKind + ": each accepted outcome names its \"verb\", \"operation\" and a \"reason\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    const Outcome outcome = Navhost(row.arguments);
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, HasSubstr("navhost sweep: " + row.problem));
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+// The options' "--name=value" forms, and an accepted outcome of one kind that
+// leaves a success of the other kind failing.
+TEST_F(NavhostFaultsTest, ASweepTakesItsOptionsWithTheirValuesJoinedAndAcceptsByKind) {
+  const std::string file = Scenario(kWriteAndSave);
+  const Outcome second = Navhost({"sweep", file, "--step=2", "--jobs=2", "--timeout=30", "--json"});
+  EXPECT_EQ(second.exit, 0) << second.err;
+  const nlohmann::json cases = nlohmann::json::parse(second.out).at("cases");
+  ASSERT_EQ(cases.size(), 2U);
+  for (const nlohmann::json& item : cases) EXPECT_EQ(item.at("step"), 2);
+
+  const std::string accepted = Scenario(R"({"accepted": [
+    {"verb": "set-list", "operation": "ZYNPLMSettingsBis::WriteAttrInHash", "kind": "raise",
+     "reason": "only a raise"}]})",
+                                        "accepted.json");
+  const Outcome first = Navhost({"sweep", file, "--step", "1", "--accepted", accepted, "--json"});
+  EXPECT_EQ(first.exit, 1);
+  const nlohmann::json hash = CaseOf(nlohmann::json::parse(first.out).at("cases"), 1,
+                                     "ZYNPLMSettingsBis::WriteAttrInHash", "status");
+  ASSERT_TRUE(hash.is_object());
+  EXPECT_EQ(hash.at("outcome"), "success");
+  EXPECT_FALSE(hash.contains("accepted"));
+  EXPECT_EQ(hash.at("failing"), true);
+}
+
 TEST_F(NavhostFaultsTest, TheSweepAndTheAimedFaultsAreInTheHelp) {
   const Outcome sweep = Navhost({"help", "sweep"});
   EXPECT_EQ(sweep.exit, 0);
