@@ -137,6 +137,9 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   EXPECT_EQ(hash.at("failing"), true);
   EXPECT_THAT(hash.at("call").get<std::string>(),
               HasSubstr("ZYNPLMSettingsBis::WriteAttrInHash(Parts|Columns"));
+  EXPECT_EQ(report.at("counts"), nlohmann::json({{"failure", 3}, {"raised", 6}, {"success", 3}}));
+  EXPECT_EQ(report.at("accepted"), 0);
+  EXPECT_EQ(report.at("failing"), 3);
   EXPECT_EQ(report.at("ok"), false);
 
   // With the reasons kept for those successes, the sweep is clean.
@@ -149,7 +152,9 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   const Outcome clean = Navhost({"sweep", file, "--accepted", accepted});
   EXPECT_EQ(clean.exit, 0) << clean.out;
   EXPECT_THAT(clean.out, HasSubstr("[accepted: ignored]"));
-  EXPECT_THAT(clean.out, HasSubstr("navhost sweep: clean\n"));
+  EXPECT_THAT(clean.out, ::testing::ContainsRegex(
+                             "\n12 cases: 3 failure, 6 raised, 3 success \\(3 accepted\\); "
+                             "[0-9]+ ms\nnavhost sweep: clean\n$"));
   // A row gives the injected status, whether the expectations held and the
   // outcome, and nothing after an outcome that needs no detail.
   EXPECT_THAT(clean.out, ::testing::ContainsRegex(
@@ -158,6 +163,30 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   EXPECT_THAT(clean.out, ::testing::ContainsRegex(
                              "\n2 +ZYNSysSettingRepository::SaveRepository\\(Tables, null\\) +"
                              "raise +- +raised\n"));
+}
+
+// Whether a step's expectations other than its status held under the
+// fault, and a step that gives no status.
+TEST_F(NavhostFaultsTest, ASweepSaysWhetherTheStepsOtherExpectationsHeld) {
+  const std::string file = Scenario(R"({"steps": [
+    {"verb": "set-list", "repo": "R", "keys": ["A", "B"], "values": ["x"]},
+    {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "expect": {"status": "S_OK", "values": ["x"]}},
+    {"verb": "record-level", "expect": {"level": 1}}]})");
+  const Outcome read = Navhost({"sweep", file, "--step", "2"});
+  EXPECT_EQ(read.exit, 0) << read.err;
+  EXPECT_THAT(read.out, ::testing::ContainsRegex(
+                            "\n2 +ZYNSysSettingRepository::ReadAttr\\(R, A\\|B\\) +0 +no +"
+                            "E_FAIL \\(another failure\\)\n"));
+  const Outcome level = Navhost({"sweep", file, "--step", "3", "--json"});
+  EXPECT_EQ(level.exit, 0) << level.err;
+  const nlohmann::json found =
+      CaseOf(nlohmann::json::parse(level.out).at("cases"), 3, "ZYNRecord::GetMain", "status");
+  ASSERT_TRUE(found.is_object()) << level.out;
+  EXPECT_EQ(found.at("outcome"), "no status");
+  EXPECT_EQ(found.at("injected"), 0);
+  EXPECT_EQ(found.at("expectationsHeld"), true);
+  EXPECT_FALSE(found.contains("status"));
+  EXPECT_FALSE(found.contains("passedOn"));
 }
 
 TEST_F(NavhostFaultsTest, ASweepOfNoCallsPrintsItsHeaderAndNoCase) {
@@ -205,11 +234,19 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
     EXPECT_EQ(item.at("step"), 1);
     if (item.at("failing") == true) ++failing;
   }
-  ASSERT_GT(failing, 0U);
+  ASSERT_EQ(failing, 3U);
+  EXPECT_THAT(nlohmann::json::parse(outcome.out).at("failing"), 3);
   std::vector<std::filesystem::path> written;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     written.push_back(entry.path());
   ASSERT_EQ(written.size(), failing);
+  // Each is named for its step, operation, occurrence and kind, and says so.
+  const std::filesystem::path hash =
+      folder / "scenario.step1.ZYNPLMSettingsBis--WriteAttrInHash.1.status.json";
+  ASSERT_TRUE(std::filesystem::exists(hash));
+  EXPECT_THAT(nlohmann::json::parse(ReadBytes(hash)).at("description").get<std::string>(),
+              ::testing::MatchesRegex("navhost sweep: ZYNPLMSettingsBis::WriteAttrInHash\\(.*\\) "
+                                      "failed \\(status\\) at step 1 of .*scenario.json: success"));
   // Each is a scenario that runs, its fault step before the step it aims at.
   for (const std::filesystem::path& scenario : written) {
     SCOPED_TRACE(scenario.string());
