@@ -225,8 +225,8 @@ TEST_F(NavhostFaultsTest, ACaseThatPassesTheJournalsBoundHasHungAndSaysWhy) {
 TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
   const std::string file = Scenario(kWriteAndSave);
   const std::filesystem::path folder = SettingsDir() / "failing";
-  const Outcome outcome =
-      Navhost({"sweep", file, "--step", "1", "--write-failing", folder.string(), "--json"});
+  const Outcome outcome = Navhost({"sweep", file, "--step", "1", "--allocations", "--write-failing",
+                                   folder.string(), "--json"});
   EXPECT_EQ(outcome.exit, 1);
   const nlohmann::json cases = nlohmann::json::parse(outcome.out).at("cases");
   std::size_t failing = 0;
@@ -234,8 +234,13 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
     EXPECT_EQ(item.at("step"), 1);
     if (item.at("failing") == true) ++failing;
   }
-  ASSERT_EQ(failing, 3U);
-  EXPECT_THAT(nlohmann::json::parse(outcome.out).at("failing"), 3);
+  ASSERT_EQ(failing, 4U);
+  EXPECT_THAT(nlohmann::json::parse(outcome.out).at("failing"), 4);
+  const nlohmann::json allocation = CaseOf(cases, 1, "allocation", "allocation");
+  ASSERT_TRUE(allocation.is_object()) << cases.dump(1);
+  EXPECT_EQ(allocation.at("call"), "allocation 1 of 1");
+  EXPECT_EQ(allocation.at("occurrence"), 0);
+  EXPECT_EQ(allocation.at("injected"), 1);
   std::vector<std::filesystem::path> written;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     written.push_back(entry.path());
@@ -247,11 +252,16 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
   EXPECT_THAT(nlohmann::json::parse(ReadBytes(hash)).at("description").get<std::string>(),
               ::testing::MatchesRegex("navhost sweep: ZYNPLMSettingsBis::WriteAttrInHash\\(.*\\) "
                                       "failed \\(status\\) at step 1 of .*scenario.json: success"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "scenario.step1.allocation.1.allocation.json"));
+  // Laid out as navhost writes a scenario: two spaces a level.
+  const std::string text = ReadBytes(hash);
+  EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
   // Each is a scenario that runs, its fault step before the step it aims at.
   for (const std::filesystem::path& scenario : written) {
     SCOPED_TRACE(scenario.string());
     const nlohmann::json report = RunJson(scenario.string());
-    EXPECT_EQ(report.at("steps").at(0).at("verb"), "fault");
+    EXPECT_THAT(report.at("steps").at(0).at("verb").get<std::string>(),
+                ::testing::AnyOf("fault", "fail-allocation"));
     EXPECT_EQ(report.at("steps").at(1).at("verb"), "set-list");
     EXPECT_TRUE(report.at("unfired").empty());
   }
