@@ -1,0 +1,85 @@
+// tests/navhost/runner_test.cpp - a scenario run in this process through navhost's runner, its
+// report printed as the options ask.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/support/host_test.h"
+#include "tools/navhost/registry.h"
+#include "tools/navhost/runner.h"
+#include "tools/navhost/scenario.h"
+
+namespace zyntest {
+namespace {
+
+using RunnerTest = HostTest;
+using ::testing::HasSubstr;
+
+struct Printed {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+// Checks `text` clean and runs it as the source "zoom.json" with `options`.
+Printed RunChecked(const std::string& text, const navhost::RunOptions& options) {
+  navhost::Json scenario;
+  navhost::Diagnostics diagnostics;
+  EXPECT_TRUE(navhost::ParseScenario(text, scenario, diagnostics));
+  navhost::CheckScenario(scenario, navhost::Registry::Get(), diagnostics);
+  EXPECT_TRUE(diagnostics.Empty()) << diagnostics.Format("zoom.json");
+  std::ostringstream out;
+  std::ostringstream err;
+  Printed printed;
+  printed.exit =
+      navhost::RunScenario(scenario, "zoom.json", navhost::Registry::Get(), options, out, err);
+  printed.out = out.str();
+  printed.err = err.str();
+  return printed;
+}
+
+std::string Zoom(const char* active) {
+  return std::string(R"({"description": "the zoom option", "steps": [
+    {"verb": "option", "name": "WED_ZoomCmd", "expect": {"active": )") +
+         active + "}}]}";
+}
+
+TEST_F(RunnerTest, ARunPrintsItsReportAsTextOrJsonAndGivesItsExitStatus) {
+  navhost::RunOptions options;
+  const Printed text = RunChecked(Zoom("true"), options);
+  EXPECT_EQ(text.exit, 0) << text.err;
+  EXPECT_THAT(text.out, ::testing::StartsWith("navhost: zoom.json: the zoom option\nstep 1: option "
+                                              "{\"name\":\"WED_ZoomCmd\"}\n  active     true\n"));
+  EXPECT_THAT(text.out, ::testing::EndsWith("navhost: ok\n"));
+
+  const Printed failed = RunChecked(Zoom("false"), options);
+  EXPECT_EQ(failed.exit, 1);
+  EXPECT_THAT(failed.out, HasSubstr("active: expected false, got true"));
+
+  options.json = true;
+  const Printed json = RunChecked(Zoom("true"), options);
+  EXPECT_EQ(json.exit, 0) << json.err;
+  const navhost::Json report = navhost::Json::parse(json.out);
+  EXPECT_EQ(report.at("source"), "zoom.json");
+  EXPECT_EQ(report.at("description"), "the zoom option");
+  EXPECT_EQ(report.at("steps").at(0).at("results").at("active"), true);
+  EXPECT_EQ(report.at("ok"), true);
+}
+
+TEST_F(RunnerTest, ASceneOnlyRunListsTheSceneAndRunsNoStep) {
+  navhost::RunOptions options;
+  options.sceneOnly = true;
+  const Printed shown = RunChecked(
+      R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}}, "steps": [
+    {"verb": "option", "name": "WED_ZoomCmd"}]})",
+      options);
+  EXPECT_EQ(shown.exit, 0) << shown.err;
+  EXPECT_THAT(shown.out,
+              ::testing::StartsWith("navhost: zoom.json\ntree T\n  - Car  /Car  (Product)\n"));
+  EXPECT_THAT(shown.out, ::testing::Not(HasSubstr("step 1")));
+}
+
+}  // namespace
+}  // namespace zyntest
