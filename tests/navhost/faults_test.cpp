@@ -6,9 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,35 @@ nlohmann::json CaseOf(const nlohmann::json& cases, std::size_t step, const std::
   return nullptr;
 }
 
+// Whether every row of a sweep's table `out` starts each column where its
+// header line names it ("step", "call", "fault", "held", "outcome").
+::testing::AssertionResult ColumnsAlign(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  const auto header = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("step  call", 0) == 0;
+  });
+  if (header == lines.end()) return ::testing::AssertionFailure() << "no header in " << out;
+  std::vector<std::size_t> starts;
+  for (const char* column : {"call", "fault", "held", "outcome"})
+    starts.push_back(header->find(column));
+  std::size_t rows = 0;
+  for (auto row = header + 1; row != lines.end() && !row->empty() &&
+                              std::isdigit(static_cast<unsigned char>((*row)[0])) != 0 &&
+                              row->find(" cases: ") == std::string::npos;
+       ++row) {
+    ++rows;
+    for (const std::size_t start : starts) {
+      if (row->size() <= start || (*row)[start - 1] != ' ' || (*row)[start] == ' ')
+        return ::testing::AssertionFailure() << "column at " << start << " off in \"" << *row
+                                             << "\"\nunder \"" << *header << "\"";
+    }
+  }
+  if (rows == 0) return ::testing::AssertionFailure() << "no rows in " << out;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   const std::string file = Scenario(kWriteAndSave);
   const Outcome outcome = Navhost({"sweep", file, "--json", "-j", "4"});
@@ -157,6 +189,7 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
                              "[0-9]+ ms\nnavhost sweep: clean\n$"));
   // A row gives the injected status, whether the expectations held and the
   // outcome, and nothing after an outcome that needs no detail.
+  EXPECT_TRUE(ColumnsAlign(clean.out));
   EXPECT_THAT(clean.out, ::testing::ContainsRegex(
                              "\n2 +ZYNSysSettingRepository::SaveRepository\\(Tables, null\\) +"
                              "E_FAIL +yes +E_FAIL \\(passed on\\)\n"));
