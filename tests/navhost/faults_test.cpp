@@ -354,9 +354,9 @@ TEST_F(NavhostFaultsTest, ASweepsBadOptionsOrAcceptedOutcomesAreABadCommandLine)
        notAList +
            R"(: the accepted outcomes are {"accepted": [{"verb", "operation", "reason"}, ...]})"},
       {{"sweep", file, "--accepted", noReason},
-       noReason + ": each accepted outcome names its \"verb\", \"operation\" and a \"reason\""},
+       noReason + R"(: each accepted outcome names its "verb", "operation" and a "reason")"},
       {{"sweep", file, "--accepted", badKind},
-       badKind + ": each accepted outcome names its \"verb\", \"operation\" and a \"reason\""},
+       badKind + R"(: each accepted outcome names its "verb", "operation" and a "reason")"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.arguments));
