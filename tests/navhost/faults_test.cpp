@@ -50,16 +50,22 @@ constexpr const char* kColours = R"("settings": {"QXRNavigator": {
     "BackgroundColor": [10, 20, 30], "ExamineBackgroundColor": [40, 50, 60]}})";
 
 TEST_F(NavhostFaultsTest, AFaultAimedAtOneAttributeFailsOnlyItsReads) {
-  const std::string file = Scenario(std::string("{") + kColours + R"(, "steps": [
+  // Aimed by the repository and the attribute, or by the attribute alone
+  // (null: any repository).
+  for (const char* when :
+       {R"(["QXRNavigator", "ExamineBackgroundColor"])", R"([null, "ExamineBackgroundColor"])"}) {
+    SCOPED_TRACE(when);
+    const std::string file = Scenario(std::string("{") + kColours + R"(, "steps": [
     {"verb": "fault", "operation": "ZYNSysSettingRepository::ReadAttr", "result": 0,
-     "when": ["QXRNavigator", "ExamineBackgroundColor"], "skip": 1, "times": 1},
+     "when": )" + when + R"(, "skip": 1, "times": 1},
     {"verb": "nav-color", "expect": {"hex": "#0A141E"}},
     {"verb": "examine-color", "note": "skipped", "expect": {"hex": "#28323C"}},
     {"verb": "nav-color", "expect": {"hex": "#0A141E"}},
     {"verb": "examine-color", "note": "failed: the default", "expect": {"hex": "#636363"}},
     {"verb": "examine-color", "expect": {"hex": "#28323C"}}]})");
-  const Outcome outcome = Navhost({"run", file});
-  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+    const Outcome outcome = Navhost({"run", file});
+    EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  }
 }
 
 // The hexes of the five nav-color steps of a run of `file`.
