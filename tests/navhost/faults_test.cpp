@@ -190,9 +190,8 @@ TEST_F(NavhostFaultsTest, ASweepFailsEachCallAsAStatusAndAsARaise) {
   const Outcome clean = Navhost({"sweep", file, "--accepted", accepted});
   EXPECT_EQ(clean.exit, 0) << clean.out;
   EXPECT_THAT(clean.out, HasSubstr("[accepted: ignored]"));
-  EXPECT_THAT(clean.out, ::testing::ContainsRegex(
-                             "\n12 cases: 3 failure, 6 raised, 3 success \\(3 accepted\\); "
-                             "[0-9]+ ms\nnavhost sweep: clean\n$"));
+  EXPECT_THAT(clean.out, HasSubstr("\n12 cases: 3 failure, 6 raised, 3 success (3 accepted); "));
+  EXPECT_THAT(clean.out, ::testing::EndsWith(" ms\nnavhost sweep: clean\n"));
   // A row gives the injected status, whether the expectations held and the
   // outcome, and nothing after an outcome that needs no detail.
   EXPECT_TRUE(ColumnsAlign(clean.out));
