@@ -1,13 +1,15 @@
 // tests/navhost/verbs_test.cpp - verbs run end to end on the built navhost, their results held to
 // the scenario's own expectations: the live preview's notifications, the record levels a capture
 // stores, the separator, a path's display name, a highlight's null entries, and what the frame's
-// live preview and a missing preference repository change.
+// live preview and a missing preference repository change; and the settings command's bad
+// command lines.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "host/os/os.h"
 #include "tests/support/files.h"
@@ -96,6 +98,26 @@ TEST_F(NavhostVerbsTest, TheLivePreviewGivesAnEditorWithoutAPathItsRoot) {
         "steps": [{"verb": "root-path", "expect": {"status": ")js" +
         (livePreview ? "S_OK" : "E_FAIL") + R"js(", "path": []}}]})js");
     EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  }
+}
+
+TEST_F(NavhostVerbsTest, TheSettingsCommandRefusesABadCommandLineWithItsUsage) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string problem;
+  };
+  const Row rows[] = {
+      {{"settings"}, "navhost settings: missing list, get or set\n"},
+      {{"settings", "lst"}, "navhost settings: unknown command \"lst\" (did you mean \"list\"?)\n"},
+      {{"settings", "list", "R"}, "navhost settings list: takes no arguments\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.problem);
+    const Outcome outcome =
+        RunProgram(zynhost::os::PathFromUtf8(NAVHOST_BINARY), row.arguments, {}, SettingsDir());
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_THAT(outcome.err, ::testing::StartsWith(row.problem + "usage: navhost settings "));
+    EXPECT_EQ(outcome.out, "");
   }
 }
 
