@@ -81,5 +81,28 @@ TEST_F(RunnerTest, ASceneOnlyRunListsTheSceneAndRunsNoStep) {
   EXPECT_THAT(shown.out, ::testing::Not(HasSubstr("step 1")));
 }
 
+// The listing as JSON names the current editor, window and 3D navigator
+// among the others.
+TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
+  navhost::RunOptions options;
+  options.sceneOnly = true;
+  options.json = true;
+  const Printed shown = RunChecked(R"js({
+    "structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}, "sets": {"Shown": ["Car"]}},
+    "frame": {"objects": ["S"], "editors": {"A": {"path": ["S", "/Car"]}, "B": {"path": ["S"]}},
+              "windows": {"W": {"editor": "A"}, "N": {"editor": "B", "navigator": true, "root": "Shown"}},
+              "current": {"editor": "B", "window": "W", "navigator": "N"}}})js",
+                                   options);
+  EXPECT_EQ(shown.exit, 0) << shown.err;
+  const navhost::Json listing = navhost::Json::parse(shown.out);
+  EXPECT_EQ(listing.at("editors"), navhost::Json::parse(R"js([
+    {"name": "A", "current": false, "path": ["S", "/Car"], "selection": []},
+    {"name": "B", "current": true, "path": ["S"], "selection": []}])js"));
+  EXPECT_EQ(listing.at("windows"), navhost::Json::parse(R"js([
+    {"name": "N", "editor": "B", "current": false, "navigator": true, "root": "Shown",
+     "currentNavigator": true},
+    {"name": "W", "editor": "A", "current": true, "navigator": false}])js"));
+}
+
 }  // namespace
 }  // namespace zyntest
