@@ -81,6 +81,29 @@ TEST_F(RunnerTest, ASceneOnlyRunListsTheSceneAndRunsNoStep) {
   EXPECT_THAT(shown.out, ::testing::Not(HasSubstr("step 1")));
 }
 
+// A scene that cannot be built lists nothing: the error says which section
+// failed, in text and in JSON alike.
+TEST_F(RunnerTest, ASceneThatCannotBeBuiltIsListedAsItsError) {
+  const std::string scenario = R"js({"env": {"ZYNHOST_MAX_REPOSITORY_BYTES": "2"},
+    "settings": {"Nav": {"Colour": "red"}}, "steps": [{"verb": "commit"}]})js";
+  const std::string error =
+      R"js(cannot build the section "settings": cannot save the settings repository "Nav")js";
+  navhost::RunOptions options;
+  options.sceneOnly = true;
+  const Printed text = RunChecked(scenario, options);
+  EXPECT_EQ(text.exit, 1);
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.err, "zoom.json: " + error + "\n");
+  options.json = true;
+  const Printed json = RunChecked(scenario, options);
+  EXPECT_EQ(json.exit, 1);
+  const navhost::Json report = navhost::Json::parse(json.out);
+  EXPECT_EQ(report.at("ok"), false);
+  EXPECT_EQ(report.at("errors").at(0).at("message"), error);
+  EXPECT_EQ(report.at("leaks"), navhost::Json::parse(R"js({"objects": [], "bstrs": 0})js"));
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
+}
+
 // The listing as JSON names the current editor, window and 3D navigator
 // among the others.
 TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
