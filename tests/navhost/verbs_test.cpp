@@ -101,6 +101,20 @@ TEST_F(NavhostVerbsTest, TheLivePreviewGivesAnEditorWithoutAPathItsRoot) {
   }
 }
 
+// The session's roots answered by the scenario, then cleared: the opened
+// element is the root the open committed again.
+TEST_F(NavhostVerbsTest, ClearedSessionRootsGiveTheCommittedRootAgain) {
+  const Outcome outcome = Run(R"js({"env": {"QXRNav_CloudOnPremise": "1"},
+    "structure": {"references": {"Car": ["Axle", "Body"], "Axle": [], "Body": []}},
+    "steps": [
+      {"verb": "open", "object": "Car", "expect": {"status": "S_OK"}},
+      {"verb": "session-roots", "status": "S_OK", "roots": []},
+      {"verb": "opened-element", "start": "Axle", "expect": {"status": "E_FAIL", "element": "Axle"}},
+      {"verb": "session-roots", "clear": true},
+      {"verb": "opened-element", "start": "Axle", "expect": {"status": "S_OK", "element": "Car"}}]})js");
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+}
+
 TEST_F(NavhostVerbsTest, TheSettingsCommandRefusesABadCommandLineWithItsUsage) {
   struct Row {
     std::vector<std::string> arguments;
