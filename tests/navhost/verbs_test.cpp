@@ -101,6 +101,21 @@ TEST_F(NavhostVerbsTest, TheLivePreviewGivesAnEditorWithoutAPathItsRoot) {
   }
 }
 
+// An editor whose selection starts at a plain object: its current window's
+// options decide whether its (empty) path is taken as the root path.
+TEST_F(NavhostVerbsTest, TheCurrentWindowsOptionAcceptsTheEditorsPathAsTheRoot) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted);
+    const Outcome outcome = Run(
+        R"js({"frame": {"objects": ["S"], "editors": {"E": {"selection": [["S"]]}},
+          "windows": {"W": {"editor": "E", "rootPathAccepted": )js" +
+        std::string(accepted ? "1" : "0") + R"js(}}, "current": {"editor": "E", "window": "W"}},
+        "steps": [{"verb": "root-path", "expect": {"status": ")js" +
+        (accepted ? "S_OK" : "E_FAIL") + R"js(", "path": []}}]})js");
+    EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  }
+}
+
 // The session's roots answered by the scenario, then cleared: the opened
 // element is the root the open committed again.
 TEST_F(NavhostVerbsTest, ClearedSessionRootsGiveTheCommittedRootAgain) {
