@@ -115,5 +115,59 @@ TEST_F(ExpectationsTest, AStatusMatchesByNameOrByValue) {
   EXPECT_THAT(navhost::CompareExpectations({{"status", "S_OK"}}, step), testing::SizeIs(1));
 }
 
+// A step's journal: three reads of one operation and a save.
+std::vector<navhost::JournalLine> Journal() {
+  return {{"R::Read(A)", "1"}, {"R::Read(B)", "0"}, {"R::Read(A)", "0"},
+          {"R::Save()", ""},   {"R::Read(C)", "1"}, {"R::Read(D)", "1"}};
+}
+
+TEST_F(ExpectationsTest, ExpectedCallsMatchInOrderByOperationArgumentsOrResult) {
+  const navhost::Json found[] = {
+      navhost::Json::array({"R::Read", "R::Save"}),
+      navhost::Json::array({"R::Read(A) -> 0", "R::Save"}),
+      navhost::Json::array({"R::Read -> 0", "R::Read(A)", "R::Save()"}),
+      navhost::Json::array({"R::Save", "R::Read(D) -> 1"}),
+      navhost::Json::array(),
+  };
+  for (const navhost::Json& expected : found) {
+    SCOPED_TRACE(expected.dump());
+    EXPECT_THAT(navhost::CompareJournal(expected, Journal()), testing::IsEmpty());
+  }
+}
+
+TEST_F(ExpectationsTest, AMissingCallNamesItsPlaceAndTheClosestCallsTheStepMade) {
+  struct Row {
+    navhost::Json expected;
+    std::string message;
+    std::string pointer;
+  };
+  const Row rows[] = {
+      {navhost::Json::array({"R::Write"}),
+       R"js(journal: expected "R::Write", not in the step's journal)js", "/expect/journal/0"},
+      // The same call with another result first, then the same operation with
+      // other arguments; three at most, none twice.
+      {navhost::Json::array({"R::Read(A) -> 2"}),
+       R"js(journal: expected "R::Read(A) -> 2", not in the step's journal; closest: "R::Read(A) -> 1", "R::Read(A) -> 0", "R::Read(B) -> 0")js",
+       "/expect/journal/0"},
+      {navhost::Json::array({"R::Save", "R::Read(B)"}),
+       R"js(journal: expected "R::Read(B)" after the calls before it, not in the step's journal; closest: "R::Read(B) -> 0", "R::Read(A) -> 1", "R::Read(A) -> 0")js",
+       "/expect/journal/1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected.dump());
+    const std::vector<navhost::Mismatch> missed = navhost::CompareJournal(row.expected, Journal());
+    ASSERT_EQ(missed.size(), 1U);
+    EXPECT_EQ(missed[0].result, "journal");
+    EXPECT_EQ(missed[0].message, row.message);
+    EXPECT_EQ(missed[0].pointer, row.pointer);
+  }
+  // With no near miss the mismatch got nothing; with some, it got them.
+  EXPECT_TRUE(navhost::CompareJournal(rows[0].expected, Journal())[0].gotNothing);
+  const navhost::Mismatch near = navhost::CompareJournal(rows[1].expected, Journal())[0];
+  EXPECT_FALSE(near.gotNothing);
+  EXPECT_EQ(near.got,
+            navhost::Json::array({"R::Read(A) -> 1", "R::Read(A) -> 0", "R::Read(B) -> 0"}));
+}
+
 }  // namespace
 }  // namespace zyntest
