@@ -28,7 +28,7 @@ std::string Checked(const std::string& text) {
 struct BadValue {
   const char* name;
   const char* scenario;
-  const char* said;  // "at POINTER...: MESSAGE"; "" for a value check takes
+  const char* said;  // "at POINTER...: MESSAGE"; "" for a value check takes (null included)
 };
 
 TEST_F(ValueChecksTest, ABadValueOfASectionIsNamedAtItsPointer) {
@@ -140,6 +140,15 @@ TEST_F(ValueChecksTest, ABadValueOfASectionIsNamedAtItsPointer) {
       {"a document path holding a number",
        R"({"frame": {"objects": ["S"], "editors": {"E": {"path": ["S"]}}, "windows": {"W2": {"editor": "E"}}, "documents": {"D": ["S", 5]}}})",
        R"(at /frame/documents/D/1: expected a name (a string), got a number)"},
+      {"null for a window's editor and root",
+       R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}, "sets": {"Some": ["Car", null]}}, "frame": {"objects": ["S"], "editors": {"E": {"path": ["S"]}}, "windows": {"W": {"editor": null, "navigator": true, "root": null}}}})",
+       ""},
+      {"null for the current editor, window and navigator",
+       R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}, "sets": {"Some": ["Car", null]}}, "frame": {"objects": ["S"], "editors": {"E": {"path": ["S"]}}, "windows": {"W": {"editor": "E"}}, "current": {"editor": null, "window": null, "navigator": null}}})",
+       ""},
+      {"null for an adapter's editor",
+       R"({"structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}, "sets": {"Some": ["Car", null]}}, "frame": {"objects": ["S"], "editors": {"E": {"path": ["S"]}}, "adapters": {"A": {"editor": null}}}})",
+       ""},
       {"a tree named as a reference",
        R"({"structure": {"references": {"Car": []}, "trees": {"Car": {"open": ["Car"]}}}})",
        R"~(at /structure/trees/Car: the name "Car" is already taken)~"},
