@@ -105,7 +105,7 @@ TEST_F(RunnerTest, ASceneThatCannotBeBuiltIsListedAsItsError) {
 }
 
 // The listing as JSON names the current editor, window and 3D navigator
-// among the others.
+// among the others, and a window of no editor.
 TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
   navhost::RunOptions options;
   options.sceneOnly = true;
@@ -113,7 +113,8 @@ TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
   const Printed shown = RunChecked(R"js({
     "structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}, "sets": {"Shown": ["Car"]}},
     "frame": {"objects": ["S"], "editors": {"A": {"path": ["S", "/Car"]}, "B": {"path": ["S"]}},
-              "windows": {"W": {"editor": "A"}, "N": {"editor": "B", "navigator": true, "root": "Shown"}},
+              "windows": {"W": {"editor": "A"}, "N": {"editor": "B", "navigator": true, "root": "Shown"},
+                          "X": {"editor": null}},
               "current": {"editor": "B", "window": "W", "navigator": "N"}}})js",
                                    options);
   EXPECT_EQ(shown.exit, 0) << shown.err;
@@ -124,7 +125,8 @@ TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
   EXPECT_EQ(listing.at("windows"), navhost::Json::parse(R"js([
     {"name": "N", "editor": "B", "current": false, "navigator": true, "root": "Shown",
      "currentNavigator": true},
-    {"name": "W", "editor": "A", "current": true, "navigator": false}])js"));
+    {"name": "W", "editor": "A", "current": true, "navigator": false},
+    {"name": "X", "editor": null, "current": false, "navigator": false}])js"));
 }
 
 }  // namespace
