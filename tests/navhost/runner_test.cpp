@@ -129,5 +129,28 @@ TEST_F(RunnerTest, ASceneListedAsJsonMarksWhatIsCurrent) {
     {"name": "X", "editor": null, "current": false, "navigator": false}])js"));
 }
 
+// Null for the current choices and an adapter's editor: nothing is made
+// current and the adapter serves no editor.
+TEST_F(RunnerTest, ASceneWithNullCurrentChoicesHasNothingCurrent) {
+  navhost::RunOptions options;
+  options.sceneOnly = true;
+  options.json = true;
+  const Printed shown = RunChecked(R"js({
+    "structure": {"references": {"Car": []}, "trees": {"T": {"open": ["Car"]}}},
+    "frame": {"objects": ["S"], "editors": {"E": {"path": ["S"]}},
+              "windows": {"W": {"editor": "E"}, "N": {"editor": "E", "navigator": true}},
+              "adapters": {"H": {"editor": null, "in": "T"}},
+              "current": {"editor": null, "window": null, "navigator": null}}})js",
+                                   options);
+  EXPECT_EQ(shown.exit, 0) << shown.err;
+  const navhost::Json listing = navhost::Json::parse(shown.out);
+  EXPECT_EQ(listing.at("editors").at(0).at("current"), false);
+  for (const navhost::Json& window : listing.at("windows")) {
+    EXPECT_EQ(window.at("current"), false);
+    EXPECT_FALSE(window.value("currentNavigator", false));
+  }
+  EXPECT_EQ(listing.at("adapters").at(0).at("editor"), nullptr);
+}
+
 }  // namespace
 }  // namespace zyntest
