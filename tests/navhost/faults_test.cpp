@@ -290,6 +290,11 @@ TEST_F(NavhostFaultsTest, ASweepOfOneStepWritesItsFailingCasesAsScenarios) {
   EXPECT_THAT(nlohmann::json::parse(ReadBytes(hash)).at("description").get<std::string>(),
               ::testing::MatchesRegex("navhost sweep: ZYNPLMSettingsBis::WriteAttrInHash\\(.*\\) "
                                       "failed \\(status\\) at step 1 of .*scenario.json: success"));
+  // Its fault step fails that one call and no other.
+  EXPECT_EQ(
+      nlohmann::json::parse(ReadBytes(hash)).at("steps").at(0),
+      nlohmann::json::parse(R"({"verb": "fault", "operation": "ZYNPLMSettingsBis::WriteAttrInHash",
+              "times": 1, "skip": 0, "note": "the sweep's fault", "result": "E_FAIL"})"));
   EXPECT_TRUE(std::filesystem::exists(folder / "scenario.step1.allocation.1.allocation.json"));
   // Laid out as navhost writes a scenario: two spaces a level.
   const std::string text = ReadBytes(hash);
