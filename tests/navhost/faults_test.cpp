@@ -389,16 +389,26 @@ TEST_F(NavhostFaultsTest, ASweepTakesItsOptionsWithTheirValuesJoinedAndAcceptsBy
 
   const std::string accepted = Scenario(R"({"accepted": [
     {"verb": "set-list", "operation": "ZYNPLMSettingsBis::WriteAttrInHash", "kind": "raise",
-     "reason": "only a raise"}]})",
+     "reason": "only a raise"},
+    {"verb": "set-list", "operation": "ZYNIASettingRepository::SetAttrVariant", "kind": "status",
+     "reason": "the variant is a copy"}]})",
                                         "accepted.json");
   const Outcome first = Navhost({"sweep", file, "--step", "1", "--accepted", accepted, "--json"});
   EXPECT_EQ(first.exit, 1);
-  const nlohmann::json hash = CaseOf(nlohmann::json::parse(first.out).at("cases"), 1,
-                                     "ZYNPLMSettingsBis::WriteAttrInHash", "status");
+  const nlohmann::json report = nlohmann::json::parse(first.out);
+  const nlohmann::json hash =
+      CaseOf(report.at("cases"), 1, "ZYNPLMSettingsBis::WriteAttrInHash", "status");
   ASSERT_TRUE(hash.is_object());
   EXPECT_EQ(hash.at("outcome"), "success");
   EXPECT_FALSE(hash.contains("accepted"));
   EXPECT_EQ(hash.at("failing"), true);
+  const nlohmann::json variant =
+      CaseOf(report.at("cases"), 1, "ZYNIASettingRepository::SetAttrVariant", "status");
+  ASSERT_TRUE(variant.is_object());
+  EXPECT_EQ(variant.at("outcome"), "success");
+  EXPECT_EQ(variant.at("accepted"), "the variant is a copy");
+  EXPECT_EQ(variant.at("failing"), false);
+  EXPECT_EQ(report.at("accepted"), 1);
 }
 
 TEST_F(NavhostFaultsTest, TheSweepAndTheAimedFaultsAreInTheHelp) {
