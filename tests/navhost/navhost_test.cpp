@@ -1803,6 +1803,29 @@ TEST_F(NavhostTest, AStructureTooLargeToExpandStopsWithAMessage) {
               HasSubstr("the journal passed 500000 calls"));
 }
 
+TEST_F(NavhostTest, ATreeHoldsAtMostItsBoundOfOccurrencesOverAllItsRoots) {
+  // Two roots opened in one tree: a root occurrence and its wheels each.
+  const auto treeOf = [](std::size_t carWheels, std::size_t bikeWheels) {
+    const nlohmann::json scenario = {{"structure",
+                                      {{"references",
+                                        {{"Car", std::vector<std::string>(carWheels, "Wheel")},
+                                         {"Bike", std::vector<std::string>(bikeWheels, "Wheel")},
+                                         {"Wheel", nlohmann::json::array()}}},
+                                       {"trees", {{"T", {{"open", {"Car", "Bike"}}}}}}}},
+                                     {"steps", {{{"verb", "commit"}}}}};
+    return scenario.dump();
+  };
+  const Outcome atTheBound = Navhost({"check", Scenario(treeOf(49999, 49999))});
+  EXPECT_EQ(atTheBound.exit, 0) << atTheBound.err;
+  const Outcome pastIt = Navhost({"check", Scenario(treeOf(49999, 50000))});
+  EXPECT_EQ(pastIt.exit, 2);
+  EXPECT_THAT(pastIt.err, HasSubstr("at /structure/trees/T/open: more than 100000 occurrences"));
+  const Outcome oneRootPastIt = Navhost({"check", Scenario(treeOf(100000, 0))});
+  EXPECT_EQ(oneRootPastIt.exit, 2);
+  EXPECT_THAT(oneRootPastIt.err,
+              HasSubstr("at /structure/trees/T/open: more than 100000 occurrences"));
+}
+
 TEST_F(NavhostTest, AFailedAllocationFailsAStepNeverTheProcess) {
   // Wherever the failure lands, on the library's allocations or on the scene
   // objects navhost makes for a step, the run goes on and ends with 0 or 1.

@@ -125,6 +125,29 @@ TEST_F(PictureTest, ThePictureAsDataHoldsTheDrawnBranchesAndTheirFoldedCounts) {
   EXPECT_EQ(data[1]["branches"], navhost::Json::array());
 }
 
+// The HTML report's picture holds per tree the first 20000 lit occurrences
+// and counts the others.
+TEST_F(PictureTest, ThePictureAsDataHoldsTheFirst20000LitOccurrencesOfATree) {
+  for (const std::size_t wheels : {std::size_t{20000}, std::size_t{20001}}) {
+    SCOPED_TRACE(wheels);
+    navhost::DrawnTree tree;
+    tree.name = "Tree";
+    tree.occurrences.push_back(Occurrence("/Car", "Car", 0));
+    std::set<std::string> lit;
+    for (std::size_t wheel = 1; wheel <= wheels; ++wheel) {
+      const std::string label = "Wheel." + std::to_string(wheel);
+      tree.occurrences.push_back(Occurrence("/Car/" + label, label, 1));
+      lit.insert("/Car/" + label);
+    }
+    const navhost::Json data = navhost::HighlightTreeData({tree}, lit);
+    ASSERT_EQ(data.size(), 1U);
+    EXPECT_EQ(data[0]["lit"], wheels);
+    EXPECT_EQ(data[0]["drawn"], 20000);
+    EXPECT_EQ(data[0]["branches"].size(), 20001U);  // the car, then the wheels drawn
+    EXPECT_EQ(data[0]["branches"][0].value("foldedLit", std::size_t{0}), wheels - 20000);
+  }
+}
+
 TEST_F(PictureTest, AListPastItsBoundShowsItsFirstAndCountsTheRest) {
   EXPECT_THAT(navhost::FoldedList({"a", "b", "c"}, "paths", 2),
               ElementsAre("a", "b", "(1 more paths; --json lists them all)"));
