@@ -235,7 +235,9 @@ TEST_F(NavhostFaultsTest, ASweepOfNoCallsPrintsItsHeaderAndNoCase) {
 }
 
 // A case whose run passes the journal's bound has hung, and says why: a
-// walk of 2^41 paths after the step swept, whose one call fails in turn.
+// walk of 2^41 paths after the step swept, whose one call fails in turn. The
+// time bound is set far off, so that a slow machine (or wine) reaches the
+// journal's bound first.
 TEST_F(NavhostFaultsTest, ACaseThatPassesTheJournalsBoundHasHungAndSaysWhy) {
   nlohmann::json references = nlohmann::json::object();
   for (int i = 0; i < 41; ++i)
@@ -245,8 +247,8 @@ TEST_F(NavhostFaultsTest, ACaseThatPassesTheJournalsBoundHasHungAndSaysWhy) {
   const nlohmann::json scenario = {
       {"structure", {{"references", references}}},
       {"steps", {{{"verb", "record-level"}}, {{"verb", "plm-roots"}, {"node", "R0"}}}}};
-  const Outcome outcome =
-      Navhost({"sweep", Scenario(scenario.dump()), "--step", "1", "--json", "-j", "2"});
+  const Outcome outcome = Navhost(
+      {"sweep", Scenario(scenario.dump()), "--step", "1", "--json", "-j", "2", "--timeout", "900"});
   EXPECT_EQ(outcome.exit, 1) << outcome.err;
   const nlohmann::json cases = nlohmann::json::parse(outcome.out).at("cases");
   ASSERT_EQ(cases.size(), 2U) << cases.dump(1);
