@@ -1298,6 +1298,16 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
        "--settings-dir is given twice"},
       {{"run", "<SCENARIO>", "--journal", "--journal=Commit"}, 2, "--journal is given twice"},
       {{"run", "-", "<SCENARIO>", "-"}, 2, "- (standard input) is given twice"},
+      {{"run", "--update", "--step", "1", "--step=2", "<SCENARIO>"}, 2, "--step is given twice"},
+      {{"run", "<SCENARIO>", "--update", "--update=journal"}, 2, "--update is given twice"},
+      {{"run", "<SCENARIO>", "--junit=a.xml", "--junit", "b.xml"}, 2, "--junit is given twice"},
+      {{"run", "<SCENARIO>", "--json-file=a.json", "--json-file=b.json"},
+       2,
+       "--json-file is given twice"},
+      // A switch without a value says the same however often it is given.
+      {{"run", "<SCENARIO>", "--tap", "--tap"}, 0, "\nok 1 - "},
+      {{"check", "<SCENARIO>", "<SCENARIO>"}, 2, "navhost: check takes one scenario file"},
+      {{"show"}, 2, "navhost: show takes one scenario file"},
       {{"run", "<EMPTY>"}, 2, "the folder holds no scenario (no *.json under it)"},
       {{"run"}, 2, "run takes scenario files or folders"},
       {{"run", "<SCENARIO>", "--tap", "--json"}, 2, "--tap and --json each choose"},
@@ -1749,7 +1759,10 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
   const std::string justPastTheLimit = ExpectingValues(Nested(253));
   const std::string deepReferences =
       "{\"structure\": {\"references\": {\"Car\": " + Nested(100000) + "}}}";
-  for (const std::string& text : {deepExpect, justPastTheLimit, deepReferences}) {
+  // A text that ends on the bracket opening level 257, with nothing after it.
+  const std::string endingOnTheBracket(257, '[');
+  for (const std::string& text :
+       {deepExpect, justPastTheLimit, deepReferences, endingOnTheBracket}) {
     const std::string file = Scenario(text);
     for (const char* command : {"check", "run"}) {
       SCOPED_TRACE(std::string(command) + " " + text.substr(0, 20));
@@ -1759,6 +1772,12 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
       EXPECT_THAT(outcome.err, ::testing::StartsWith(file + ":1:"));
     }
   }
+  // Brackets inside a text are no nesting, after a quote escaped in it too.
+  const Outcome inText =
+      Navhost({"check", Scenario(R"({"steps": [{"verb": "commit", "note": "\\\")" +
+                                 std::string(300, '[') + R"("}]})")});
+  EXPECT_EQ(inText.exit, 0) << inText.err;
+  EXPECT_THAT(inText.out, HasSubstr(": ok (1 step)\n"));
   // At exactly the limit, a deep expected value is checked against the result's shape.
   const Outcome within = Navhost({"check", Scenario(ExpectingValues(Nested(252)))});
   EXPECT_EQ(within.exit, 2);
