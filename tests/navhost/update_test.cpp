@@ -298,6 +298,57 @@ TEST_F(NavhostUpdateTest, DiffNamesTheFirstCallAndTheResultsThatDiffer) {
   EXPECT_THAT(differs.out, HasSubstr("navhost diff: 1 of 2 steps differs\n"));
 }
 
+// A result that is an object differs when one of its members does; what a
+// run left alive is counted in the singular and the plural, naming at most
+// three of the objects.
+TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
+  const auto report = [&](int density, const std::string& name) {
+    const std::string scenario = Scenario(
+        R"({"settings": {"QXRNavigator": {"Nav3DHDDensityCV": [)" + std::to_string(density) +
+            R"(]}}, "env": {"HBQ_ApplyFilterOnExplore": null, "QXRNav_CloudOnPremise": null,
+  "ZYNHOST_CLOUD": null}, "structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}},
+  "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}}]})",
+        name + ".json");
+    std::filesystem::path path = SettingsDir() / (name + "-report.json");
+    WriteBytes(path, Navhost({"run", scenario, "--json"}).out);
+    return path;
+  };
+  const std::filesystem::path three = report(3, "three");
+  const std::filesystem::path six = report(6, "six");
+  const Outcome densities = Navhost({"diff", three.string(), six.string()});
+  EXPECT_EQ(densities.exit, 1) << densities.out << densities.err;
+  EXPECT_THAT(densities.out, HasSubstr("  load differs\n    " + three.string() +
+                                       ": identifiers=[\"Car\"] densityLevel=2 "));
+  EXPECT_THAT(densities.out,
+              HasSubstr("\n    " + six.string() + ": identifiers=[\"Car\"] densityLevel=5 "));
+
+  const struct {
+    const char* leaks;
+    const char* text;
+  } cases[] = {
+      {R"({"objects": [{"class": "ZYNPLMSession", "serial": 7, "references": 1}], "bstrs": 1})",
+       "1 object (ZYNPLMSession #7), 1 BSTR"},
+      {R"({"objects": [{"class": "A", "serial": 1, "references": 1},
+                       {"class": "B", "serial": 2, "references": 1},
+                       {"class": "C", "serial": 3, "references": 2},
+                       {"class": "D", "serial": 4, "references": 1}], "bstrs": 2})",
+       "4 objects (A #1, B #2, C #3, ...), 2 BSTRs"},
+      {R"({"objects": [], "bstrs": 3})", "0 objects, 3 BSTRs"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    nlohmann::ordered_json leaking = nlohmann::ordered_json::parse(ReadBytes(three));
+    leaking["leaks"] = nlohmann::ordered_json::parse(row.leaks);
+    const std::filesystem::path path = SettingsDir() / "leaking-report.json";
+    WriteBytes(path, leaking.dump());
+    const Outcome outcome = Navhost({"diff", three.string(), path.string()});
+    EXPECT_EQ(outcome.exit, 1) << outcome.out << outcome.err;
+    EXPECT_THAT(outcome.out,
+                HasSubstr("leaks at exit\n    " + three.string() + ": nothing alive\n    " +
+                          path.string() + ": " + row.text + "\n"));
+  }
+}
+
 // What is no report of one scenario is unusable input, named by its file.
 TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::string first = Scenario(R"({"steps": [{"verb": "nav-color"}]})", "one.json");
