@@ -349,6 +349,27 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
   }
 }
 
+// A step's arguments are the same in whatever order their members come: the
+// two reports are of one scenario.
+TEST_F(NavhostUpdateTest, DiffTakesTheArgumentsOfAStepInAnyOrder) {
+  const auto report = [&](const std::string& step, const std::string& name) {
+    const std::string scenario = Scenario(
+        R"({"structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}}, "steps": [)" +
+            step + "]}",
+        name + ".json");
+    std::filesystem::path path = SettingsDir() / (name + "-report.json");
+    WriteBytes(path, Navhost({"run", scenario, "--json"}).out);
+    return path.string();
+  };
+  const std::string before = report(
+      R"({"verb": "open", "object": "Car", "filter": {"depth": 1, "types": ["Part"]}})", "a");
+  const std::string after = report(
+      R"({"verb": "open", "filter": {"types": ["Part"], "depth": 1}, "object": "Car"})", "b");
+  const Outcome outcome = Navhost({"diff", before, after});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("navhost diff: no difference in 1 step\n"));
+}
+
 // What is no report of one scenario is unusable input, named by its file.
 TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::string first = Scenario(R"({"steps": [{"verb": "nav-color"}]})", "one.json");
