@@ -1889,6 +1889,19 @@ TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
   EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1 (step 2): expected a call"));
 }
 
+// A step's journal is counted in the singular for one call, in the plural
+// for none and for more.
+TEST_F(NavhostTest, TheJournalCountsAStepsCalls) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [{"verb": "record-level"},
+    {"verb": "option", "name": "WED_ZoomCmd"}, {"verb": "nav-color"}]})"),
+                                   "--journal"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("step 1: record-level\n  level      "));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    1 call\n    "));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    0 calls\nstep 3: nav-color\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    2 calls\n    "));
+}
+
 // An injected failure is what the journal shows the call giving back, and a
 // call stopped by a raise shows that it raised.
 TEST_F(NavhostTest, TheJournalShowsWhatAnInjectedFaultMadeACallGiveBack) {
