@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_test.h"
 #include "tests/support/row_name.h"
@@ -54,6 +55,77 @@ INSTANTIATE_TEST_SUITE_P(
                 "d"},
         XmlCase{"Utf8Kept", "Rad \xC3\xBC \xE2\x94\x9C", "Rad \xC3\xBC \xE2\x94\x9C"}),
     RowName());
+
+using CiReportsTest = HostTest;
+
+// What failed outside the steps, in order: the run's errors, where it
+// stopped, what it left alive (each object with its references), the faults
+// that never fired.
+TEST_F(CiReportsTest, ARunsProblemsOutsideItsStepsComeInOrder) {
+  const Json run = Json::parse(R"({
+    "errors": [{"message": "first error"}, {"message": "second error"}],
+    "stopped": {"step": 2, "journalLimit": 500000, "message": "the journal is full"},
+    "leaks": {"objects": [{"class": "ZYNPLMSession", "serial": 4, "references": 2}], "bstrs": 1},
+    "unfired": [{"step": 1, "message": "a fault that never fired"}]})");
+  const std::string leak =
+      "leak check failed: still alive at exit: 1 object, 1 BSTR\n  ZYNPLMSession #4 (2 references)";
+  EXPECT_EQ(navhost::RunProblems(run),
+            (std::vector<std::string>{"first error", "second error", "the journal is full", leak,
+                                      "a fault that never fired"}));
+
+  const struct {
+    const char* leaks;
+    const char* message;
+  } cases[] = {
+      {R"({"objects": [], "bstrs": 0})", nullptr},
+      {R"({"objects": [], "bstrs": 2})",
+       "leak check failed: still alive at exit: 0 objects, 2 BSTRs"},
+      {R"({"objects": [{"class": "A", "serial": 1, "references": 1},
+                       {"class": "B", "serial": 2, "references": 1}], "bstrs": 0})",
+       "leak check failed: still alive at exit: 2 objects, 0 BSTRs\n  A #1 (1 references)\n"
+       "  B #2 (1 references)"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.leaks);
+    const std::vector<std::string> problems =
+        navhost::RunProblems(Json{{"leaks", Json::parse(row.leaks)}});
+    EXPECT_EQ(problems, row.message == nullptr ? std::vector<std::string>{}
+                                               : std::vector<std::string>{row.message});
+  }
+}
+
+// The JUnit document counts each scenario's steps, failures and known
+// failures, and a run that failed outside its steps has one failed test case
+// more, its first problem as the message and all of them as the text.
+TEST_F(CiReportsTest, JUnitCountsStepsFailuresAndWhatFailedAfterTheSteps) {
+  const Json failing = Json::parse(R"({"source": "a.json", "steps": [
+    {"step": 1, "verb": "commit", "ok": true},
+    {"step": 2, "verb": "get-list", "ok": false, "mismatches": [
+      {"result": "values", "expected": ["x"], "got": [], "message": "values: expected [\"x\"], got []",
+       "pointer": "/steps/1/expect/values", "line": 3, "column": 7}]},
+    {"step": 3, "verb": "option", "ok": false, "knownFailure": true, "todo": "not yet",
+     "raised": "an error"}],
+    "errors": [{"message": "no scene"}], "unfired": [{"step": 1, "message": "never fired"}]})");
+  const Json passing =
+      Json::parse(R"({"source": "b.json", "steps": [{"step": 1, "verb": "commit"}]})");
+  const std::string xml = navhost::JUnitXml({failing, passing});
+  EXPECT_THAT(
+      xml,
+      HasSubstr(R"(<testsuites name="navhost" tests="5" failures="2" errors="0" skipped="1">)"));
+  EXPECT_THAT(
+      xml, HasSubstr(R"(<testsuite name="a.json" tests="4" failures="2" errors="0" skipped="1">)"));
+  EXPECT_THAT(
+      xml, HasSubstr(R"(<testsuite name="b.json" tests="1" failures="0" errors="0" skipped="0">)"));
+  EXPECT_THAT(xml, HasSubstr("<failure message=\"values: expected [&quot;x&quot;], got []\" "
+                             "type=\"mismatch\">a.json:3:7: at /steps/1/expect/values: values: "
+                             "expected [&quot;x&quot;], got []\n  expected: [&quot;x&quot;]\n"
+                             "  got: []\n</failure>"));
+  EXPECT_THAT(xml, HasSubstr("<skipped message=\"todo: not yet\">raised: an error\n</skipped>"));
+  EXPECT_THAT(xml, HasSubstr("<testcase name=\"after the steps: leaks, faults and the run itself\" "
+                             "classname=\"a.json\">\n      <failure message=\"no scene\" "
+                             "type=\"run\">no scene\nnever fired\n</failure>"));
+  EXPECT_EQ(xml.find("after the steps", xml.find("b.json")), std::string::npos);
+}
 
 }  // namespace
 }  // namespace zyntest
