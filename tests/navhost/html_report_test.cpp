@@ -135,6 +135,7 @@ TEST_F(HtmlReportTest, EachExpectationShowsWhatItAskedBesideWhatCame) {
   const Json run = Json::parse(R"({"format": 1, "source": "s.json", "ok": false, "steps": [{
       "step": 2, "verb": "get-list", "arguments": {}, "status": "S_OK",
       "results": {"values": ["x", "y"], "count": 2}, "ok": false, "unasserted": ["count"],
+      "journal": ["C::E(1) -> S_OK"],
       "expected": {"status": "S_OK", "values": ["x"], "journal": ["A::B", "C::D"]},
       "expect": "mismatch", "mismatches": [
         {"result": "values", "expected": ["x"], "got": ["x", "y"],
@@ -160,6 +161,7 @@ TEST_F(HtmlReportTest, EachExpectationShowsWhatItAskedBesideWhatCame) {
                               "&quot;]</code>"));
   // A mismatch no member of the expect holds has a row of its own.
   EXPECT_THAT(page, HasSubstr("<th scope=\"row\">strict</th>"));
+  EXPECT_THAT(page, HasSubstr("<summary>journal: 1 call</summary>"));
   EXPECT_THAT(page, HasSubstr("<details class=\"step failed\" id=\"scenario-1-step-2\" open>"));
   EXPECT_THAT(page, HasSubstr("<title>navhost: 0 passed, 1 failed</title>"));
 }

@@ -479,6 +479,14 @@ TEST_F(NavhostTest, ATodoStepIsAKnownFailureUntilItPasses) {
   EXPECT_EQ(report.at("steps")[0].at("ok"), true);
   EXPECT_EQ(report.at("steps")[1].at("ok"), false);
 
+  // Two known failures are listed together.
+  const Outcome two = Navhost({"run", Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A"], "todo": "one", "expect": {"status": "E_FAIL"}},
+  {"verb": "nav-color"},
+  {"verb": "get-list", "repo": "R", "keys": ["B"], "todo": "two", "expect": {"status": "E_FAIL"}}]})")});
+  EXPECT_EQ(two.exit, 0) << two.out;
+  EXPECT_THAT(two.out, HasSubstr("\nnavhost: ok (known failures: steps 1, 3)\n"));
+
   // Without the step that passes, the run passes with its known failure.
   const std::string known = Scenario(R"({"steps": [
   {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",

@@ -307,7 +307,8 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
         R"({"settings": {"QXRNavigator": {"Nav3DHDDensityCV": [)" + std::to_string(density) +
             R"(]}}, "env": {"HBQ_ApplyFilterOnExplore": null, "QXRNav_CloudOnPremise": null,
   "ZYNHOST_CLOUD": null}, "structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}},
-  "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}}]})",
+  "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}},
+            {"verb": "open", "object": "Body", "filter": {"depth": 1}}]})",
         name + ".json");
     std::filesystem::path path = SettingsDir() / (name + "-report.json");
     WriteBytes(path, Navhost({"run", scenario, "--json"}).out);
@@ -321,6 +322,7 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
                                        ": identifiers=[\"Car\"] densityLevel=2 "));
   EXPECT_THAT(densities.out,
               HasSubstr("\n    " + six.string() + ": identifiers=[\"Car\"] densityLevel=5 "));
+  EXPECT_THAT(densities.out, HasSubstr("\nnavhost diff: 2 of 2 steps differ\n"));
 
   const struct {
     const char* leaks;
@@ -346,6 +348,8 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
     EXPECT_THAT(outcome.out,
                 HasSubstr("leaks at exit\n    " + three.string() + ": nothing alive\n    " +
                           path.string() + ": " + row.text + "\n"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("\nnavhost diff: 0 of 2 steps differ, and what is listed after them\n"));
   }
 }
 
