@@ -353,6 +353,33 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
   }
 }
 
+// A call that only one of the journals has, after the calls both made alike,
+// is named with the number of calls of each.
+TEST_F(NavhostUpdateTest, DiffNamesACallOnlyOneJournalHas) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path full = SettingsDir() / "full-report.json";
+  WriteBytes(full, Navhost({"run", scenario, "--json", "--journal"}).out);
+  nlohmann::ordered_json report = nlohmann::ordered_json::parse(ReadBytes(full));
+  nlohmann::ordered_json& journal = report["steps"][0]["journal"];
+  ASSERT_EQ(journal.size(), 2U);
+  const std::string last = journal[1].get<std::string>();
+  journal.erase(1);
+  const std::filesystem::path cut = SettingsDir() / "cut-report.json";
+  WriteBytes(cut, report.dump());
+  for (const bool longerFirst : {true, false}) {
+    SCOPED_TRACE(longerFirst);
+    const std::string a = (longerFirst ? full : cut).string();
+    const std::string b = (longerFirst ? cut : full).string();
+    const Outcome outcome = Navhost({"diff", a, b});
+    EXPECT_EQ(outcome.exit, 1) << outcome.err;
+    std::string expected = "step 1: nav-color\n  journal call 2: only in ";
+    expected += (longerFirst ? a : b) + (longerFirst ? " (2 calls, 1)" : " (1 calls, 2)");
+    expected += "\n    " + a + ": " + (longerFirst ? last : "(none)");
+    expected += "\n    " + b + ": " + (longerFirst ? "(none)" : last) + "\n";
+    EXPECT_THAT(outcome.out, HasSubstr(expected));
+  }
+}
+
 // A step's arguments are the same in whatever order their members come: the
 // two reports are of one scenario.
 TEST_F(NavhostUpdateTest, DiffTakesTheArgumentsOfAStepInAnyOrder) {
@@ -383,6 +410,13 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::filesystem::path reportTwo = SettingsDir() / "two-report.json";
   WriteBytes(reportOne, Navhost({"run", first, "--json"}).out);
   WriteBytes(reportTwo, Navhost({"run", second, "--json"}).out);
+  const std::filesystem::path reportThree = SettingsDir() / "three-report.json";
+  WriteBytes(
+      reportThree,
+      Navhost({"run",
+               Scenario(R"({"steps": [{"verb": "option", "name": "WED_PanCmd"}]})", "three.json"),
+               "--json"})
+          .out);
   const struct {
     std::string a;
     std::string b;
@@ -391,6 +425,11 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
       {reportOne.string(), first, first + ": error: not a navhost report"},
       {reportOne.string(), reportTwo.string(),
        reportTwo.string() + ": error: not a report of the scenario of " + reportOne.string()},
+      // The same verb with other arguments is another scenario too.
+      {reportTwo.string(), reportThree.string(),
+       reportThree.string() + ": error: not a report of the scenario of " + reportTwo.string() +
+           ": its step 1: option {\"name\":\"WED_PanCmd\"}, there step 1: option "
+           "{\"name\":\"WED_ZoomCmd\"}"},
       {(SettingsDir() / "missing.json").string(), reportOne.string(),
        "missing.json: error: cannot read the report"},
   };
