@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1145,11 +1146,12 @@ TEST_F(NavhostTest, ASuitesJsonHoldsEachScenariosReport) {
   EXPECT_EQ(report.at("failed"), 1);
   EXPECT_EQ(report.at("ok"), false);
   ASSERT_EQ(report.at("scenarios").size(), 2U);
-  EXPECT_EQ(report["scenarios"][0],
-            nlohmann::json::parse(Navhost({"run", saves.string(), "--json", "--journal"}).out));
+  const std::string alone = Navhost({"run", saves.string(), "--json", "--journal"}).out;
+  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(alone));
+  // --json-file keeps the document --json prints, byte for byte.
   const std::filesystem::path kept = SettingsDir() / "kept.json";
   EXPECT_EQ(Navhost({"run", saves.string(), "--journal", "--json-file", kept.string()}).exit, 0);
-  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(ReadBytes(kept)));
+  EXPECT_EQ(ReadBytes(kept), alone);
   EXPECT_EQ(report["scenarios"][1].at("source"), reads.string());
   EXPECT_EQ(report["scenarios"][1].at("ok"), false);
 }
@@ -1940,9 +1942,11 @@ std::filesystem::path RunFolderIn(const std::filesystem::path& temporary) {
   return {};
 }
 
+// SIGTERM and SIGINT are waited for by the run's watcher, SIGABRT goes through
+// a handler; each removes the folder, and the run dies of its signal.
 TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
   const std::string file = Scenario(Chain(41, 2, ""));
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGABRT}) {
     SCOPED_TRACE(signal);
     const std::filesystem::path temporary = SettingsDir() / ("tmp" + std::to_string(signal));
     std::filesystem::create_directories(temporary);
@@ -1950,6 +1954,8 @@ TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       setenv("TMPDIR", temporary.c_str(), 1);
+      const rlimit noCore{};  // an abort writes no core file
+      setrlimit(RLIMIT_CORE, &noCore);
       execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", file.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
