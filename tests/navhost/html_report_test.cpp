@@ -55,21 +55,33 @@ TEST_P(HtmlTextTest, EscapesWhatHtmlWouldReadAsMarkup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HtmlTextTest,
-    ::testing::Values(EscapeCase{"Markup", "</script><img src=x onerror=alert(1)>",
-                                 "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"},
-                      EscapeCase{"QuotesAndAmpersand", R"(a"b'c&d)", "a&quot;b&#39;c&amp;d"},
-                      EscapeCase{"ControlsButLineEnds", std::string("a\x01\tb\nc\rd\x7F", 9),
-                                 "a\xEF\xBF\xBD\tb\nc\rd\xEF\xBF\xBD"},
-                      EscapeCase{"Nul", std::string("a\0b", 3),
-                                 "a\xEF\xBF\xBD"
-                                 "b"},
-                      EscapeCase{"Utf8Kept", "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97",
-                                 "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97"},
-                      EscapeCase{"BadBytes", "a\xFF\xC3(\xE2\x82",
-                                 "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"
-                                 "\xEF\xBF\xBD"},
-                      EscapeCase{"OverlongAndSurrogate", "\xC0\xBC\xED\xA0\x80",
-                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    ::testing::Values(
+        EscapeCase{"Markup", "</script><img src=x onerror=alert(1)>",
+                   "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"},
+        EscapeCase{"QuotesAndAmpersand", R"(a"b'c&d)", "a&quot;b&#39;c&amp;d"},
+        EscapeCase{"ControlsButLineEnds", std::string("a\x01\tb\nc\rd\x7F", 9),
+                   "a\xEF\xBF\xBD\tb\nc\rd\xEF\xBF\xBD"},
+        EscapeCase{"Nul", std::string("a\0b", 3),
+                   "a\xEF\xBF\xBD"
+                   "b"},
+        EscapeCase{"Utf8Kept", "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97",
+                   "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97"},
+        EscapeCase{"BadBytes", "a\xFF\xC3(\xE2\x82",
+                   "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD"},
+        EscapeCase{"OverlongAndSurrogate", "\xC0\xBC\xED\xA0\x80",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // The first and last characters of each lead byte's own range.
+        EscapeCase{"EdgesOfTheRanges",
+                   "\xE0\xA0\x80\xE1\x80\x80\xED\x9F\xBF\xEE\x80\x80"
+                   "\xF0\x90\x80\x80\xF1\x80\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF",
+                   "\xE0\xA0\x80\xE1\x80\x80\xED\x9F\xBF\xEE\x80\x80"
+                   "\xF0\x90\x80\x80\xF1\x80\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF"},
+        // Overlong three- and four-byte forms, and past U+10FFFF.
+        EscapeCase{"JustOutsideTheRanges", "\xE0\x9F\xBF\xF0\x8F\xBF\xBF\xF4\x90\x80\x80",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
     RowName());
 
 // A run whose every text, from the scenario or the library, tries to end
