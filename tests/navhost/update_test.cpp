@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -373,10 +374,108 @@ TEST_F(NavhostUpdateTest, DiffNamesACallOnlyOneJournalHas) {
     const Outcome outcome = Navhost({"diff", a, b});
     EXPECT_EQ(outcome.exit, 1) << outcome.err;
     std::string expected = "step 1: nav-color\n  journal call 2: only in ";
-    expected += (longerFirst ? a : b) + (longerFirst ? " (2 calls, 1)" : " (1 calls, 2)");
+    expected += (longerFirst ? a : b) + (longerFirst ? " (2 calls, 1)" : " (1 call, 2)");
     expected += "\n    " + a + ": " + (longerFirst ? last : "(none)");
     expected += "\n    " + b + ": " + (longerFirst ? "(none)" : last) + "\n";
     EXPECT_THAT(outcome.out, HasSubstr(expected));
+  }
+}
+
+// Each kind of difference between a report and one changed from it, as diff
+// names it: a raise, a status or a result only one has, a journal call that
+// is another or has other arguments, numbers within the tolerance or past
+// it, a run that stopped early, a journal only one report has.
+TEST_F(NavhostUpdateTest, DiffNamesEachKindOfDifference) {
+  const std::string scenario = Scenario(
+      R"({"steps": [{"verb": "nav-color"}, {"verb": "get-list", "repo": "R", "keys": ["A"]}]})");
+  const std::filesystem::path base = SettingsDir() / "base-report.json";
+  WriteBytes(base, Navhost({"run", scenario, "--json", "--journal"}).out);
+  using Report = nlohmann::ordered_json;
+  Report original = Report::parse(ReadBytes(base));
+  const double redValue = original["steps"][0]["results"]["red"].get<double>();
+  // Made-up results: for the tolerance near 0 and far from it, and an object.
+  original["steps"][0]["results"]["zero"] = 0;
+  original["steps"][0]["results"]["large"] = 1e6;
+  original["steps"][0]["results"]["object"] = {{"a", 1}};
+  const struct {
+    const char* name;
+    std::function<void(Report&)> change;
+    int exit;
+    std::string printed;  // on standard output (<A> and <B> for the files' names)
+    std::string noted;
+  } cases[] = {
+      {"raise", [](Report& r) { r["steps"][1]["raised"] = "E_FAIL"; }, 1,
+       "step 2: get-list {\"repo\":\"R\",\"keys\":[\"A\"]}\n  raised differs\n    <A>: did not "
+       "raise\n    <B>: raised \"E_FAIL\"\nnavhost diff: 1 of 2 steps differs\n",
+       ""},
+      {"status only in A", [](Report& r) { r["steps"][1].erase("status"); }, 1,
+       "  status differs\n    <A>: \"E_INVALIDARG\"\n    <B>: (none)\n", ""},
+      {"result only in B", [](Report& r) { r["steps"][0]["results"]["extra"] = 1; }, 1,
+       "step 1: nav-color\n  extra differs\n    <A>: (none)\n    <B>: 1\n", ""},
+      {"result only in A", [](Report& r) { r["steps"][1]["results"].erase("values"); }, 1,
+       "  values differs\n    <A>: []\n    <B>: (none)\n", ""},
+      {"another call",
+       [](Report& r) { r["steps"][0]["journal"][0] = "ZYNSysSettingRepository::ReadAttr(R) -> 1"; },
+       1, "  journal call 1: another call\n    <A>: ZYNSysSettingRepository::GetRepository(", ""},
+      {"other arguments",
+       [](Report& r) {
+         r["steps"][0]["journal"][0] =
+             "ZYNSysSettingRepository::GetRepository(QXRNavigator, 1) -> QXRNavigator";
+       },
+       1,
+       "  journal call 1: its arguments differ\n    <A>: ZYNSysSettingRepository::GetRepository(",
+       ""},
+      {"within the tolerance",
+       [&](Report& r) {
+         r["steps"][0]["results"]["red"] = redValue + 1e-6;
+         r["steps"][0]["results"]["zero"] = 1e-5;  // the tolerance itself
+         r["steps"][0]["results"]["large"] = 1e6 + 5;
+       },
+       0, "navhost diff: no difference in 2 steps\n", ""},
+      {"past the tolerance", [&](Report& r) { r["steps"][0]["results"]["red"] = redValue + 2e-5; },
+       1, "  red differs\n    <A>: 0.831373\n    <B>: 0.831393\n", ""},
+      {"objects of other sizes",
+       [](Report& r) {
+         r["steps"][0]["results"]["object"] = {{"a", 1}, {"b", 2}};
+       },
+       1, "  object differs\n", ""},
+      {"stopped early",
+       [](Report& r) {
+         r["steps"].erase(1);
+         r["stopped"] = {{"step", 1}, {"journalLimit", 500000}, {"message", "the journal is full"}};
+       },
+       1,
+       "steps\n    <A>: 2 steps ran\n    <B>: 1 step ran (\"the journal is full\")\nnavhost diff: "
+       "0 of "
+       "2 "
+       "steps differ, and what is listed after them\n",
+       ""},
+      {"journal only in A",
+       [](Report& r) {
+         for (auto& step : r["steps"]) step.erase("journal");
+       },
+       0, "navhost diff: no difference in 2 steps\n",
+       "navhost diff: <B> has no journal (run it with --journal): journals not compared\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Report changed = original;
+    row.change(changed);
+    const std::string a = (SettingsDir() / "a-report.json").string();
+    const std::string b = (SettingsDir() / "b-report.json").string();
+    WriteBytes(a, original.dump());
+    WriteBytes(b, changed.dump());
+    const auto named = [&](std::string text) {
+      for (const auto& [mark, file] : {std::pair{"<A>", a}, std::pair{"<B>", b}}) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+          text.replace(at, 3, file);
+      }
+      return text;
+    };
+    const Outcome outcome = Navhost({"diff", a, b});
+    EXPECT_EQ(outcome.exit, row.exit) << outcome.out << outcome.err;
+    EXPECT_THAT(outcome.out, HasSubstr(named(row.printed)));
+    EXPECT_EQ(outcome.err, named(row.noted));
   }
 }
 
@@ -410,6 +509,17 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::filesystem::path reportTwo = SettingsDir() / "two-report.json";
   WriteBytes(reportOne, Navhost({"run", first, "--json"}).out);
   WriteBytes(reportTwo, Navhost({"run", second, "--json"}).out);
+  const auto written = [&](const std::string& name, const std::string& bytes) {
+    WriteBytes(SettingsDir() / name, bytes);
+    return (SettingsDir() / name).string();
+  };
+  const std::filesystem::path longer = SettingsDir() / "longer-report.json";
+  WriteBytes(
+      longer,
+      Navhost({"run",
+               Scenario(R"({"steps": [{"verb": "nav-color"}, {"verb": "commit"}]})", "longer.json"),
+               "--json"})
+          .out);
   const std::filesystem::path reportThree = SettingsDir() / "three-report.json";
   WriteBytes(
       reportThree,
@@ -432,6 +542,25 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
            "{\"name\":\"WED_ZoomCmd\"}"},
       {(SettingsDir() / "missing.json").string(), reportOne.string(),
        "missing.json: error: cannot read the report"},
+      {written("format.json", R"({"format": 2, "steps": []})"), reportOne.string(),
+       "format.json: error: a report of format 2: this navhost reads format 1"},
+      {reportOne.string(), written("suite.json", R"({"format": 1, "scenarios": []})"),
+       "suite.json: error: the report of a suite: diff compares the reports of one scenario"},
+      {written("errors.json", R"({"format": 1, "errors": [{"message": "no scene"}], "steps": []})"),
+       reportOne.string(),
+       "errors.json: error: the report of a run that did not run its steps: \"no scene\""},
+      {written("empty-errors.json", R"({"format": 1, "errors": []})"), reportOne.string(),
+       "empty-errors.json: error: not a run report: it has no \"steps\""},
+      {written("steps.json", R"({"format": 1, "steps": {}})"), reportOne.string(),
+       "steps.json: error: not a run report: it has no \"steps\""},
+      {written("verb.json", R"({"format": 1, "steps": [{"verb": "nav-color"}]})"),
+       reportOne.string(),
+       R"(verb.json: error: not a run report: a step has no "verb" or "arguments")"},
+      {written("array.json", "[1]"), reportOne.string(), "array.json: error: not a navhost report"},
+      // A report with a step more is of another scenario, unless a full journal stopped one.
+      {reportOne.string(), longer.string(),
+       longer.string() + ": error: not a report of the scenario of " + reportOne.string() +
+           ": it has 2 steps, there 1"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.message);

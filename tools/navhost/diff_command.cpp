@@ -195,7 +195,8 @@ class Differ {
     const bool longer = a.size() > b.size();
     const Json& calls = longer ? a : b;
     Pair("journal call " + std::to_string(common + 1) + ": only in " + (longer ? before_ : after_) +
-             " (" + std::to_string(a.size()) + " calls, " + std::to_string(b.size()) + ")",
+             " (" + std::to_string(a.size()) + (a.size() == 1 ? " call, " : " calls, ") +
+             std::to_string(b.size()) + ")",
          longer ? calls[common].get<std::string>() : "(none)",
          longer ? "(none)" : calls[common].get<std::string>());
   }
@@ -289,7 +290,8 @@ int DiffCommand(const std::string& before, const std::string& after, std::ostrea
   bool other = false;
   if (stepsA.size() != stepsB.size()) {
     const auto ran = [](const Json& report) {
-      std::string text = std::to_string(report["steps"].size()) + " steps ran";
+      const std::size_t steps = report["steps"].size();
+      std::string text = std::to_string(steps) + (steps == 1 ? " step ran" : " steps ran");
       const Json stopped = report.value("stopped", Json::object());
       if (stopped.is_object() && stopped.contains("message"))
         text += " (" + OneLine(stopped["message"].dump()) + ")";
