@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,68 @@ TEST_F(CiReportsTest, JUnitCountsStepsFailuresAndWhatFailedAfterTheSteps) {
                              "classname=\"a.json\">\n      <failure message=\"no scene\" "
                              "type=\"run\">no scene\nnever fired\n</failure>"));
   EXPECT_EQ(xml.find("after the steps", xml.find("b.json")), std::string::npos);
+}
+
+// TAP: one point per step and one for what failed after them, a YAML block
+// under each failure (the first mismatch, the others under "also"; what a
+// raise said when nothing mismatched), a known failure as TODO, the plan
+// last.
+TEST_F(CiReportsTest, TapHasAPointPerStepWithWhatFailedUnderIt) {
+  const Json run = Json::parse(R"({"source": "a.json", "steps": [
+    {"step": 1, "verb": "commit", "ok": true},
+    {"step": 2, "verb": "get-list", "note": "two # lines\nhere", "ok": false, "mismatches": [
+      {"expected": ["x"], "got": [], "message": "values: expected", "pointer": "/steps/1/expect/values",
+       "line": 3, "column": 7},
+      {"expected": "S_OK", "message": "status: expected", "pointer": "/steps/1/expect/status"}]},
+    {"step": 3, "verb": "option", "ok": false, "raised": "an error"},
+    {"step": 4, "verb": "option", "ok": false, "knownFailure": true, "todo": "not # yet",
+     "raised": "an error"}],
+    "unfired": [{"step": 1, "message": "never fired"}]})");
+  std::ostringstream out;
+  navhost::TapWriter tap(out);
+  tap.Run(run);
+  tap.Run(Json::parse(R"({"source": "b.json", "steps": [{"step": 1, "verb": "commit"}]})"));
+  tap.End();
+  EXPECT_EQ(out.str(),
+            "TAP version 13\n"
+            "ok 1 - a.json step 1: commit\n"
+            "not ok 2 - a.json step 2: get-list: two \\# lines here\n"
+            "  ---\n"
+            "  message: \"values: expected\"\n"
+            "  expect: [\"x\"]\n"
+            "  got: []\n"
+            "  at: \"a.json:3:7\"\n"
+            "  pointer: \"/steps/1/expect/values\"\n"
+            "  also: [\"a.json: at /steps/1/expect/status: status: expected\"]\n"
+            "  ...\n"
+            "not ok 3 - a.json step 3: option\n"
+            "  ---\n"
+            "  message: \"raised: an error\"\n"
+            "  at: \"a.json\"\n"
+            "  ...\n"
+            "not ok 4 - a.json step 4: option # TODO not \\# yet\n"
+            "  ---\n"
+            "  message: \"raised: an error\"\n"
+            "  at: \"a.json\"\n"
+            "  ...\n"
+            "not ok 5 - a.json after the steps: leaks, faults and the run itself\n"
+            "  ---\n"
+            "  message: \"never fired\"\n"
+            "  at: \"a.json\"\n"
+            "  problems: [\"never fired\"]\n"
+            "  ...\n"
+            "ok 6 - b.json step 1: commit\n"
+            "1..6\n");
+
+  // A mismatch that got nothing says so; one mismatch alone has no "also".
+  std::ostringstream nothing;
+  navhost::TapWriter(nothing).Run(Json::parse(R"({"source": "c.json", "steps": [
+    {"step": 1, "verb": "commit", "ok": false, "mismatches": [
+      {"expected": "S_OK", "message": "status", "pointer": "/steps/0/expect/status"}]}]})"));
+  EXPECT_EQ(nothing.str(),
+            "TAP version 13\nnot ok 1 - c.json step 1: commit\n  ---\n  message: \"status\"\n"
+            "  expect: \"S_OK\"\n  got: \"nothing\"\n  at: \"c.json\"\n"
+            "  pointer: \"/steps/0/expect/status\"\n  ...\n");
 }
 
 }  // namespace
