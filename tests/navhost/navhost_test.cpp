@@ -1334,6 +1334,17 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
        "--update lists what it rewrote as text"},
       {{"run", "--update", "-"}, 2, "standard input cannot be updated"},
       {{"diff", "a.json"}, 2, "diff takes two run --json reports"},
+      {{"run", "<SCENARIO>", "--journal="}, 2, "--journal= needs a pattern"},
+      {{"run", "--update", "<SCENARIO>", "--step="}, 2, "--step needs step numbers"},
+      {{"help", "update"}, 0, "update: navhost run --update"},
+      {{"help", "diff"}, 0, "diff: navhost diff A.json B.json"},
+      {{"schema", "x"}, 2, "navhost: schema takes no arguments"},
+      // A name is quoted on one line, its controls escaped.
+      {{"help",
+        "a\tb\x01"
+        "c\n"},
+       2,
+       "no verb \"a\\tb\\u0001c\\n\""},
       {{"diff", "a.json", "b.json", "c.json"}, 2, "diff takes two run --json reports"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
       {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
@@ -1357,6 +1368,17 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
   // A scenario may name its schema, for editors.
   EXPECT_EQ(Navhost({"check", Scenario(R"({"$schema": "navhost.schema.json", "steps": []})")}).exit,
             0);
+  // check --json lists the steps as a run does, each with its arguments: the
+  // members less verb, expect, note and todo.
+  const Outcome listed = Navhost({"check", "--json", Scenario(R"({"steps": [{"verb": "get-list",
+    "repo": "R", "keys": ["A"], "note": "n", "todo": "t", "expect": {"status": "S_OK"}}]})")});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(nlohmann::json::parse(listed.out).at("steps"),
+            nlohmann::json::parse(
+                R"([{"step": 1, "verb": "get-list", "arguments": {"repo": "R", "keys": ["A"]}}])"));
+  // A member's name is escaped in the pointer to it.
+  EXPECT_THAT(Navhost({"check", Scenario(R"({"steps": [{"verb": "commit", "a~b/c": 1}]})")}).err,
+              HasSubstr(R"(: error: at /steps/0/a~0b~1c (step 1): unknown member "a~b/c")"));
   // A verb's help is its entry of --help, and only that.
   const std::string help = Navhost({"help", "set-list"}).out;
   EXPECT_THAT(Navhost({"--help"}).out, HasSubstr(help.substr(help.find('\n') + 1)));
