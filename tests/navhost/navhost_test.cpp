@@ -1344,7 +1344,7 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
         "a\tb\x01"
         "c\n"},
        2,
-       "no verb \"a\\tb\\u0001c\\n\""},
+       R"(no verb "a\tb\u0001c\n")"},
       {{"diff", "a.json", "b.json", "c.json"}, 2, "diff takes two run --json reports"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
       {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
