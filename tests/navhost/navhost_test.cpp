@@ -929,6 +929,32 @@ const BadScenario kBadScenarios[] = {
      ":1:2: error: at /$schema: expected the schema's address (a text), got a number"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
+    {"EnvNotAnObject", R"({"env": [], "steps": [{"verb": "commit"}]})",
+     ":1:2: error: at /env: expected an object of variable names and texts, got an array"},
+    {"EnvNamesAndValues",
+     R"({"env": {"": "a", "A=B": "c", "OK": 1, "N": null}, "steps": [{"verb": "commit"}]})",
+     ":1:10: error: at /env/: not a variable name\n<FILE>:1:19: error: at /env/A=B: not a "
+     "variable name\n<FILE>:1:31: error: at /env/OK: expected a text, or null to unset the "
+     "variable, got a number"},
+    {"ExpectNotAnObject", R"({"steps": [{"verb": "commit", "expect": []}]})",
+     ":1:31: error: at /steps/0/expect (step 1): expected an object of expected results, got an "
+     "array"},
+    {"ExpectedStatusUnknown",
+     R"({"steps": [{"verb": "get-list", "repo": "R", "keys": ["A"], "expect": {"status": "S_MAYBE"}}]})",
+     ":1:72: error: at /steps/0/expect/status (step 1): expected a status: S_OK, S_FALSE, E_FAIL, "
+     "E_INVALIDARG or 0x..."},
+    {"NulInAName",
+     R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "R", "keys": ["A"], "values": [{"a\u0000b": 1}]}]})",
+     ":1:93: error: at /steps/1/values/0/a\\u0000b (step 2): a name cannot hold a "
+     "NUL\n<FILE>:1:92: "
+     "error: at /steps/1/values/0 (step 2): expected a string, got an object"},
+    {"StepsThatAreNoSteps", R"({"steps": [3, {"note": "x"}, {"verb": 4}]})",
+     ":1:12: error: at /steps/0 (step 1): expected a step (an object with a \"verb\"), got a "
+     "number\n<FILE>:1:15: error: at /steps/1 (step 2): missing member \"verb\"\n<FILE>:1:31: "
+     "error: at /steps/2/verb (step 3): expected a verb (a string), got a number"},
+    {"DescriptionAndStepsOfTheWrongType", R"({"description": 5, "steps": {}})",
+     ":1:2: error: at /description: expected a text, got a number\n<FILE>:1:20: error: at /steps: "
+     "expected an array of steps, got an object"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NavhostBadScenarioTest, ::testing::ValuesIn(kBadScenarios),
