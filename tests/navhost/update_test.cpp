@@ -261,6 +261,32 @@ TEST_F(NavhostUpdateTest, ASuiteCountsTheScenariosItUpdated) {
               HasSubstr("\n2 passed, 0 failed, 0 updated\n"));
 }
 
+// An object result is written member by member in the scenario's order, and
+// the rewritten scenario then passes; a --step that selects no step says so
+// and rewrites nothing.
+TEST_F(NavhostUpdateTest, AnUpdateWritesAnObjectResultAndWarnsOfAStepSelectingNothing) {
+  const std::string text = R"({"settings": {"QXRNavigator": {"Nav3DHDDensityCV": [3]}},
+ "env": {"HBQ_ApplyFilterOnExplore": null, "QXRNav_CloudOnPremise": null, "ZYNHOST_CLOUD": null},
+ "structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}},
+ "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}}]})";
+  const std::string none = Scenario(text, "none.json");
+  const Outcome unselected = Navhost({"run", "--update", "--step", "9", none});
+  EXPECT_EQ(unselected.exit, 0) << unselected.err;
+  EXPECT_EQ(unselected.err, none + ": warning: --step \"9\" selects no step\n");
+  EXPECT_EQ(ReadBytes(none), text);
+
+  const std::string file = Scenario(text);
+  const Outcome update = Navhost({"run", "--update", file});
+  EXPECT_EQ(update.exit, 0) << update.err;
+  EXPECT_THAT(ReadBytes(file),
+              HasSubstr(R"("expect": {"status": "S_OK", "load": {"identifiers": ["Car"], )"
+                        R"("densityLevel": 2, "applyFilterOnExplore": 0, "state": 2, )"
+                        R"("committed": true, "loaded": ["Car", "Body.1", "Body"], )"
+                        R"("roots": ["Car"]}, "callback": [)"));
+  const Outcome again = Navhost({"run", file});
+  EXPECT_EQ(again.exit, 0) << again.out;
+}
+
 // Two reports of one scenario: per step, the first journal call that
 // differs and each result that differs; exit 1 for a difference, 0 for none.
 TEST_F(NavhostUpdateTest, DiffNamesTheFirstCallAndTheResultsThatDiffer) {
