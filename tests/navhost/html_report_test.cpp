@@ -178,6 +178,51 @@ TEST_F(HtmlReportTest, EachExpectationShowsWhatItAskedBesideWhatCame) {
   EXPECT_THAT(page, HasSubstr("<title>navhost: 0 passed, 1 failed</title>"));
 }
 
+// A step's facts each have a row (arguments, todo, raise, status, results),
+// its unasserted results follow its expectations, its picture comes as text;
+// a scenario's description and what failed outside its steps head it. In a
+// suite only the failed scenarios are open, alone a passed one is too.
+TEST_F(HtmlReportTest, EachPartOfARunHasItsPlaceOnThePage) {
+  const Json failed = Json::parse(R"({"format": 1, "source": "a.json", "ok": false,
+    "description": "lists & more", "steps": [
+      {"step": 1, "verb": "get-list", "arguments": {"repo": "R"}, "status": "S_OK",
+       "results": {"values": ["x"]}, "ok": true, "unasserted": ["values"],
+       "expected": {"status": "S_OK"}, "expect": "ok", "drawing": ["Tree", "+- <Car>"]},
+      {"step": 2, "verb": "option", "arguments": {}, "raised": "an <error>", "todo": "not yet",
+       "knownFailure": true, "ok": true, "results": {}, "unasserted": []},
+      {"step": 3, "verb": "commit", "arguments": {}, "results": {}, "ok": true,
+       "unasserted": ["status"]}],
+    "leaks": {"objects": [], "bstrs": 0},
+    "unfired": [{"step": 1, "message": "step 1: the fault never fired"}]})");
+  Json passed = Json::parse(R"({"format": 1, "source": "b.json", "ok": true, "steps": [],
+    "leaks": {"objects": [], "bstrs": 0}, "unfired": []})");
+  const std::string page = navhost::HtmlReport({failed, passed});
+  EXPECT_THAT(page, HasSubstr("<details class=\"scenario failed\" id=\"scenario-1\" open><summary>"
+                              "<span class=\"badge failed\">failed</span> <span class=\"source\">"
+                              "a.json</span> <span class=\"description\">lists &amp; more</span>"
+                              "</summary>\n<ul class=\"problems\">\n<li>step 1: the fault never "
+                              "fired</li>\n</ul>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"scenario passed\" id=\"scenario-2\"><summary>"));
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">arguments</th><td><code>{&quot;repo&quot;:"
+                              "&quot;R&quot;}</code></td></tr>\n<tr><th scope=\"row\">status</th>"
+                              "<td><code>&quot;S_OK&quot;</code></td></tr>\n<tr><th scope=\"row\">"
+                              "values</th><td><code>[&quot;x&quot;]</code></td></tr>\n"));
+  EXPECT_THAT(page, HasSubstr("<p class=\"unasserted\">unasserted: values</p>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"drawing\"><summary>the picture as text</summary>"
+                              "<pre>Tree\n+- &lt;Car&gt;\n</pre></details>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"step todo\" id=\"scenario-1-step-2\">"));
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">todo</th><td>not yet</td></tr>\n<tr><th "
+                              "scope=\"row\">raised</th><td>an &lt;error&gt;</td></tr>\n"));
+  // A step without expect ran, and lists no unasserted results; no empty row of arguments.
+  EXPECT_THAT(page, HasSubstr("<details class=\"step ran\" id=\"scenario-1-step-3\">"));
+  EXPECT_EQ(Count(page, "class=\"unasserted\""), 1U);
+  EXPECT_EQ(Count(page, "<th scope=\"row\">arguments</th>"), 1U);
+
+  passed["source"] = "alone.json";
+  EXPECT_THAT(navhost::HtmlReport({passed}),
+              HasSubstr("<details class=\"scenario passed\" id=\"scenario-1\" open><summary>"));
+}
+
 TEST_F(HtmlReportTest, ALargeRunIsCutToThePagesBounds) {
   Json journal = Json::array();
   for (std::size_t i = 0; i < navhost::kHtmlJournalCalls + 5; ++i)
