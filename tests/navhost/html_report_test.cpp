@@ -55,21 +55,33 @@ TEST_P(HtmlTextTest, EscapesWhatHtmlWouldReadAsMarkup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, HtmlTextTest,
-    ::testing::Values(EscapeCase{"Markup", "</script><img src=x onerror=alert(1)>",
-                                 "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"},
-                      EscapeCase{"QuotesAndAmpersand", R"(a"b'c&d)", "a&quot;b&#39;c&amp;d"},
-                      EscapeCase{"ControlsButLineEnds", std::string("a\x01\tb\nc\rd\x7F", 9),
-                                 "a\xEF\xBF\xBD\tb\nc\rd\xEF\xBF\xBD"},
-                      EscapeCase{"Nul", std::string("a\0b", 3),
-                                 "a\xEF\xBF\xBD"
-                                 "b"},
-                      EscapeCase{"Utf8Kept", "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97",
-                                 "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97"},
-                      EscapeCase{"BadBytes", "a\xFF\xC3(\xE2\x82",
-                                 "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"
-                                 "\xEF\xBF\xBD"},
-                      EscapeCase{"OverlongAndSurrogate", "\xC0\xBC\xED\xA0\x80",
-                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    ::testing::Values(
+        EscapeCase{"Markup", "</script><img src=x onerror=alert(1)>",
+                   "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"},
+        EscapeCase{"QuotesAndAmpersand", R"(a"b'c&d)", "a&quot;b&#39;c&amp;d"},
+        EscapeCase{"ControlsButLineEnds", std::string("a\x01\tb\nc\rd\x7F", 9),
+                   "a\xEF\xBF\xBD\tb\nc\rd\xEF\xBF\xBD"},
+        EscapeCase{"Nul", std::string("a\0b", 3),
+                   "a\xEF\xBF\xBD"
+                   "b"},
+        EscapeCase{"Utf8Kept", "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97",
+                   "Rad \xC3\xBC \xE2\x94\x9C \xF0\x9F\x9A\x97"},
+        EscapeCase{"BadBytes", "a\xFF\xC3(\xE2\x82",
+                   "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD"},
+        EscapeCase{"OverlongAndSurrogate", "\xC0\xBC\xED\xA0\x80",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // The first and last characters of each lead byte's own range.
+        EscapeCase{"EdgesOfTheRanges",
+                   "\xE0\xA0\x80\xE1\x80\x80\xED\x9F\xBF\xEE\x80\x80"
+                   "\xF0\x90\x80\x80\xF1\x80\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF",
+                   "\xE0\xA0\x80\xE1\x80\x80\xED\x9F\xBF\xEE\x80\x80"
+                   "\xF0\x90\x80\x80\xF1\x80\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF"},
+        // Overlong three- and four-byte forms, and past U+10FFFF.
+        EscapeCase{"JustOutsideTheRanges", "\xE0\x9F\xBF\xF0\x8F\xBF\xBF\xF4\x90\x80\x80",
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                   "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}),
     RowName());
 
 // A run whose every text, from the scenario or the library, tries to end
@@ -135,6 +147,7 @@ TEST_F(HtmlReportTest, EachExpectationShowsWhatItAskedBesideWhatCame) {
   const Json run = Json::parse(R"({"format": 1, "source": "s.json", "ok": false, "steps": [{
       "step": 2, "verb": "get-list", "arguments": {}, "status": "S_OK",
       "results": {"values": ["x", "y"], "count": 2}, "ok": false, "unasserted": ["count"],
+      "journal": ["C::E(1) -> S_OK"],
       "expected": {"status": "S_OK", "values": ["x"], "journal": ["A::B", "C::D"]},
       "expect": "mismatch", "mismatches": [
         {"result": "values", "expected": ["x"], "got": ["x", "y"],
@@ -160,8 +173,54 @@ TEST_F(HtmlReportTest, EachExpectationShowsWhatItAskedBesideWhatCame) {
                               "&quot;]</code>"));
   // A mismatch no member of the expect holds has a row of its own.
   EXPECT_THAT(page, HasSubstr("<th scope=\"row\">strict</th>"));
+  EXPECT_THAT(page, HasSubstr("<summary>journal: 1 call</summary>"));
   EXPECT_THAT(page, HasSubstr("<details class=\"step failed\" id=\"scenario-1-step-2\" open>"));
   EXPECT_THAT(page, HasSubstr("<title>navhost: 0 passed, 1 failed</title>"));
+}
+
+// A step's facts each have a row (arguments, todo, raise, status, results),
+// its unasserted results follow its expectations, its picture comes as text;
+// a scenario's description and what failed outside its steps head it. In a
+// suite only the failed scenarios are open, alone a passed one is too.
+TEST_F(HtmlReportTest, EachPartOfARunHasItsPlaceOnThePage) {
+  const Json failed = Json::parse(R"({"format": 1, "source": "a.json", "ok": false,
+    "description": "lists & more", "steps": [
+      {"step": 1, "verb": "get-list", "arguments": {"repo": "R"}, "status": "S_OK",
+       "results": {"values": ["x"]}, "ok": true, "unasserted": ["values"],
+       "expected": {"status": "S_OK"}, "expect": "ok", "drawing": ["Tree", "+- <Car>"]},
+      {"step": 2, "verb": "option", "arguments": {}, "raised": "an <error>", "todo": "not yet",
+       "knownFailure": true, "ok": true, "results": {}, "unasserted": []},
+      {"step": 3, "verb": "commit", "arguments": {}, "results": {}, "ok": true,
+       "unasserted": ["status"]}],
+    "leaks": {"objects": [], "bstrs": 0},
+    "unfired": [{"step": 1, "message": "step 1: the fault never fired"}]})");
+  Json passed = Json::parse(R"({"format": 1, "source": "b.json", "ok": true, "steps": [],
+    "leaks": {"objects": [], "bstrs": 0}, "unfired": []})");
+  const std::string page = navhost::HtmlReport({failed, passed});
+  EXPECT_THAT(page, HasSubstr("<details class=\"scenario failed\" id=\"scenario-1\" open><summary>"
+                              "<span class=\"badge failed\">failed</span> <span class=\"source\">"
+                              "a.json</span> <span class=\"description\">lists &amp; more</span>"
+                              "</summary>\n<ul class=\"problems\">\n<li>step 1: the fault never "
+                              "fired</li>\n</ul>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"scenario passed\" id=\"scenario-2\"><summary>"));
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">arguments</th><td><code>{&quot;repo&quot;:"
+                              "&quot;R&quot;}</code></td></tr>\n<tr><th scope=\"row\">status</th>"
+                              "<td><code>&quot;S_OK&quot;</code></td></tr>\n<tr><th scope=\"row\">"
+                              "values</th><td><code>[&quot;x&quot;]</code></td></tr>\n"));
+  EXPECT_THAT(page, HasSubstr("<p class=\"unasserted\">unasserted: values</p>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"drawing\"><summary>the picture as text</summary>"
+                              "<pre>Tree\n+- &lt;Car&gt;\n</pre></details>\n"));
+  EXPECT_THAT(page, HasSubstr("<details class=\"step todo\" id=\"scenario-1-step-2\">"));
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">todo</th><td>not yet</td></tr>\n<tr><th "
+                              "scope=\"row\">raised</th><td>an &lt;error&gt;</td></tr>\n"));
+  // A step without expect ran, and lists no unasserted results; no empty row of arguments.
+  EXPECT_THAT(page, HasSubstr("<details class=\"step ran\" id=\"scenario-1-step-3\">"));
+  EXPECT_EQ(Count(page, "class=\"unasserted\""), 1U);
+  EXPECT_EQ(Count(page, "<th scope=\"row\">arguments</th>"), 1U);
+
+  passed["source"] = "alone.json";
+  EXPECT_THAT(navhost::HtmlReport({passed}),
+              HasSubstr("<details class=\"scenario passed\" id=\"scenario-1\" open><summary>"));
 }
 
 TEST_F(HtmlReportTest, ALargeRunIsCutToThePagesBounds) {

@@ -7,11 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/system_services.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
+#include "tools/navhost/output.h"
 #include "tools/navhost/registry.h"
 #include "tools/navhost/runner.h"
 #include "tools/navhost/scenario.h"
@@ -61,6 +63,17 @@ TEST_F(LeaksAtTheirStepTest, ALeftObjectIsReportedAtItsStepWithItsCreatingCall) 
     EXPECT_THAT(leaked.value("class", ""), testing::HasSubstr("Widget"));
     EXPECT_EQ(leaked.value("createdBy", ""), "ZYNGetEnv(ZYNTEST_MADE_IT)");
     EXPECT_FALSE(report.Ok());
+    // The text report names it under its step, and what was still alive at exit.
+    std::ostringstream out;
+    std::ostringstream err;
+    navhost::PrintRunText(out, err, report, navhost::PrintOptions{});
+    const std::string named = leaked.value("class", "") + " #" +
+                              std::to_string(leaked.value("serial", 0)) +
+                              ": 1 reference(s), created during ZYNGetEnv(ZYNTEST_MADE_IT)";
+    EXPECT_THAT(out.str(),
+                testing::HasSubstr("step 2: keep-a-widget\n  leaked     " + named + "\nstep 3: "));
+    EXPECT_THAT(out.str(), testing::EndsWith("\nnavhost: FAILED: leaks at exit\n"));
+    EXPECT_EQ(err.str(), "navhost: leak check failed: still alive at exit:\n  " + named + "\n");
     ASSERT_NE(kept, nullptr);
     kept->Release();
     kept = nullptr;

@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -479,6 +480,14 @@ TEST_F(NavhostTest, ATodoStepIsAKnownFailureUntilItPasses) {
   EXPECT_EQ(report.at("steps")[0].at("ok"), true);
   EXPECT_EQ(report.at("steps")[1].at("ok"), false);
 
+  // Two known failures are listed together.
+  const Outcome two = Navhost({"run", Scenario(R"({"steps": [
+  {"verb": "get-list", "repo": "R", "keys": ["A"], "todo": "one", "expect": {"status": "E_FAIL"}},
+  {"verb": "nav-color"},
+  {"verb": "get-list", "repo": "R", "keys": ["B"], "todo": "two", "expect": {"status": "E_FAIL"}}]})")});
+  EXPECT_EQ(two.exit, 0) << two.out;
+  EXPECT_THAT(two.out, HasSubstr("\nnavhost: ok (known failures: steps 1, 3)\n"));
+
   // Without the step that passes, the run passes with its known failure.
   const std::string known = Scenario(R"({"steps": [
   {"verb": "get-list", "repo": "R", "keys": ["A", "B"], "todo": "lists are not kept yet",
@@ -920,6 +929,32 @@ const BadScenario kBadScenarios[] = {
      ":1:2: error: at /$schema: expected the schema's address (a text), got a number"},
     {"NotAnObject", "[1, 2]",
      ": error: at the document: a scenario is a JSON object, got an array"},
+    {"EnvNotAnObject", R"({"env": [], "steps": [{"verb": "commit"}]})",
+     ":1:2: error: at /env: expected an object of variable names and texts, got an array"},
+    {"EnvNamesAndValues",
+     R"({"env": {"": "a", "A=B": "c", "OK": 1, "N": null}, "steps": [{"verb": "commit"}]})",
+     ":1:10: error: at /env/: not a variable name\n<FILE>:1:19: error: at /env/A=B: not a "
+     "variable name\n<FILE>:1:31: error: at /env/OK: expected a text, or null to unset the "
+     "variable, got a number"},
+    {"ExpectNotAnObject", R"({"steps": [{"verb": "commit", "expect": []}]})",
+     ":1:31: error: at /steps/0/expect (step 1): expected an object of expected results, got an "
+     "array"},
+    {"ExpectedStatusUnknown",
+     R"({"steps": [{"verb": "get-list", "repo": "R", "keys": ["A"], "expect": {"status": "S_MAYBE"}}]})",
+     ":1:72: error: at /steps/0/expect/status (step 1): expected a status: S_OK, S_FALSE, E_FAIL, "
+     "E_INVALIDARG or 0x..."},
+    {"NulInAName",
+     R"({"steps": [{"verb": "commit"}, {"verb": "set-list", "repo": "R", "keys": ["A"], "values": [{"a\u0000b": 1}]}]})",
+     ":1:93: error: at /steps/1/values/0/a\\u0000b (step 2): a name cannot hold a "
+     "NUL\n<FILE>:1:92: "
+     "error: at /steps/1/values/0 (step 2): expected a string, got an object"},
+    {"StepsThatAreNoSteps", R"({"steps": [3, {"note": "x"}, {"verb": 4}]})",
+     ":1:12: error: at /steps/0 (step 1): expected a step (an object with a \"verb\"), got a "
+     "number\n<FILE>:1:15: error: at /steps/1 (step 2): missing member \"verb\"\n<FILE>:1:31: "
+     "error: at /steps/2/verb (step 3): expected a verb (a string), got a number"},
+    {"DescriptionAndStepsOfTheWrongType", R"({"description": 5, "steps": {}})",
+     ":1:2: error: at /description: expected a text, got a number\n<FILE>:1:20: error: at /steps: "
+     "expected an array of steps, got an object"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NavhostBadScenarioTest, ::testing::ValuesIn(kBadScenarios),
@@ -1137,11 +1172,12 @@ TEST_F(NavhostTest, ASuitesJsonHoldsEachScenariosReport) {
   EXPECT_EQ(report.at("failed"), 1);
   EXPECT_EQ(report.at("ok"), false);
   ASSERT_EQ(report.at("scenarios").size(), 2U);
-  EXPECT_EQ(report["scenarios"][0],
-            nlohmann::json::parse(Navhost({"run", saves.string(), "--json", "--journal"}).out));
+  const std::string alone = Navhost({"run", saves.string(), "--json", "--journal"}).out;
+  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(alone));
+  // --json-file keeps the document --json prints, byte for byte.
   const std::filesystem::path kept = SettingsDir() / "kept.json";
   EXPECT_EQ(Navhost({"run", saves.string(), "--journal", "--json-file", kept.string()}).exit, 0);
-  EXPECT_EQ(report["scenarios"][0], nlohmann::json::parse(ReadBytes(kept)));
+  EXPECT_EQ(ReadBytes(kept), alone);
   EXPECT_EQ(report["scenarios"][1].at("source"), reads.string());
   EXPECT_EQ(report["scenarios"][1].at("ok"), false);
 }
@@ -1298,10 +1334,44 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
        "--settings-dir is given twice"},
       {{"run", "<SCENARIO>", "--journal", "--journal=Commit"}, 2, "--journal is given twice"},
       {{"run", "-", "<SCENARIO>", "-"}, 2, "- (standard input) is given twice"},
+      {{"run", "--update", "--step", "1", "--step=2", "<SCENARIO>"}, 2, "--step is given twice"},
+      {{"run", "<SCENARIO>", "--update", "--update=journal"}, 2, "--update is given twice"},
+      {{"run", "<SCENARIO>", "--junit=a.xml", "--junit", "b.xml"}, 2, "--junit is given twice"},
+      {{"run", "<SCENARIO>", "--json-file=a.json", "--json-file=b.json"},
+       2,
+       "--json-file is given twice"},
+      // A switch without a value says the same however often it is given.
+      {{"run", "<SCENARIO>", "--tap", "--tap"}, 0, "\nok 1 - "},
+      {{"check", "<SCENARIO>", "<SCENARIO>"}, 2, "navhost: check takes one scenario file"},
+      {{"show"}, 2, "navhost: show takes one scenario file"},
       {{"run", "<EMPTY>"}, 2, "the folder holds no scenario (no *.json under it)"},
       {{"run"}, 2, "run takes scenario files or folders"},
       {{"run", "<SCENARIO>", "--tap", "--json"}, 2, "--tap and --json each choose"},
       {{"check", "<SCENARIO>", "--junit", "x.xml"}, 2, "they apply to run only"},
+      {{"show", "<SCENARIO>", "--strict"}, 2, "--json-file and --html concern a run"},
+      // Without a command navhost runs its default scenario, as run does.
+      {{"--tap"}, 0, "\nok 1 - "},
+      {{"check", "<SCENARIO>", "--update"}, 2, "--update, --step and --force apply to run only"},
+      {{"run", "<SCENARIO>", "--force"}, 2, "--step and --force go with --update"},
+      {{"run", "<SCENARIO>", "--step", "1"}, 2, "--step and --force go with --update"},
+      {{"run", "--update", "<SCENARIO>", "--json"}, 2, "--update lists what it rewrote as text"},
+      {{"run", "--update", "<SCENARIO>", "--html=x.html"},
+       2,
+       "--update lists what it rewrote as text"},
+      {{"run", "--update", "-"}, 2, "standard input cannot be updated"},
+      {{"diff", "a.json"}, 2, "diff takes two run --json reports"},
+      {{"run", "<SCENARIO>", "--journal="}, 2, "--journal= needs a pattern"},
+      {{"run", "--update", "<SCENARIO>", "--step="}, 2, "--step needs step numbers"},
+      {{"help", "update"}, 0, "update: navhost run --update"},
+      {{"help", "diff"}, 0, "diff: navhost diff A.json B.json"},
+      {{"schema", "x"}, 2, "navhost: schema takes no arguments"},
+      // A name is quoted on one line, its controls escaped.
+      {{"help",
+        "a\tb\x01"
+        "c\n"},
+       2,
+       R"(no verb "a\tb\u0001c\n")"},
+      {{"diff", "a.json", "b.json", "c.json"}, 2, "diff takes two run --json reports"},
       {{"run", "<SCENARIO>", "--junit"}, 2, "--junit needs a file"},
       {{"run", "<SCENARIO>", "--report"}, 2, "--report applies to schema only"},
       {{"settings", "set"}, 2, "navhost settings set: missing the repository name"},
@@ -1324,6 +1394,17 @@ TEST_F(NavhostTest, TheCommandLineExplainsItselfAndSuggestsTheNearestName) {
   // A scenario may name its schema, for editors.
   EXPECT_EQ(Navhost({"check", Scenario(R"({"$schema": "navhost.schema.json", "steps": []})")}).exit,
             0);
+  // check --json lists the steps as a run does, each with its arguments: the
+  // members less verb, expect, note and todo.
+  const Outcome listed = Navhost({"check", "--json", Scenario(R"({"steps": [{"verb": "get-list",
+    "repo": "R", "keys": ["A"], "note": "n", "todo": "t", "expect": {"status": "S_OK"}}]})")});
+  EXPECT_EQ(listed.exit, 0) << listed.err;
+  EXPECT_EQ(nlohmann::json::parse(listed.out).at("steps"),
+            nlohmann::json::parse(
+                R"([{"step": 1, "verb": "get-list", "arguments": {"repo": "R", "keys": ["A"]}}])"));
+  // A member's name is escaped in the pointer to it.
+  EXPECT_THAT(Navhost({"check", Scenario(R"({"steps": [{"verb": "commit", "a~b/c": 1}]})")}).err,
+              HasSubstr(R"(: error: at /steps/0/a~0b~1c (step 1): unknown member "a~b/c")"));
   // A verb's help is its entry of --help, and only that.
   const std::string help = Navhost({"help", "set-list"}).out;
   EXPECT_THAT(Navhost({"--help"}).out, HasSubstr(help.substr(help.find('\n') + 1)));
@@ -1749,7 +1830,10 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
   const std::string justPastTheLimit = ExpectingValues(Nested(253));
   const std::string deepReferences =
       "{\"structure\": {\"references\": {\"Car\": " + Nested(100000) + "}}}";
-  for (const std::string& text : {deepExpect, justPastTheLimit, deepReferences}) {
+  // A text that ends on the bracket opening level 257, with nothing after it.
+  const std::string endingOnTheBracket(257, '[');
+  for (const std::string& text :
+       {deepExpect, justPastTheLimit, deepReferences, endingOnTheBracket}) {
     const std::string file = Scenario(text);
     for (const char* command : {"check", "run"}) {
       SCOPED_TRACE(std::string(command) + " " + text.substr(0, 20));
@@ -1759,6 +1843,12 @@ TEST_F(NavhostTest, NestingPastTheLimitIsAPositionedError) {
       EXPECT_THAT(outcome.err, ::testing::StartsWith(file + ":1:"));
     }
   }
+  // Brackets inside a text are no nesting, after a quote escaped in it too.
+  const Outcome inText =
+      Navhost({"check", Scenario(R"({"steps": [{"verb": "commit", "note": "\\\")" +
+                                 std::string(300, '[') + R"("}]})")});
+  EXPECT_EQ(inText.exit, 0) << inText.err;
+  EXPECT_THAT(inText.out, HasSubstr(": ok (1 step)\n"));
   // At exactly the limit, a deep expected value is checked against the result's shape.
   const Outcome within = Navhost({"check", Scenario(ExpectingValues(Nested(252)))});
   EXPECT_EQ(within.exit, 2);
@@ -1893,6 +1983,19 @@ TEST_F(NavhostTest, AStepCanExpectCallsInOrderAndAFilterShowsOnlyMatchingOnes) {
   EXPECT_THAT(bad.err, HasSubstr("at /steps/1/expect/journal/1 (step 2): expected a call"));
 }
 
+// A step's journal is counted in the singular for one call, in the plural
+// for none and for more.
+TEST_F(NavhostTest, TheJournalCountsAStepsCalls) {
+  const Outcome outcome = Navhost({"run", Scenario(R"({"steps": [{"verb": "record-level"},
+    {"verb": "option", "name": "WED_ZoomCmd"}, {"verb": "nav-color"}]})"),
+                                   "--journal"});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("step 1: record-level\n  level      "));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    1 call\n    "));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    0 calls\nstep 3: nav-color\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("\n  journal    2 calls\n    "));
+}
+
 // An injected failure is what the journal shows the call giving back, and a
 // call stopped by a raise shows that it raised.
 TEST_F(NavhostTest, TheJournalShowsWhatAnInjectedFaultMadeACallGiveBack) {
@@ -1923,9 +2026,11 @@ std::filesystem::path RunFolderIn(const std::filesystem::path& temporary) {
   return {};
 }
 
+// SIGTERM and SIGINT are waited for by the run's watcher, SIGABRT goes through
+// a handler; each removes the folder, and the run dies of its signal.
 TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
   const std::string file = Scenario(Chain(41, 2, ""));
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGABRT}) {
     SCOPED_TRACE(signal);
     const std::filesystem::path temporary = SettingsDir() / ("tmp" + std::to_string(signal));
     std::filesystem::create_directories(temporary);
@@ -1933,6 +2038,8 @@ TEST_F(NavhostTest, AnInterruptedRunRemovesItsOwnerOnlyTemporaryFolder) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       setenv("TMPDIR", temporary.c_str(), 1);
+      const rlimit noCore{};  // an abort writes no core file
+      setrlimit(RLIMIT_CORE, &noCore);
       execl(NAVHOST_BINARY, NAVHOST_BINARY, "run", file.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/os/os.h"
 #include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
@@ -68,6 +69,33 @@ TEST_F(ScenarioFileTest, AFailedFlushLeavesTheOldFileAndNoTemporaryFile) {
       navhost::ReplaceScenarioFile((Folder() / "gone.json").string(), "{}");
   EXPECT_THAT(missing.problem, HasSubstr("cannot find the file"));
   EXPECT_FALSE(missing.replaced);
+}
+
+// A temporary name already taken (left by an earlier update of a process
+// with the same number) is passed over for the next one, and left alone;
+// with every one of the 100 names taken, the file stays as it was.
+TEST_F(ScenarioFileTest, ATakenTemporaryNameIsPassedOver) {
+  for (const int taken : {2, 99, 100}) {
+    SCOPED_TRACE(taken);
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    const fs::path file = Folder() / "a.json";
+    WriteBytes(file, "{}\n");
+    for (int i = 0; i < taken; ++i) {
+      WriteBytes(Folder() / (".navhost-update-" + std::to_string(zynhost::os::CurrentProcessId()) +
+                             "-" + std::to_string(i) + ".tmp"),
+                 "stale");
+    }
+    const navhost::FileReplacement done =
+        navhost::ReplaceScenarioFile(file.string(), "{\"a\": 1}\n");
+    EXPECT_EQ(done.replaced, taken < 100);
+    EXPECT_EQ(ReadBytes(file), taken < 100 ? "{\"a\": 1}\n" : "{}\n");
+    EXPECT_EQ(done.problem.empty(), taken < 100) << done.problem;
+    if (taken == 100) {
+      EXPECT_THAT(done.problem, HasSubstr("cannot create a temporary file beside it: "));
+    }
+    EXPECT_EQ(Names().size(), static_cast<std::size_t>(taken) + 1);
+  }
 }
 
 }  // namespace

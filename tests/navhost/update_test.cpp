@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -260,6 +261,32 @@ TEST_F(NavhostUpdateTest, ASuiteCountsTheScenariosItUpdated) {
               HasSubstr("\n2 passed, 0 failed, 0 updated\n"));
 }
 
+// An object result is written member by member in the scenario's order, and
+// the rewritten scenario then passes; a --step that selects no step says so
+// and rewrites nothing.
+TEST_F(NavhostUpdateTest, AnUpdateWritesAnObjectResultAndWarnsOfAStepSelectingNothing) {
+  const std::string text = R"({"settings": {"QXRNavigator": {"Nav3DHDDensityCV": [3]}},
+ "env": {"HBQ_ApplyFilterOnExplore": null, "QXRNav_CloudOnPremise": null, "ZYNHOST_CLOUD": null},
+ "structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}},
+ "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}}]})";
+  const std::string none = Scenario(text, "none.json");
+  const Outcome unselected = Navhost({"run", "--update", "--step", "9", none});
+  EXPECT_EQ(unselected.exit, 0) << unselected.err;
+  EXPECT_EQ(unselected.err, none + ": warning: --step \"9\" selects no step\n");
+  EXPECT_EQ(ReadBytes(none), text);
+
+  const std::string file = Scenario(text);
+  const Outcome update = Navhost({"run", "--update", file});
+  EXPECT_EQ(update.exit, 0) << update.err;
+  EXPECT_THAT(ReadBytes(file),
+              HasSubstr(R"("expect": {"status": "S_OK", "load": {"identifiers": ["Car"], )"
+                        R"("densityLevel": 2, "applyFilterOnExplore": 0, "state": 2, )"
+                        R"("committed": true, "loaded": ["Car", "Body.1", "Body"], )"
+                        R"("roots": ["Car"]}, "callback": [)"));
+  const Outcome again = Navhost({"run", file});
+  EXPECT_EQ(again.exit, 0) << again.out;
+}
+
 // Two reports of one scenario: per step, the first journal call that
 // differs and each result that differs; exit 1 for a difference, 0 for none.
 TEST_F(NavhostUpdateTest, DiffNamesTheFirstCallAndTheResultsThatDiffer) {
@@ -298,6 +325,207 @@ TEST_F(NavhostUpdateTest, DiffNamesTheFirstCallAndTheResultsThatDiffer) {
   EXPECT_THAT(differs.out, HasSubstr("navhost diff: 1 of 2 steps differs\n"));
 }
 
+// A result that is an object differs when one of its members does; what a
+// run left alive is counted in the singular and the plural, naming at most
+// three of the objects.
+TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
+  const auto report = [&](int density, const std::string& name) {
+    const std::string scenario = Scenario(
+        R"({"settings": {"QXRNavigator": {"Nav3DHDDensityCV": [)" + std::to_string(density) +
+            R"(]}}, "env": {"HBQ_ApplyFilterOnExplore": null, "QXRNav_CloudOnPremise": null,
+  "ZYNHOST_CLOUD": null}, "structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}},
+  "steps": [{"verb": "open", "object": "Car", "filter": {"depth": 1}},
+            {"verb": "open", "object": "Body", "filter": {"depth": 1}}]})",
+        name + ".json");
+    std::filesystem::path path = SettingsDir() / (name + "-report.json");
+    WriteBytes(path, Navhost({"run", scenario, "--json"}).out);
+    return path;
+  };
+  const std::filesystem::path three = report(3, "three");
+  const std::filesystem::path six = report(6, "six");
+  const Outcome densities = Navhost({"diff", three.string(), six.string()});
+  EXPECT_EQ(densities.exit, 1) << densities.out << densities.err;
+  EXPECT_THAT(densities.out, HasSubstr("  load differs\n    " + three.string() +
+                                       ": identifiers=[\"Car\"] densityLevel=2 "));
+  EXPECT_THAT(densities.out,
+              HasSubstr("\n    " + six.string() + ": identifiers=[\"Car\"] densityLevel=5 "));
+  EXPECT_THAT(densities.out, HasSubstr("\nnavhost diff: 2 of 2 steps differ\n"));
+
+  const struct {
+    const char* leaks;
+    const char* text;
+  } cases[] = {
+      {R"({"objects": [{"class": "ZYNPLMSession", "serial": 7, "references": 1}], "bstrs": 1})",
+       "1 object (ZYNPLMSession #7), 1 BSTR"},
+      {R"({"objects": [{"class": "A", "serial": 1, "references": 1},
+                       {"class": "B", "serial": 2, "references": 1},
+                       {"class": "C", "serial": 3, "references": 2},
+                       {"class": "D", "serial": 4, "references": 1}], "bstrs": 2})",
+       "4 objects (A #1, B #2, C #3, ...), 2 BSTRs"},
+      {R"({"objects": [], "bstrs": 3})", "0 objects, 3 BSTRs"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.text);
+    nlohmann::ordered_json leaking = nlohmann::ordered_json::parse(ReadBytes(three));
+    leaking["leaks"] = nlohmann::ordered_json::parse(row.leaks);
+    const std::filesystem::path path = SettingsDir() / "leaking-report.json";
+    WriteBytes(path, leaking.dump());
+    const Outcome outcome = Navhost({"diff", three.string(), path.string()});
+    EXPECT_EQ(outcome.exit, 1) << outcome.out << outcome.err;
+    EXPECT_THAT(outcome.out,
+                HasSubstr("leaks at exit\n    " + three.string() + ": nothing alive\n    " +
+                          path.string() + ": " + row.text + "\n"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("\nnavhost diff: 0 of 2 steps differ, and what is listed after them\n"));
+  }
+}
+
+// A call that only one of the journals has, after the calls both made alike,
+// is named with the number of calls of each.
+TEST_F(NavhostUpdateTest, DiffNamesACallOnlyOneJournalHas) {
+  const std::string scenario = Scenario(R"({"steps": [{"verb": "nav-color"}]})");
+  const std::filesystem::path full = SettingsDir() / "full-report.json";
+  WriteBytes(full, Navhost({"run", scenario, "--json", "--journal"}).out);
+  nlohmann::ordered_json report = nlohmann::ordered_json::parse(ReadBytes(full));
+  nlohmann::ordered_json& journal = report["steps"][0]["journal"];
+  ASSERT_EQ(journal.size(), 2U);
+  const std::string last = journal[1].get<std::string>();
+  journal.erase(1);
+  const std::filesystem::path cut = SettingsDir() / "cut-report.json";
+  WriteBytes(cut, report.dump());
+  for (const bool longerFirst : {true, false}) {
+    SCOPED_TRACE(longerFirst);
+    const std::string a = (longerFirst ? full : cut).string();
+    const std::string b = (longerFirst ? cut : full).string();
+    const Outcome outcome = Navhost({"diff", a, b});
+    EXPECT_EQ(outcome.exit, 1) << outcome.err;
+    std::string expected = "step 1: nav-color\n  journal call 2: only in ";
+    expected += (longerFirst ? a : b) + (longerFirst ? " (2 calls, 1)" : " (1 call, 2)");
+    expected += "\n    " + a + ": " + (longerFirst ? last : "(none)");
+    expected += "\n    " + b + ": " + (longerFirst ? "(none)" : last) + "\n";
+    EXPECT_THAT(outcome.out, HasSubstr(expected));
+  }
+}
+
+// Each kind of difference between a report and one changed from it, as diff
+// names it: a raise, a status or a result only one has, a journal call that
+// is another or has other arguments, numbers within the tolerance or past
+// it, a run that stopped early, a journal only one report has.
+TEST_F(NavhostUpdateTest, DiffNamesEachKindOfDifference) {
+  const std::string scenario = Scenario(
+      R"({"steps": [{"verb": "nav-color"}, {"verb": "get-list", "repo": "R", "keys": ["A"]}]})");
+  const std::filesystem::path base = SettingsDir() / "base-report.json";
+  WriteBytes(base, Navhost({"run", scenario, "--json", "--journal"}).out);
+  using Report = nlohmann::ordered_json;
+  Report original = Report::parse(ReadBytes(base));
+  const double redValue = original["steps"][0]["results"]["red"].get<double>();
+  // Made-up results: for the tolerance near 0 and far from it, and an object.
+  original["steps"][0]["results"]["zero"] = 0;
+  original["steps"][0]["results"]["large"] = 1e6;
+  original["steps"][0]["results"]["object"] = {{"a", 1}};
+  const struct {
+    const char* name;
+    std::function<void(Report&)> change;
+    int exit;
+    std::string printed;  // on standard output (<A> and <B> for the files' names)
+    std::string noted;
+  } cases[] = {
+      {"raise", [](Report& r) { r["steps"][1]["raised"] = "E_FAIL"; }, 1,
+       "step 2: get-list {\"repo\":\"R\",\"keys\":[\"A\"]}\n  raised differs\n    <A>: did not "
+       "raise\n    <B>: raised \"E_FAIL\"\nnavhost diff: 1 of 2 steps differs\n",
+       ""},
+      {"status only in A", [](Report& r) { r["steps"][1].erase("status"); }, 1,
+       "  status differs\n    <A>: \"E_INVALIDARG\"\n    <B>: (none)\n", ""},
+      {"result only in B", [](Report& r) { r["steps"][0]["results"]["extra"] = 1; }, 1,
+       "step 1: nav-color\n  extra differs\n    <A>: (none)\n    <B>: 1\n", ""},
+      {"result only in A", [](Report& r) { r["steps"][1]["results"].erase("values"); }, 1,
+       "  values differs\n    <A>: []\n    <B>: (none)\n", ""},
+      {"another call",
+       [](Report& r) { r["steps"][0]["journal"][0] = "ZYNSysSettingRepository::ReadAttr(R) -> 1"; },
+       1, "  journal call 1: another call\n    <A>: ZYNSysSettingRepository::GetRepository(", ""},
+      {"other arguments",
+       [](Report& r) {
+         r["steps"][0]["journal"][0] =
+             "ZYNSysSettingRepository::GetRepository(QXRNavigator, 1) -> QXRNavigator";
+       },
+       1,
+       "  journal call 1: its arguments differ\n    <A>: ZYNSysSettingRepository::GetRepository(",
+       ""},
+      {"within the tolerance",
+       [&](Report& r) {
+         r["steps"][0]["results"]["red"] = redValue + 1e-6;
+         r["steps"][0]["results"]["zero"] = 1e-5;  // the tolerance itself
+         r["steps"][0]["results"]["large"] = 1e6 + 5;
+       },
+       0, "navhost diff: no difference in 2 steps\n", ""},
+      {"past the tolerance", [&](Report& r) { r["steps"][0]["results"]["red"] = redValue + 2e-5; },
+       1, "  red differs\n    <A>: 0.831373\n    <B>: 0.831393\n", ""},
+      {"objects of other sizes",
+       [](Report& r) {
+         r["steps"][0]["results"]["object"] = {{"a", 1}, {"b", 2}};
+       },
+       1, "  object differs\n", ""},
+      {"stopped early",
+       [](Report& r) {
+         r["steps"].erase(1);
+         r["stopped"] = {{"step", 1}, {"journalLimit", 500000}, {"message", "the journal is full"}};
+       },
+       1,
+       "steps\n    <A>: 2 steps ran\n    <B>: 1 step ran (\"the journal is full\")\nnavhost diff: "
+       "0 of "
+       "2 "
+       "steps differ, and what is listed after them\n",
+       ""},
+      {"journal only in A",
+       [](Report& r) {
+         for (auto& step : r["steps"]) step.erase("journal");
+       },
+       0, "navhost diff: no difference in 2 steps\n",
+       "navhost diff: <B> has no journal (run it with --journal): journals not compared\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Report changed = original;
+    row.change(changed);
+    const std::string a = (SettingsDir() / "a-report.json").string();
+    const std::string b = (SettingsDir() / "b-report.json").string();
+    WriteBytes(a, original.dump());
+    WriteBytes(b, changed.dump());
+    const auto named = [&](std::string text) {
+      for (const auto& [mark, file] : {std::pair{"<A>", a}, std::pair{"<B>", b}}) {
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+          text.replace(at, 3, file);
+      }
+      return text;
+    };
+    const Outcome outcome = Navhost({"diff", a, b});
+    EXPECT_EQ(outcome.exit, row.exit) << outcome.out << outcome.err;
+    EXPECT_THAT(outcome.out, HasSubstr(named(row.printed)));
+    EXPECT_EQ(outcome.err, named(row.noted));
+  }
+}
+
+// A step's arguments are the same in whatever order their members come: the
+// two reports are of one scenario.
+TEST_F(NavhostUpdateTest, DiffTakesTheArgumentsOfAStepInAnyOrder) {
+  const auto report = [&](const std::string& step, const std::string& name) {
+    const std::string scenario = Scenario(
+        R"({"structure": {"references": {"Car": ["Body"], "Body": {"type": "Part"}}}, "steps": [)" +
+            step + "]}",
+        name + ".json");
+    std::filesystem::path path = SettingsDir() / (name + "-report.json");
+    WriteBytes(path, Navhost({"run", scenario, "--json"}).out);
+    return path.string();
+  };
+  const std::string before = report(
+      R"({"verb": "open", "object": "Car", "filter": {"depth": 1, "types": ["Part"]}})", "a");
+  const std::string after = report(
+      R"({"verb": "open", "filter": {"types": ["Part"], "depth": 1}, "object": "Car"})", "b");
+  const Outcome outcome = Navhost({"diff", before, after});
+  EXPECT_EQ(outcome.exit, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("navhost diff: no difference in 1 step\n"));
+}
+
 // What is no report of one scenario is unusable input, named by its file.
 TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::string first = Scenario(R"({"steps": [{"verb": "nav-color"}]})", "one.json");
@@ -307,6 +535,24 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
   const std::filesystem::path reportTwo = SettingsDir() / "two-report.json";
   WriteBytes(reportOne, Navhost({"run", first, "--json"}).out);
   WriteBytes(reportTwo, Navhost({"run", second, "--json"}).out);
+  const auto written = [&](const std::string& name, const std::string& bytes) {
+    WriteBytes(SettingsDir() / name, bytes);
+    return (SettingsDir() / name).string();
+  };
+  const std::filesystem::path longer = SettingsDir() / "longer-report.json";
+  WriteBytes(
+      longer,
+      Navhost({"run",
+               Scenario(R"({"steps": [{"verb": "nav-color"}, {"verb": "commit"}]})", "longer.json"),
+               "--json"})
+          .out);
+  const std::filesystem::path reportThree = SettingsDir() / "three-report.json";
+  WriteBytes(
+      reportThree,
+      Navhost({"run",
+               Scenario(R"({"steps": [{"verb": "option", "name": "WED_PanCmd"}]})", "three.json"),
+               "--json"})
+          .out);
   const struct {
     std::string a;
     std::string b;
@@ -315,8 +561,32 @@ TEST_F(NavhostUpdateTest, DiffRefusesWhatIsNoReportOfOneScenario) {
       {reportOne.string(), first, first + ": error: not a navhost report"},
       {reportOne.string(), reportTwo.string(),
        reportTwo.string() + ": error: not a report of the scenario of " + reportOne.string()},
+      // The same verb with other arguments is another scenario too.
+      {reportTwo.string(), reportThree.string(),
+       reportThree.string() + ": error: not a report of the scenario of " + reportTwo.string() +
+           ": its step 1: option {\"name\":\"WED_PanCmd\"}, there step 1: option "
+           "{\"name\":\"WED_ZoomCmd\"}"},
       {(SettingsDir() / "missing.json").string(), reportOne.string(),
        "missing.json: error: cannot read the report"},
+      {written("format.json", R"({"format": 2, "steps": []})"), reportOne.string(),
+       "format.json: error: a report of format 2: this navhost reads format 1"},
+      {reportOne.string(), written("suite.json", R"({"format": 1, "scenarios": []})"),
+       "suite.json: error: the report of a suite: diff compares the reports of one scenario"},
+      {written("errors.json", R"({"format": 1, "errors": [{"message": "no scene"}], "steps": []})"),
+       reportOne.string(),
+       "errors.json: error: the report of a run that did not run its steps: \"no scene\""},
+      {written("empty-errors.json", R"({"format": 1, "errors": []})"), reportOne.string(),
+       "empty-errors.json: error: not a run report: it has no \"steps\""},
+      {written("steps.json", R"({"format": 1, "steps": {}})"), reportOne.string(),
+       "steps.json: error: not a run report: it has no \"steps\""},
+      {written("verb.json", R"({"format": 1, "steps": [{"verb": "nav-color"}]})"),
+       reportOne.string(),
+       R"(verb.json: error: not a run report: a step has no "verb" or "arguments")"},
+      {written("array.json", "[1]"), reportOne.string(), "array.json: error: not a navhost report"},
+      // A report with a step more is of another scenario, unless a full journal stopped one.
+      {reportOne.string(), longer.string(),
+       longer.string() + ": error: not a report of the scenario of " + reportOne.string() +
+           ": it has 2 steps, there 1"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.message);

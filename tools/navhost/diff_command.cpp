@@ -21,26 +21,30 @@ namespace {
 // highlight's journal stays well below it.
 constexpr std::uint64_t kMaxReportBytes = std::uint64_t{1} << 30U;
 
-// Numbers are equal within the tolerance of expectations (colours are floats).
+// Results' numbers are equal within the tolerance of expectations (colours
+// are floats).
 constexpr double kTolerance = 1e-5;
 
-bool Same(const Json& a, const Json& b) {
+// Whether `a` and `b` hold the same values, numbers within `tolerance` (0:
+// exactly), an object's members in any order.
+bool Same(const Json& a, const Json& b, double tolerance = kTolerance) {
   if (a.is_number() && b.is_number()) {
     const double x = a.get<double>();
     const double y = b.get<double>();
-    return std::fabs(x - y) <= std::max(kTolerance, kTolerance * std::fabs(x));
+    return std::fabs(x - y) <= std::max(tolerance, tolerance * std::fabs(x));
   }
   if (a.is_array() && b.is_array()) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (!Same(a[i], b[i])) return false;
+      if (!Same(a[i], b[i], tolerance)) return false;
     }
     return true;
   }
   if (a.is_object() && b.is_object()) {
     if (a.size() != b.size()) return false;
     for (const auto& member : a.items()) {
-      if (!b.contains(member.key()) || !Same(member.value(), b[member.key()])) return false;
+      if (!b.contains(member.key()) || !Same(member.value(), b[member.key()], tolerance))
+        return false;
     }
     return true;
   }
@@ -191,7 +195,8 @@ class Differ {
     const bool longer = a.size() > b.size();
     const Json& calls = longer ? a : b;
     Pair("journal call " + std::to_string(common + 1) + ": only in " + (longer ? before_ : after_) +
-             " (" + std::to_string(a.size()) + " calls, " + std::to_string(b.size()) + ")",
+             " (" + std::to_string(a.size()) + (a.size() == 1 ? " call, " : " calls, ") +
+             std::to_string(b.size()) + ")",
          longer ? calls[common].get<std::string>() : "(none)",
          longer ? "(none)" : calls[common].get<std::string>());
   }
@@ -259,7 +264,8 @@ int DiffCommand(const std::string& before, const std::string& after, std::ostrea
   const Json& stepsB = b["steps"];
   const std::size_t common = std::min(stepsA.size(), stepsB.size());
   for (std::size_t i = 0; i < common; ++i) {
-    if (stepsA[i]["verb"] == stepsB[i]["verb"] && stepsA[i]["arguments"] == stepsB[i]["arguments"])
+    if (stepsA[i]["verb"] == stepsB[i]["verb"] &&
+        Same(stepsA[i]["arguments"], stepsB[i]["arguments"], 0.0))
       continue;
     err << after << ": error: not a report of the scenario of " << before << ": its "
         << StepName(stepsB[i], i + 1) << ", there " << StepName(stepsA[i], i + 1) << "\n";
@@ -284,7 +290,8 @@ int DiffCommand(const std::string& before, const std::string& after, std::ostrea
   bool other = false;
   if (stepsA.size() != stepsB.size()) {
     const auto ran = [](const Json& report) {
-      std::string text = std::to_string(report["steps"].size()) + " steps ran";
+      const std::size_t steps = report["steps"].size();
+      std::string text = std::to_string(steps) + (steps == 1 ? " step ran" : " steps ran");
       const Json stopped = report.value("stopped", Json::object());
       if (stopped.is_object() && stopped.contains("message"))
         text += " (" + OneLine(stopped["message"].dump()) + ")";
