@@ -236,9 +236,14 @@ TEST_F(NavhostFaultsTest, ASweepOfNoCallsPrintsItsHeaderAndNoCase) {
 
 // A case whose run passes the journal's bound has hung, and says why: a
 // walk of 2^41 paths after the step swept, whose one call fails in turn. The
-// time bound is set far off, so that a slow machine (or wine) reaches the
-// journal's bound first.
+// time bound is set far off, so that a slow machine reaches the journal's
+// bound first.
 TEST_F(NavhostFaultsTest, ACaseThatPassesTheJournalsBoundHasHungAndSaysWhy) {
+#ifdef _WIN32
+  // Under wine the walk to the journal's bound takes minutes; what a case
+  // past the bound reports is the same on every system.
+  GTEST_SKIP() << "the walk to the journal's bound is too slow under wine";
+#endif
   nlohmann::json references = nlohmann::json::object();
   for (int i = 0; i < 41; ++i)
     references["R" + std::to_string(i)] = {"R" + std::to_string(i + 1),
