@@ -122,11 +122,16 @@ TEST_F(AutomationRepositoryTest, SetAttrVariantRefusesWhatItCannotWrite) {
   OwnedVariant real;
   real.variant.vt = VT_R8;
   real.variant.dblVal = 1.5;
+  // A tag the platform has no kind for: nothing to free, so not an OwnedVariant.
+  VARIANT unknown{};
+  unknown.vt = 9;
+  unknown.lVal = 7;
   BSTR nullName = nullptr;
   OwnedBSTR emptyName("");
 
   EXPECT_EQ(repository->SetAttrVariant(name.bstr, empty.variant), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(name.bstr, real.variant), E_INVALIDARG);
+  EXPECT_EQ(repository->SetAttrVariant(name.bstr, unknown), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(nullName, value.variant), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(emptyName.bstr, value.variant), E_INVALIDARG);
   control::InjectResult("ZYNIASettingRepository::SetAttrVariant", S_FALSE, 1);

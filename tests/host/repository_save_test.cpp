@@ -91,11 +91,12 @@ TEST_F(RepositorySaveTest, SaveMergesThisProcessesChangesIntoTheFileAsItIsNow) {
   EXPECT_EQ(Read(repository, "added"), "3");
   EXPECT_EQ(Read(repository, "mine"), "2");
 
-  // A later save does not bring back this process's older view of "theirs".
-  WriteBytes(file, R"({"theirs": "4", "mine": "2"})");
+  // A later save does not bring back this process's older view of "theirs",
+  // nor its own values that are saved already.
+  WriteBytes(file, R"({"theirs": "4", "mine": "4"})");
   Write(repository, "new", "5");
   ASSERT_EQ(repository->SaveRepository(), S_OK);
-  EXPECT_EQ(ReadBytes(file), "{\n  \"theirs\": \"4\",\n  \"mine\": \"2\",\n  \"new\": \"5\"\n}\n");
+  EXPECT_EQ(ReadBytes(file), "{\n  \"theirs\": \"4\",\n  \"mine\": \"4\",\n  \"new\": \"5\"\n}\n");
   EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 }
 

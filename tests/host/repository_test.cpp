@@ -78,6 +78,7 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
       {"device with an extension", "Aux.txt"},
       {"device before a space", "PRN .x"},
       {"serial port", "COM1"},
+      {"serial port 0", "COM0"},
       {"serial port with an extension", "com9.settings"},
       {"superscript serial port", "COM\xC2\xB9"},
       {"parallel port", "LPT5"},
@@ -117,8 +118,8 @@ TEST_F(RepositoryTest, AcceptedNamesAreSavedUnderTheirOwnName) {
        {std::string("A"), std::string("with space"), std::string("dotted.name"),
         std::string("\xC3\x9C"
                     "ber"),
-        std::string("CONSOLE"), std::string("COM10"), std::string("xNUL"), std::string("LPT"),
-        std::string("nul_"), longest}) {
+        std::string("CONSOLE"), std::string("COM10"), std::string("COM-"), std::string("LPT;"),
+        std::string("xNUL"), std::string("LPT"), std::string("nul_"), longest}) {
     SCOPED_TRACE(name);
     ZYNSysSettingRepository* repository = Settings(name.c_str());
     ASSERT_NE(repository, nullptr);
@@ -713,6 +714,63 @@ TEST_F(RepositoryTest, InjectedResultIsReturnedWithoutDoingTheWork) {
   EXPECT_EQ(Settings("A"), settings);
   control::InjectResult("ZYNSysPreferenceRepository::GetPreferenceRepository", 0, 1);
   EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+}
+
+TEST_F(RepositoryTest, BadArgumentsAreRefusedBeforeAnInjectedResult) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  ZYNUnicodeString value("v");
+  unsigned int numbers[1] = {0};
+  struct Row {
+    const char* label;
+    const char* operation;
+    std::function<int()> call;
+    bool refused;  // else the call is sound and gets the injected result
+  };
+  constexpr const char* kReadAttr = "ZYNSysSettingRepository::ReadAttr";
+  constexpr const char* kWriteAttr = "ZYNSysSettingRepository::WriteAttr";
+  const Row rows[] = {
+      {"text read, no name", kReadAttr, [&] { return settings->ReadAttr(nullptr, &value); }, true},
+      {"text read, no string", kReadAttr,
+       [&] { return settings->ReadAttr("T", static_cast<ZYNUnicodeString*>(nullptr)); }, true},
+      {"array read, no name", kReadAttr, [&] { return settings->ReadAttr(nullptr, numbers, 1); },
+       true},
+      {"array read, no room", kReadAttr, [&] { return settings->ReadAttr("N", nullptr, 1); }, true},
+      {"array read of 0", kReadAttr, [&] { return settings->ReadAttr("N", numbers, 0); }, true},
+      {"array read of -1", kReadAttr, [&] { return settings->ReadAttr("N", numbers, -1); }, true},
+      {"array read of 1", kReadAttr, [&] { return settings->ReadAttr("N", numbers, 1); }, false},
+      {"text write, no name", kWriteAttr, [&] { return settings->WriteAttr(nullptr, &value); },
+       true},
+      {"text write, no string", kWriteAttr,
+       [&] { return settings->WriteAttr("T", static_cast<ZYNUnicodeString*>(nullptr)); }, true},
+      {"array write, no name", kWriteAttr, [&] { return settings->WriteAttr(nullptr, numbers, 1); },
+       true},
+      {"array write of -1", kWriteAttr, [&] { return settings->WriteAttr("N", numbers, -1); },
+       true},
+      {"array write of 1 from nowhere", kWriteAttr,
+       [&] { return settings->WriteAttr("N", nullptr, 1); }, true},
+      {"array write of 0 from nowhere", kWriteAttr,
+       [&] { return settings->WriteAttr("N", nullptr, 0); }, false},
+      {"preference read, no name", "ZYNSysPreferenceRepository::ReadPreference",
+       [&] { return preferences->ReadPreference(nullptr, &value); }, true},
+      {"preference write, no string", "ZYNSysPreferenceRepository::WritePreference",
+       [&] { return preferences->WritePreference("T", nullptr); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    control::InjectResult(row.operation, 42, 1);
+    if (row.refused) {
+      EXPECT_LT(row.call(), 0);
+      EXPECT_EQ(control::FaultsFired(row.operation), 0U);
+    } else {
+      EXPECT_EQ(row.call(), 42);
+      EXPECT_EQ(control::FaultsFired(row.operation), 1U);
+    }
+    control::ClearFaults();
+  }
+  EXPECT_EQ(value == "v", 1);
+  EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());
 }
 
 // --- Threads --------------------------------------------------------------------
