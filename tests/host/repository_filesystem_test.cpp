@@ -232,6 +232,15 @@ class Mount {
     }
     return mount;
   }
+  // The file `from` in place of the file `at`, which must exist: a mount
+  // point that no rename may replace.
+  static Mount FileBind(const fs::path& from, const fs::path& at) {
+    Mount mount(at);
+    if (::mount(from.c_str(), at.c_str(), "none", MS_BIND, nullptr) != 0) {
+      mount.why_ = std::string("cannot bind-mount a file here: ") + std::strerror(errno);
+    }
+    return mount;
+  }
   Mount(Mount&& other) noexcept : at_(std::move(other.at_)), why_(std::move(other.why_)) {
     other.at_.clear();
   }
@@ -322,6 +331,25 @@ TEST_F(RepositoryFileSystemTest, SaveOntoAReadOnlyMountFailsNamingTheStepAndTheR
   EXPECT_THAT(report, testing::HasSubstr("the lock step failed"));
   EXPECT_THAT(report, testing::HasSubstr("Read-only file system"));
   EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(RepositoryFileSystemTest, FileThatIsAMountPointFailsTheSaveAtTheRenameStepSayingWhy) {
+  std::string report;
+  ASSERT_EQ(SaveCapturingErrors("old", &report), S_OK) << report;
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const fs::path elsewhere = SettingsDir() / "elsewhere.json";
+  WriteBytes(elsewhere, R"({"a": "mounted"})");
+  const Mount mount = Mount::FileBind(elsewhere, file);
+  if (!mount.Failure().empty()) GTEST_SKIP() << mount.Failure();
+
+  // The file reads and merges as any other; only its replacement fails.
+  EXPECT_EQ(SaveCapturingErrors("new", &report), E_FAIL);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+  EXPECT_THAT(report, testing::HasSubstr("the rename step failed"));
+  EXPECT_THAT(report, testing::HasSubstr(std::strerror(EBUSY)));
+  EXPECT_EQ(ReadBytes(elsewhere), R"({"a": "mounted"})");
+  EXPECT_THAT(NamesIn(file.parent_path()), testing::ElementsAre(".A.json.lock", "A.json"));
 }
 
 #else

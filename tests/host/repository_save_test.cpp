@@ -438,6 +438,60 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
+// How many descriptors of this process are open on `file`: a save waiting for
+// a lock keeps its lock file open. Linux shows them in /proc/self/fd.
+std::size_t DescriptorsOpenOn(const fs::path& file) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry->path(), unreadable) == file) ++count;
+  }
+  return count;
+}
+
+TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNewTarget) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  const fs::path link = SettingsDir() / "settings" / "A.json";
+  WriteBytes(versioned / "first.json", R"({"a": "1"})");
+  WriteBytes(versioned / "second.json", R"({"a": "2"})");
+  fs::create_directories(link.parent_path());
+  std::error_code error;
+  fs::create_symlink(fs::path("..") / "versioned" / "first.json", link, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  // The save resolves the link to the first file and waits for its lock.
+  const fs::path firstLock = fs::canonical(versioned) / ".first.json.lock";
+  zynhost::os::FileLock held;
+  ASSERT_FALSE(held.Acquire(firstLock));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (DescriptorsOpenOn(firstLock) < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(DescriptorsOpenOn(firstLock), 2U) << "the save never waited for the lock";
+  // Meanwhile the link comes to lead to the second file.
+  fs::remove(link);
+  fs::create_symlink(fs::path("..") / "versioned" / "second.json", link);
+  held.Release();
+
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(versioned / "second.json"), "{\n  \"a\": \"2\",\n  \"b\": \"3\"\n}\n");
+  EXPECT_EQ(ReadBytes(versioned / "first.json"), R"({"a": "1"})");
+  EXPECT_TRUE(fs::is_symlink(link));
+  // Neither lock is held any longer.
+  EXPECT_FALSE(held.Acquire(firstLock, std::chrono::milliseconds(0)));
+  zynhost::os::FileLock second;
+  EXPECT_FALSE(second.Acquire(versioned / ".second.json.lock", std::chrono::milliseconds(0)));
+}
+
 TEST_F(RepositorySaveTest, SaveReplacesTheFileSoAnotherHardLinkKeepsTheOldContent) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
   const fs::path other = SettingsDir() / "other.json";

@@ -22,6 +22,7 @@
 #endif
 
 #include "host/control/control.h"
+#include "host/os/os.h"
 #include "platform/automation_repository.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -437,6 +438,24 @@ TEST_F(RepositoryTest, LargeTableFindsEveryNameInAnyOrderAcrossSavesAndGrowth) {
   RestartHost();
   repository = Settings("Large");
   expectAll(kInAll);
+}
+
+TEST_F(RepositoryTest, LargeTableGivesItsMemoryBackWhenTheStoreIsReset) {
+  // Enough attributes for the table's entries and index to be mapped apart.
+  constexpr int kAttributes = 400000;
+  std::string bytes = "{";
+  for (int i = 0; i < kAttributes; ++i) bytes += "\"" + std::to_string(i) + "\":\"\",";
+  bytes += R"("last": "x"})";
+  WriteBytes(SettingsDir() / "settings" / "Huge.json", bytes);
+  const std::size_t before = zynhost::os::TableMemoryMappedApart();
+  ZYNSysSettingRepository* repository = Settings("Huge");
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(ReadText(repository, "last"), "x");
+  if (zynhost::os::TableMemoryMappedApart() == before) {
+    GTEST_SKIP() << "this system maps no table memory apart";
+  }
+  RestartHost();
+  EXPECT_EQ(zynhost::os::TableMemoryMappedApart(), before);
 }
 
 // --- Refused files --------------------------------------------------------------
