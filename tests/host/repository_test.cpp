@@ -71,6 +71,8 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
       {"newline", "a\n"},
       {"delete", "a\x7F"},
       {"C1 control", "a\xC2\x85"},
+      {"first C1 control", "a\xC2\x80"},
+      {"last C1 control", "a\xC2\x9F"},
       {"not UTF-8", "a\xFF"},
       // Names no file can have on 64-bit Windows, refused everywhere so that
       // a settings folder moves between systems unchanged.
@@ -120,7 +122,8 @@ TEST_F(RepositoryTest, AcceptedNamesAreSavedUnderTheirOwnName) {
         std::string("\xC3\x9C"
                     "ber"),
         std::string("CONSOLE"), std::string("COM10"), std::string("COM-"), std::string("LPT;"),
-        std::string("xNUL"), std::string("LPT"), std::string("nul_"), longest}) {
+        std::string("tilde~"), std::string("no-break\xC2\xA0space"), std::string("xNUL"),
+        std::string("LPT"), std::string("nul_"), longest}) {
     SCOPED_TRACE(name);
     ZYNSysSettingRepository* repository = Settings(name.c_str());
     ASSERT_NE(repository, nullptr);
