@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -459,6 +461,35 @@ TEST_F(RepositoryTest, LargeTableGivesItsMemoryBackWhenTheStoreIsReset) {
   }
   RestartHost();
   EXPECT_EQ(zynhost::os::TableMemoryMappedApart(), before);
+}
+
+TEST_F(RepositoryTest, ControlSideReadsAFileAsALookupWould) {
+  using Attribute = std::pair<std::string, std::variant<std::string, std::vector<std::uint32_t>>>;
+  const fs::path file = SettingsDir() / "settings" / "Listed.json";
+  WriteBytes(file, R"({"z": "1", "n": [7, 4294967295], "e": [], "a": "x", "z": "2"})");
+  const control::StoredRepository stored = control::ReadRepositoryFile(file.string());
+  EXPECT_EQ(stored.refused, "");
+  EXPECT_THAT(stored.attributes,
+              testing::ElementsAre(
+                  Attribute{"z", "2"}, Attribute{"n", std::vector<std::uint32_t>{7, 4294967295U}},
+                  Attribute{"e", std::vector<std::uint32_t>{}}, Attribute{"a", "x"}));
+
+  WriteBytes(file, R"({"z": true})");
+  testing::internal::CaptureStderr();
+  const control::StoredRepository refused = control::ReadRepositoryFile(file.string());
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(refused.refused, testing::StartsWith("line 1, column 7: "));
+  EXPECT_THAT(refused.attributes, testing::IsEmpty());
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(refused.refused));
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+
+  fs::remove(file);
+  testing::internal::CaptureStderr();
+  const control::StoredRepository gone = control::ReadRepositoryFile(file.string());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(gone.refused, "it cannot be read: the file has gone");
+  EXPECT_THAT(gone.attributes, testing::IsEmpty());
 }
 
 // --- Refused files --------------------------------------------------------------
