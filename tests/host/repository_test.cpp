@@ -80,6 +80,7 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
       // a settings folder moves between systems unchanged.
       {"device", "CON"},
       {"device in lower case", "nul"},
+      {"device in lower case from its first letter", "aux"},
       {"device with an extension", "Aux.txt"},
       {"device before a space", "PRN .x"},
       {"serial port", "COM1"},
