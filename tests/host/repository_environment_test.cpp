@@ -1,23 +1,47 @@
-// tests/host/repository_environment_test.cpp - the store's limits as the environment sets them,
-// and a save that would pass the size limit.
+// tests/host/repository_environment_test.cpp - the store's folder and limits as the environment
+// sets them, and a save that would pass the size limit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/files.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Not a HostTest: its set-up would reset the host in the child before the
+// body runs. A consumer's own process, which never resets, finds its
+// settings folder where the environment says at its first lookup.
+TEST(FreshRepositoryDeathTest, AProcessThatNeverResetSavesIntoTheFolderTheEnvironmentNames) {
+  IN_FRESH_PROCESS({
+    const fs::path folder = MakeTempDir("fresh-settings");
+    SetEnv("ZYNHOST_SETTINGS_DIR", folder.string().c_str());
+    ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+    CHECK_OR_EXIT(repository != nullptr);
+    ZYNUnicodeString value("1");
+    CHECK_OR_EXIT(repository->WriteAttr("a", &value) == 1);
+    const HRESULT saved = repository->SaveRepository();
+    const std::string bytes = ReadBytes(folder / "settings" / "A.json");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    CHECK_OR_EXIT(saved == S_OK);
+    CHECK_OR_EXIT(bytes == "{\n  \"a\": \"1\"\n}\n");
+    std::exit(0);
+  });
+}
 
 class RepositoryEnvironmentTest : public HostTest {
  protected:

@@ -570,6 +570,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "attribute \"b\" holds a number"},
         RefusedRow{"NullValue", "{\"a\": null}", 1, 7, "attribute \"a\" holds null"},
         RefusedRow{"BooleanValue", "{\"a\": true}", 1, 7, "holds true"},
+        // Escaped texts before it: the fast first reading leaves the bytes as they were.
+        RefusedRow{"BooleanAfterEscapes", R"({"\u0061": "\u0078", "b": true})", 1, 27,
+                   "attribute \"b\" holds true"},
         RefusedRow{"ObjectValue", "{\"a\": {}}", 1, 7, "holds an object"},
         RefusedRow{"NegativeElement", "{\"c\": [1, -2]}", 1, 11, "holds -2 in its array"},
         RefusedRow{"TooLargeElement", "{\"c\": [4294967296]}", 1, 8, "holds 4294967296"},
