@@ -581,6 +581,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"}),
     RowName());
 
+TEST_F(RepositoryTest, RefusalNamesTheAttributeInItsOwnCharacters) {
+  const fs::path file = SettingsDir() / "settings" / "Bad.json";
+  for (const auto& [bytes, what] :
+       {std::pair<std::string, std::string>{"{\"caf\xC3\xA9\": true}",
+                                            "attribute \"caf\xC3\xA9\" holds true"},
+        std::pair<std::string, std::string>{"{\"\xE2\x82\xAC\": [1, -2]}",
+                                            "attribute \"\xE2\x82\xAC\" holds -2 in its array"}}) {
+    SCOPED_TRACE(what);
+    WriteBytes(file, bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Settings("Bad"), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(what));
+  }
+}
+
 TEST_F(RepositoryTest, RefusedPreferenceFileIsReportedToo) {
   const fs::path file = SettingsDir() / "preferences" / "Bad.json";
   WriteBytes(file, "{\"a\": 1}");
