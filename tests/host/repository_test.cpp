@@ -518,8 +518,12 @@ TEST_P(RefusedFileTest, LookupGivesNullReportsOneLineAndLeavesTheFile) {
   EXPECT_EQ(repository, nullptr);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
-  EXPECT_THAT(report, testing::HasSubstr("line " + std::to_string(row.line) + ", column " +
-                                         std::to_string(row.column) + ":"));
+  // The place, then what is wrong there after one blank.
+  const std::string place =
+      "line " + std::to_string(row.line) + ", column " + std::to_string(row.column) + ": ";
+  const std::size_t placed = report.find(place);
+  ASSERT_NE(placed, std::string::npos) << report;
+  EXPECT_NE(report[placed + place.size()], ' ') << report;
   EXPECT_THAT(report, testing::HasSubstr(row.what));
   // The file's bytes are quoted escaped: the line is printable text (the
   // paths here are ASCII).
