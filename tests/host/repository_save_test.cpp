@@ -142,6 +142,9 @@ TEST_P(SaveStepFailureTest, OldFileSurvivesAndNoTempFileIsLeft) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr(std::string("the ") + row.named + " step failed"));
+  EXPECT_THAT(report,
+              testing::HasSubstr(row.injected == E_FAIL ? "an injected failure (0x80004005)"
+                                                        : "an injected failure (0x80070005)"));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 
