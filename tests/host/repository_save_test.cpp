@@ -441,6 +441,37 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
+TEST_F(RepositorySaveTest, LinkedFileOfALongNameGetsItsLockAndTemporaryNamesCutToFit) {
+  struct Row {
+    const char* repository;
+    std::string target;  // a name that fits, and leaves no room for ".NAME.lock"
+    std::string lock;    // cut at a character
+  };
+  std::vector<Row> rows = {{"Ascii", std::string(251, 'x'), "." + std::string(249, 'x') + ".lock"}};
+#if !defined(_WIN32)
+  std::string wide;  // 84 euro signs of 3 bytes
+  for (int i = 0; i < 84; ++i) wide += "\xE2\x82\xAC";
+  rows.push_back({"Wide", wide, "." + wide.substr(0, 249) + ".lock"});
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  fs::create_directories(SettingsDir() / "settings");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.repository);
+    const fs::path target = versioned / row.repository / row.target;
+    WriteBytes(target, R"({"a": "1"})");
+    std::error_code error;
+    fs::create_symlink(fs::path("..") / "versioned" / row.repository / row.target,
+                       SettingsDir() / "settings" / (std::string(row.repository) + ".json"), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    ZYNSysSettingRepository* repository = Settings(row.repository);
+    ASSERT_NE(repository, nullptr);
+    Write(repository, "b", "2");
+    EXPECT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_EQ(ReadBytes(target), "{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}\n");
+    EXPECT_THAT(NamesIn(target.parent_path()), testing::ElementsAre(row.lock, row.target));
+  }
+}
+
 // How many descriptors of this process are open on `file`: a save waiting for
 // a lock keeps its lock file open. Linux shows them in /proc/self/fd.
 std::size_t DescriptorsOpenOn(const fs::path& file) {

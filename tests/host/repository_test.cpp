@@ -568,6 +568,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every control character, however far into a long text.
         RefusedRow{"ControlInLongText", "{\"a\": \"" + std::string(40, 'x') + "\x1C\"}", 1, 48,
                    "control character U+001C"},
+        // A NUL byte, which ends no text here.
+        RefusedRow{"NulInText", std::string("{\"a\": \"x\0\"}", 11), 1, 9,
+                   "control character U+0000"},
         RefusedRow{"TopLevelArray", "  [1, 2]", 1, 3, "not a JSON object"},
         RefusedRow{"TopLevelText", "\"text\"", 1, 1, "not a JSON object"},
         RefusedRow{"NumberValue", "{\n  \"a\": \"x\",\n  \"b\": 5\n}", 3, 8,
