@@ -196,7 +196,7 @@ TEST_F(RepositoryFileSystemTest, PlantedLockLinkFailsTheSaveSayingSo) {
   WriteBytes(SettingsDir() / "elsewhere", "precious");
   fs::create_symlink(SettingsDir() / "elsewhere", folder / ".A.json.lock");
   std::string report;
-  EXPECT_TRUE(FAILED(SaveCapturingErrors("1", &report)));
+  EXPECT_EQ(SaveCapturingErrors("1", &report), E_FAIL);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr((folder / "A.json").string()));
   EXPECT_THAT(report, testing::HasSubstr("the lock step failed"));
@@ -325,7 +325,7 @@ TEST_F(RepositoryFileSystemTest, SaveOntoAReadOnlyMountFailsNamingTheStepAndTheR
   const fs::path file = readOnly / "settings" / "A.json";
   const std::string before = ReadBytes(file);
 
-  EXPECT_TRUE(FAILED(SaveCapturingErrors("new", &report)));
+  EXPECT_EQ(SaveCapturingErrors("new", &report), E_ACCESSDENIED);  // a read-only file system
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr("the lock step failed"));
