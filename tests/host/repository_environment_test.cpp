@@ -154,5 +154,25 @@ TEST_F(RepositoryEnvironmentTest, SaveThatWouldPassTheSizeLimitFailsAndLeavesThe
   SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
 }
 
+TEST_F(RepositoryEnvironmentTest, SaveOfAFileOfExactlyTheLimitSucceedsAndOfOneByteMoreFails) {
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "200");
+  RestartHost();
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+  // {\n  "t": "TEXT"\n}\n: 14 bytes around the text.
+  ZYNUnicodeString fits(std::string(186, 'x').c_str());
+  ASSERT_EQ(repository->WriteAttr("t", &fits), 1);
+  EXPECT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file).size(), 200U);
+
+  ZYNUnicodeString over(std::string(187, 'x').c_str());
+  ASSERT_EQ(repository->WriteAttr("t", &over), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(FAILED(repository->SaveRepository()));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("would be 201 bytes"));
+  EXPECT_EQ(ReadBytes(file).size(), 200U);
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
+}
+
 }  // namespace
 }  // namespace zyntest
