@@ -164,6 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                     StepRow{"RepositorySave::Rename", E_ACCESSDENIED, "rename"}),
     RowName());
 
+TEST_F(RepositorySaveTest, SaveWhoseFolderCannotBeMadeFailsAtTheLockStepSayingWhy) {
+  ZYNSysSettingRepository* repository = Settings("A");  // no settings folder yet
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "a", "1");
+  WriteBytes(SettingsDir() / "settings", "a file where the folder would be");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr((SettingsDir() / "settings" / "A.json").string()));
+  EXPECT_THAT(report, testing::HasSubstr("the lock step failed: its folder cannot be made"));
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings"), "a file where the folder would be");
+}
+
 TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
   ZYNSysSettingRepository* repository = Settings("A");

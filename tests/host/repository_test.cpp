@@ -324,9 +324,9 @@ TEST_F(RepositoryTest, WritesLiveInMemoryUntilSavedAndSurviveAReset) {
 }
 
 TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
-  WriteBytes(
-      SettingsDir() / "settings" / "Hand.json",
-      "\xEF\xBB\xBF{ \"z\": \"last\", \"a\": [1, 2],\n\"esc\": \"\\u00e9\\n\", \"z\": \"again\" }");
+  WriteBytes(SettingsDir() / "settings" / "Hand.json",
+             "\xEF\xBB\xBF{ \"z\": \"last\", \"a\": [1, 2],\n\"esc\": \"\\u00e9\\n\", \"n\": [3], "
+             "\"z\": \"again\" }");
   ZYNSysSettingRepository* repository = Settings("Hand");
   ASSERT_NE(repository, nullptr);
   EXPECT_EQ(ReadText(repository, "z"), "again");  // a repeated member: the last one counts
@@ -334,12 +334,16 @@ TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
   unsigned int numbers[2] = {};
   EXPECT_EQ(repository->ReadAttr("a", numbers, 2), 1);
   EXPECT_EQ(numbers[1], 2U);
+  unsigned int later[2] = {0, 9};  // each array holds its own numbers only
+  EXPECT_EQ(repository->ReadAttr("n", later, 2), 1);
+  EXPECT_THAT(later, testing::ElementsAre(3U, 9U));
   ZYNUnicodeString value("new");
   ASSERT_EQ(repository->WriteAttr("b", &value), 1);
   ASSERT_EQ(repository->SaveRepository(), S_OK);
-  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "Hand.json"),
-            "{\n  \"z\": \"again\",\n  \"a\": [1,2],\n  \"esc\": \"\xC3\xA9\\n\",\n  \"b\": "
-            "\"new\"\n}\n");
+  EXPECT_EQ(
+      ReadBytes(SettingsDir() / "settings" / "Hand.json"),
+      "{\n  \"z\": \"again\",\n  \"a\": [1,2],\n  \"esc\": \"\xC3\xA9\\n\",\n  \"n\": [3],\n  "
+      "\"b\": \"new\"\n}\n");
 }
 
 // Files without a byte order mark are read by the fast path: in the file's
