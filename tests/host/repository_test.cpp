@@ -586,6 +586,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "attribute \"b\" holds true"},
         RefusedRow{"ObjectValue", "{\"a\": {}}", 1, 7, "holds an object"},
         RefusedRow{"NegativeElement", "{\"c\": [1, -2]}", 1, 11, "holds -2 in its array"},
+        RefusedRow{"FarNegativeElement", "{\"c\": [1, -3000000000]}", 1, 11,
+                   "holds -3000000000 in its array"},
         RefusedRow{"TooLargeElement", "{\"c\": [4294967296]}", 1, 8, "holds 4294967296"},
         RefusedRow{"FractionElement", "{\"c\": [1.5]}", 1, 8, "holds 1.5"},
         RefusedRow{"TextElement", "{\"c\": [1, \"2\"]}", 1, 11, "holds a text in its array"},
