@@ -218,6 +218,13 @@ TEST_F(RepositoryTest, DefaultSettingsFolderFollowsTheConfigurationHome) {
     SetEnv(homeVariable, row.home);
     RestartHost();
     EXPECT_EQ(control::SettingsFolder(), row.expected);
+#if !defined(_WIN32)
+    // A settings folder of the empty text is no folder: the default again.
+    SetEnv("ZYNHOST_SETTINGS_DIR", "");
+    RestartHost();
+    EXPECT_EQ(control::SettingsFolder(), row.expected);
+    SetEnv("ZYNHOST_SETTINGS_DIR", nullptr);
+#endif
   }
   SetEnv(homeVariable, savedHome.c_str());
   SetEnv(configVariable, savedConfig == nullptr ? nullptr : savedConfigText.c_str());
