@@ -500,6 +500,17 @@ std::size_t DescriptorsOpenOn(const fs::path& file) {
   return count;
 }
 
+// True once another holder than the test (a save) has `lock` open beside the
+// test's own descriptor, within 10 s: it waits for the lock the test holds.
+bool SaveWaitsFor(const fs::path& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (DescriptorsOpenOn(lock) < 2) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNewTarget) {
 #if !defined(__linux__)
   GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
@@ -521,11 +532,7 @@ TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNe
   zynhost::os::FileLock held;
   ASSERT_FALSE(held.Acquire(firstLock));
   auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (DescriptorsOpenOn(firstLock) < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(DescriptorsOpenOn(firstLock), 2U) << "the save never waited for the lock";
+  ASSERT_TRUE(SaveWaitsFor(firstLock)) << "the save never waited for the lock";
   // Meanwhile the link comes to lead to the second file.
   fs::remove(link);
   fs::create_symlink(fs::path("..") / "versioned" / "second.json", link);
@@ -539,6 +546,46 @@ TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNe
   EXPECT_FALSE(held.Acquire(firstLock, std::chrono::milliseconds(0)));
   zynhost::os::FileLock second;
   EXPECT_FALSE(second.Acquire(versioned / ".second.json.lock", std::chrono::milliseconds(0)));
+}
+
+TEST_F(RepositorySaveTest, LinkThatKeepsChangingIsFollowedFourTimesAtMost) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  const fs::path link = SettingsDir() / "settings" / "A.json";
+  fs::create_directories(link.parent_path());
+  const auto target = [&](int i) { return "t" + std::to_string(i) + ".json"; };
+  for (int i = 1; i <= 5; ++i) WriteBytes(versioned / target(i), "{}");
+  const auto linkTo = [&](int i, std::error_code* error) {
+    fs::remove(link);
+    fs::create_symlink(fs::path("..") / "versioned" / target(i), link, *error);
+  };
+  std::error_code error;
+  linkTo(1, &error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  // The first four targets' locks are held; each time the save waits for
+  // one, the link comes to lead to the next target and the lock is let go.
+  std::vector<zynhost::os::FileLock> held(4);
+  const auto lockOf = [&](int i) { return fs::canonical(versioned) / ("." + target(i) + ".lock"); };
+  for (int i = 1; i <= 4; ++i) ASSERT_FALSE(held[i - 1].Acquire(lockOf(i)));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(target(i));
+    EXPECT_TRUE(SaveWaitsFor(lockOf(i))) << "the save never waited for this lock";
+    linkTo(i + 1, &error);
+    held[i - 1].Release();
+  }
+
+  // The fourth lock taken, the save stays with its file.
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(versioned / target(4)), "{\n  \"b\": \"3\"\n}\n");
+  for (const int untouched : {1, 2, 3, 5})
+    EXPECT_EQ(ReadBytes(versioned / target(untouched)), "{}");
 }
 
 TEST_F(RepositorySaveTest, SaveReplacesTheFileSoAnotherHardLinkKeepsTheOldContent) {
