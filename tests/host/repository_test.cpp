@@ -502,6 +502,17 @@ TEST_F(RepositoryTest, ControlSideReadsAFileAsALookupWould) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(gone.refused, "it cannot be read: the file has gone");
   EXPECT_THAT(gone.attributes, testing::IsEmpty());
+
+  // The size limit is the environment's, read anew after a reset even when
+  // no lookup came first.
+  WriteBytes(file, R"({"a": "0123456789"})");
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "10");
+  RestartHost();
+  testing::internal::CaptureStderr();
+  const control::StoredRepository large = control::ReadRepositoryFile(file.string());
+  testing::internal::GetCapturedStderr();
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
+  EXPECT_EQ(large.refused, "it is larger than the limit of 10 bytes");
 }
 
 // --- Refused files --------------------------------------------------------------
