@@ -609,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRow{"TooLargeElement", "{\"c\": [4294967296]}", 1, 8, "holds 4294967296"},
         RefusedRow{"FractionElement", "{\"c\": [1.5]}", 1, 8, "holds 1.5"},
         RefusedRow{"TextElement", "{\"c\": [1, \"2\"]}", 1, 11, "holds a text in its array"},
-        RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"}),
+        RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"},
+        RefusedRow{"NestedEmptyArray", "{\"c\": [[]]}", 1, 8, "holds an array in its array"}),
     RowName());
 
 TEST_F(RepositoryTest, RefusalNamesTheAttributeInItsOwnCharacters) {
