@@ -628,6 +628,39 @@ TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSays
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\",\n  \"theirs\": \"1\"\n}\n");
 }
 
+TEST_F(RepositorySaveTest, FailedSystemFlushFailsTheSaveWithTheSystemsReason) {
+  struct Row {
+    const char* operation;
+    const char* named;  // how the line names the step
+    bool replaced;      // the new file is in place
+  };
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const std::string reason = std::make_error_code(std::errc::io_error).message();
+  std::vector<Row> rows = {{"os::OutputFile::Flush", "the flush step failed: ", false}};
+#if !defined(_WIN32)
+  // Windows writes a move through: it has no folder to flush.
+  rows.push_back({"os::FlushFolder", "the folder flush step failed: ", true});
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation);
+    ZYNSysSettingRepository* repository = Settings("A");
+    Write(repository, "a", "old");
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    Write(repository, "a", "new");
+    control::InjectResult(row.operation, 1, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(control::FaultsFired(row.operation), 1U);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_THAT(report, testing::HasSubstr(row.named + reason));
+    EXPECT_EQ(ReadBytes(file),
+              row.replaced ? "{\n  \"a\": \"new\"\n}\n" : "{\n  \"a\": \"old\"\n}\n");
+    EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
+    control::ClearFaults();
+  }
+}
+
 TEST_F(RepositorySaveTest, SaveIntoNewFoldersFlushesEachIntoTheFolderHoldingIt) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows writes a new folder and a move through: it has no folder to flush";
