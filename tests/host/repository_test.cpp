@@ -265,6 +265,34 @@ TEST_F(RepositoryTest, TextReadsGiveOneOrANegativeValueAndLeaveTheStringAlone) {
   EXPECT_EQ(value.GetLengthInChar(), 0);
 }
 
+// The journal shows each result: a failed read says why by its value.
+TEST_F(RepositoryTest, FailedReadsTellWhyByTheirNegativeValue) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  const unsigned int numbers[] = {1};
+  ASSERT_EQ(settings->WriteAttr("Numbers", numbers, 1), 1);
+  ZYNUnicodeString text("t");
+  ASSERT_EQ(settings->WriteAttr("Text", &text), 1);
+  ZYNUnicodeString value;
+  unsigned int read[1] = {};
+  struct Row {
+    const char* label;
+    std::function<int()> call;
+    int result;
+  };
+  const Row rows[] = {
+      {"missing text", [&] { return settings->ReadAttr("Missing", &value); }, -1},
+      {"missing numbers", [&] { return settings->ReadAttr("Missing", read, 1); }, -1},
+      {"numbers read as a text", [&] { return settings->ReadAttr("Numbers", &value); }, -2},
+      {"a text read as numbers", [&] { return settings->ReadAttr("Text", read, 1); }, -2},
+      {"no name", [&] { return settings->ReadAttr(nullptr, &value); }, -3},
+      {"empty name", [&] { return settings->ReadAttr("", read, 1); }, -3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(row.call(), row.result);
+  }
+}
+
 TEST_F(RepositoryTest, WritesRefuseBadArguments) {
   ZYNSysSettingRepository* settings = Settings("A");
   ZYNSysPreferenceRepository* preferences =
@@ -405,6 +433,21 @@ TEST_F(RepositoryTest, AttributesReadTheSameAfterLoadSaveAndRewrite) {
     RestartHost();
     expectAll(Settings("Fast"), "again");
     EXPECT_EQ(ReadText(Settings("Fast"), "added"), "new");
+  }
+}
+
+TEST_F(RepositoryTest, NameRepeatedEarlyInTheFileLeavesTheLaterNamesInTheirPlaces) {
+  // Read by the fast path, and by the first library (a byte order mark).
+  for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(start.empty() ? "plain" : "byte order mark");
+    WriteBytes(SettingsDir() / "settings" / "Twice.json",
+               start + R"({"z": "1", "z": "2", "a": "x", "b": "y"})");
+    RestartHost();
+    ZYNSysSettingRepository* repository = Settings("Twice");
+    ASSERT_NE(repository, nullptr);
+    EXPECT_EQ(ReadText(repository, "b"), "y");
+    EXPECT_EQ(ReadText(repository, "a"), "x");
+    EXPECT_EQ(ReadText(repository, "z"), "2");
   }
 }
 
