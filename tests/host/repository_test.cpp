@@ -316,6 +316,7 @@ TEST_F(RepositoryTest, ArrayReadFillsAtMostTheCountAndKeepsTheRest) {
   const unsigned int stored[] = {0, 7, 4294967295U};
   ASSERT_EQ(settings->WriteAttr("Three", stored, 3), 1);
   ASSERT_EQ(settings->WriteAttr("None", stored, 0), 1);
+  ASSERT_EQ(settings->WriteAttr("Nowhere", nullptr, 0), 1);  // no numbers need no room
   ZYNUnicodeString text("t");
   ASSERT_EQ(settings->WriteAttr("Text", &text), 1);
 
@@ -329,8 +330,8 @@ TEST_F(RepositoryTest, ArrayReadFillsAtMostTheCountAndKeepsTheRest) {
   for (const Row& row :
        {Row{"Three", 3, 1, {0, 7, 4294967295U, k, k}}, Row{"Three", 2, 1, {0, 7, k, k, k}},
         Row{"Three", 5, 1, {0, 7, 4294967295U, k, k}}, Row{"None", 3, 1, {k, k, k, k, k}},
-        Row{"Missing", 3, -1, {k, k, k, k, k}}, Row{"Text", 3, -1, {k, k, k, k, k}},
-        Row{"Three", 0, -1, {k, k, k, k, k}}}) {
+        Row{"Nowhere", 3, 1, {k, k, k, k, k}}, Row{"Missing", 3, -1, {k, k, k, k, k}},
+        Row{"Text", 3, -1, {k, k, k, k, k}}, Row{"Three", 0, -1, {k, k, k, k, k}}}) {
     SCOPED_TRACE(std::string(row.attribute) + " count " + std::to_string(row.count));
     std::array<unsigned int, 5> values = {k, k, k, k, k};
     const int result = settings->ReadAttr(row.attribute, values.data(), row.count);
