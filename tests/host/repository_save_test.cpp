@@ -548,6 +548,41 @@ TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNe
   EXPECT_FALSE(second.Acquire(versioned / ".second.json.lock", std::chrono::milliseconds(0)));
 }
 
+TEST_F(RepositorySaveTest, FolderLinkChangedWhileTheSaveWaitedTakesTheLockOfTheNewFolder) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  // The settings folder is a link, and the file is not there yet.
+  const fs::path first = SettingsDir() / "first";
+  const fs::path second = SettingsDir() / "second";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  const fs::path link = SettingsDir() / "settings";
+  std::error_code error;
+  fs::create_symlink("first", link, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  zynhost::os::FileLock firstLock;
+  zynhost::os::FileLock secondLock;
+  ASSERT_FALSE(firstLock.Acquire(fs::canonical(first) / ".A.json.lock"));
+  ASSERT_FALSE(secondLock.Acquire(fs::canonical(second) / ".A.json.lock"));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  EXPECT_TRUE(SaveWaitsFor(fs::canonical(first) / ".A.json.lock"));
+  fs::remove(link);
+  fs::create_symlink("second", link);
+  firstLock.Release();
+  // The save now waits for the lock of the file in the folder the link leads to.
+  EXPECT_TRUE(SaveWaitsFor(fs::canonical(second) / ".A.json.lock"));
+  secondLock.Release();
+
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(second / "A.json"), "{\n  \"b\": \"3\"\n}\n");
+  EXPECT_FALSE(fs::exists(first / "A.json"));
+}
+
 TEST_F(RepositorySaveTest, LinkThatKeepsChangingIsFollowedFourTimesAtMost) {
 #if !defined(__linux__)
   GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
