@@ -442,13 +442,16 @@ TEST_F(RepositoryTest, NameRepeatedEarlyInTheFileLeavesTheLaterNamesInTheirPlace
   for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
     SCOPED_TRACE(start.empty() ? "plain" : "byte order mark");
     WriteBytes(SettingsDir() / "settings" / "Twice.json",
-               start + R"({"z": "1", "z": "2", "a": "x", "b": "y"})");
+               start + R"({"z": "1", "z": "2", "a": "x", "m": [1], "n": [2], "b": "y"})");
     RestartHost();
     ZYNSysSettingRepository* repository = Settings("Twice");
     ASSERT_NE(repository, nullptr);
     EXPECT_EQ(ReadText(repository, "b"), "y");
     EXPECT_EQ(ReadText(repository, "a"), "x");
     EXPECT_EQ(ReadText(repository, "z"), "2");
+    unsigned int numbers[2] = {0, 9};  // each array holds its own numbers only
+    EXPECT_EQ(repository->ReadAttr("n", numbers, 2), 1);
+    EXPECT_THAT(numbers, testing::ElementsAre(2U, 9U));
   }
 }
 
