@@ -595,8 +595,9 @@ std::filesystem::path ResolvedFile(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::canonical(file, error);
   if (!error) return resolved;
+  // A file that is not there is reported as an error too, besides its type.
   const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
-  if (error || status.type() != std::filesystem::file_type::not_found) return file;
+  if (status.type() != std::filesystem::file_type::not_found) return file;
   resolved = std::filesystem::canonical(file.parent_path(), error);
   if (error) return file;
   return resolved / file.filename();

@@ -104,6 +104,13 @@ TEST_F(AutomationRepositoryTest, SetAttrVariantWritesTheTextIntoTheSettingsRepos
   EXPECT_EQ(repository->SetAttrVariant(other.bstr, number.variant), S_OK);
   EXPECT_EQ(ReadSetting("A", "Count"), "-42");
 
+  // A null BSTR is the empty text, as automation has it.
+  VARIANT nullText{};
+  nullText.vt = VT_BSTR;
+  nullText.bstrVal = nullptr;
+  EXPECT_EQ(repository->SetAttrVariant(other.bstr, nullText), S_OK);
+  EXPECT_EQ(ReadSetting("A", "Count"), "");
+
   // Copied, not taken: what the caller passed is still its own (freed by the
   // holders above; a second free would abort).
   EXPECT_EQ(text.variant.vt, VT_BSTR);
@@ -122,13 +129,25 @@ TEST_F(AutomationRepositoryTest, SetAttrVariantRefusesWhatItCannotWrite) {
   OwnedVariant real;
   real.variant.vt = VT_R8;
   real.variant.dblVal = 1.5;
+  // A tag the platform has no kind for: nothing to free, so not an OwnedVariant.
+  VARIANT unknown{};
+  unknown.vt = 9;
+  unknown.lVal = 7;
   BSTR nullName = nullptr;
   OwnedBSTR emptyName("");
 
   EXPECT_EQ(repository->SetAttrVariant(name.bstr, empty.variant), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(name.bstr, real.variant), E_INVALIDARG);
+  EXPECT_EQ(repository->SetAttrVariant(name.bstr, unknown), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(nullName, value.variant), E_INVALIDARG);
   EXPECT_EQ(repository->SetAttrVariant(emptyName.bstr, value.variant), E_INVALIDARG);
+  // The journal names what was refused: a null name, a kind of value by its tag.
+  control::ClearJournal();
+  EXPECT_EQ(repository->SetAttrVariant(name.bstr, real.variant), E_INVALIDARG);
+  EXPECT_EQ(repository->SetAttrVariant(nullName, value.variant), E_INVALIDARG);
+  ASSERT_EQ(control::Journal().size(), 2U);
+  EXPECT_THAT(control::Journal()[0].arguments, testing::ElementsAre("A", "Attr", "vt 5"));
+  EXPECT_THAT(control::Journal()[1].arguments, testing::ElementsAre("A", "null", "v"));
   control::InjectResult("ZYNIASettingRepository::SetAttrVariant", S_FALSE, 1);
   EXPECT_EQ(repository->SetAttrVariant(name.bstr, value.variant), S_FALSE);
   EXPECT_EQ(ReadSetting("A", "Attr"), "<missing>");

@@ -1,23 +1,47 @@
-// tests/host/repository_environment_test.cpp - the store's limits as the environment sets them,
-// and a save that would pass the size limit.
+// tests/host/repository_environment_test.cpp - the store's folder and limits as the environment
+// sets them, and a save that would pass the size limit.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "host/control/control.h"
 #include "host/os/os.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
 #include "tests/support/files.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Not a HostTest: its set-up would reset the host in the child before the
+// body runs. A consumer's own process, which never resets, finds its
+// settings folder where the environment says at its first lookup.
+TEST(FreshRepositoryDeathTest, AProcessThatNeverResetSavesIntoTheFolderTheEnvironmentNames) {
+  IN_FRESH_PROCESS({
+    const fs::path folder = MakeTempDir("fresh-settings");
+    SetEnv("ZYNHOST_SETTINGS_DIR", folder.string().c_str());
+    ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+    CHECK_OR_EXIT(repository != nullptr);
+    ZYNUnicodeString value("1");
+    CHECK_OR_EXIT(repository->WriteAttr("a", &value) == 1);
+    const HRESULT saved = repository->SaveRepository();
+    const std::string bytes = ReadBytes(folder / "settings" / "A.json");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    CHECK_OR_EXIT(saved == S_OK);
+    CHECK_OR_EXIT(bytes == "{\n  \"a\": \"1\"\n}\n");
+    std::exit(0);
+  });
+}
 
 class RepositoryEnvironmentTest : public HostTest {
  protected:
@@ -127,6 +151,26 @@ TEST_F(RepositoryEnvironmentTest, SaveThatWouldPassTheSizeLimitFailsAndLeavesThe
   EXPECT_EQ(repository->ReadAttr("kept", &value), 1);
   ASSERT_EQ(repository->WriteAttr("other", &small), 1);
   EXPECT_EQ(repository->SaveRepository(), S_OK);
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
+}
+
+TEST_F(RepositoryEnvironmentTest, SaveOfAFileOfExactlyTheLimitSucceedsAndOfOneByteMoreFails) {
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "200");
+  RestartHost();
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  ZYNSysSettingRepository* repository = ZYNSysSettingRepository::GetRepository("A", 0);
+  // {\n  "t": "TEXT"\n}\n: 14 bytes around the text.
+  ZYNUnicodeString fits(std::string(186, 'x').c_str());
+  ASSERT_EQ(repository->WriteAttr("t", &fits), 1);
+  EXPECT_EQ(repository->SaveRepository(), S_OK);
+  EXPECT_EQ(ReadBytes(file).size(), 200U);
+
+  ZYNUnicodeString over(std::string(187, 'x').c_str());
+  ASSERT_EQ(repository->WriteAttr("t", &over), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(FAILED(repository->SaveRepository()));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("would be 201 bytes"));
+  EXPECT_EQ(ReadBytes(file).size(), 200U);
   SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
 }
 

@@ -196,7 +196,7 @@ TEST_F(RepositoryFileSystemTest, PlantedLockLinkFailsTheSaveSayingSo) {
   WriteBytes(SettingsDir() / "elsewhere", "precious");
   fs::create_symlink(SettingsDir() / "elsewhere", folder / ".A.json.lock");
   std::string report;
-  EXPECT_TRUE(FAILED(SaveCapturingErrors("1", &report)));
+  EXPECT_EQ(SaveCapturingErrors("1", &report), E_FAIL);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr((folder / "A.json").string()));
   EXPECT_THAT(report, testing::HasSubstr("the lock step failed"));
@@ -229,6 +229,15 @@ class Mount {
     }
     if (::mount(from.c_str(), at.c_str(), "none", MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
       mount.why_ = std::string("cannot make a bind mount read-only here: ") + std::strerror(errno);
+    }
+    return mount;
+  }
+  // The file `from` in place of the file `at`, which must exist: a mount
+  // point that no rename may replace.
+  static Mount FileBind(const fs::path& from, const fs::path& at) {
+    Mount mount(at);
+    if (::mount(from.c_str(), at.c_str(), "none", MS_BIND, nullptr) != 0) {
+      mount.why_ = std::string("cannot bind-mount a file here: ") + std::strerror(errno);
     }
     return mount;
   }
@@ -316,12 +325,31 @@ TEST_F(RepositoryFileSystemTest, SaveOntoAReadOnlyMountFailsNamingTheStepAndTheR
   const fs::path file = readOnly / "settings" / "A.json";
   const std::string before = ReadBytes(file);
 
-  EXPECT_TRUE(FAILED(SaveCapturingErrors("new", &report)));
+  EXPECT_EQ(SaveCapturingErrors("new", &report), E_ACCESSDENIED);  // a read-only file system
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr("the lock step failed"));
   EXPECT_THAT(report, testing::HasSubstr("Read-only file system"));
   EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(RepositoryFileSystemTest, FileThatIsAMountPointFailsTheSaveAtTheRenameStepSayingWhy) {
+  std::string report;
+  ASSERT_EQ(SaveCapturingErrors("old", &report), S_OK) << report;
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const fs::path elsewhere = SettingsDir() / "elsewhere.json";
+  WriteBytes(elsewhere, R"({"a": "mounted"})");
+  const Mount mount = Mount::FileBind(elsewhere, file);
+  if (!mount.Failure().empty()) GTEST_SKIP() << mount.Failure();
+
+  // The file reads and merges as any other; only its replacement fails.
+  EXPECT_EQ(SaveCapturingErrors("new", &report), E_FAIL);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+  EXPECT_THAT(report, testing::HasSubstr("the rename step failed"));
+  EXPECT_THAT(report, testing::HasSubstr(std::strerror(EBUSY)));
+  EXPECT_EQ(ReadBytes(elsewhere), R"({"a": "mounted"})");
+  EXPECT_THAT(NamesIn(file.parent_path()), testing::ElementsAre(".A.json.lock", "A.json"));
 }
 
 #else

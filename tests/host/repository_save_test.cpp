@@ -91,11 +91,12 @@ TEST_F(RepositorySaveTest, SaveMergesThisProcessesChangesIntoTheFileAsItIsNow) {
   EXPECT_EQ(Read(repository, "added"), "3");
   EXPECT_EQ(Read(repository, "mine"), "2");
 
-  // A later save does not bring back this process's older view of "theirs".
-  WriteBytes(file, R"({"theirs": "4", "mine": "2"})");
+  // A later save does not bring back this process's older view of "theirs",
+  // nor its own values that are saved already.
+  WriteBytes(file, R"({"theirs": "4", "mine": "4"})");
   Write(repository, "new", "5");
   ASSERT_EQ(repository->SaveRepository(), S_OK);
-  EXPECT_EQ(ReadBytes(file), "{\n  \"theirs\": \"4\",\n  \"mine\": \"2\",\n  \"new\": \"5\"\n}\n");
+  EXPECT_EQ(ReadBytes(file), "{\n  \"theirs\": \"4\",\n  \"mine\": \"4\",\n  \"new\": \"5\"\n}\n");
   EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 }
 
@@ -141,6 +142,9 @@ TEST_P(SaveStepFailureTest, OldFileSurvivesAndNoTempFileIsLeft) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
   EXPECT_THAT(report, testing::HasSubstr(std::string("the ") + row.named + " step failed"));
+  EXPECT_THAT(report,
+              testing::HasSubstr(row.injected == E_FAIL ? "an injected failure (0x80004005)"
+                                                        : "an injected failure (0x80070005)"));
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
 
@@ -159,6 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                     StepRow{"RepositorySave::Flush", E_FAIL, "flush"},
                     StepRow{"RepositorySave::Rename", E_ACCESSDENIED, "rename"}),
     RowName());
+
+TEST_F(RepositorySaveTest, SaveWhoseFolderCannotBeMadeFailsAtTheLockStepSayingWhy) {
+  ZYNSysSettingRepository* repository = Settings("A");  // no settings folder yet
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "a", "1");
+  WriteBytes(SettingsDir() / "settings", "a file where the folder would be");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr((SettingsDir() / "settings" / "A.json").string()));
+  EXPECT_THAT(report, testing::HasSubstr("the lock step failed: its folder cannot be made"));
+  EXPECT_EQ(ReadBytes(SettingsDir() / "settings"), "a file where the folder would be");
+}
 
 TEST_F(RepositorySaveTest, FileThatTurnedUnparsableIsNeverOverwritten) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
@@ -437,6 +456,173 @@ TEST_F(RepositorySaveTest, LinkedFileIsReadAndSavedThroughItsLink) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
+TEST_F(RepositorySaveTest, LinkedFileOfALongNameGetsItsLockAndTemporaryNamesCutToFit) {
+  struct Row {
+    const char* repository;
+    std::string target;  // a name that fits, and leaves no room for ".NAME.lock"
+    std::string lock;    // cut at a character
+  };
+  std::vector<Row> rows = {{"Ascii", std::string(251, 'x'), "." + std::string(249, 'x') + ".lock"}};
+#if !defined(_WIN32)
+  std::string wide;  // 84 euro signs of 3 bytes
+  for (int i = 0; i < 84; ++i) wide += "\xE2\x82\xAC";
+  rows.push_back({"Wide", wide, "." + wide.substr(0, 249) + ".lock"});
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  fs::create_directories(SettingsDir() / "settings");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.repository);
+    const fs::path target = versioned / row.repository / row.target;
+    WriteBytes(target, R"({"a": "1"})");
+    std::error_code error;
+    fs::create_symlink(fs::path("..") / "versioned" / row.repository / row.target,
+                       SettingsDir() / "settings" / (std::string(row.repository) + ".json"), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    ZYNSysSettingRepository* repository = Settings(row.repository);
+    ASSERT_NE(repository, nullptr);
+    Write(repository, "b", "2");
+    EXPECT_EQ(repository->SaveRepository(), S_OK);
+    EXPECT_EQ(ReadBytes(target), "{\n  \"a\": \"1\",\n  \"b\": \"2\"\n}\n");
+    EXPECT_THAT(NamesIn(target.parent_path()), testing::ElementsAre(row.lock, row.target));
+  }
+}
+
+// How many descriptors of this process are open on `file`: a save waiting for
+// a lock keeps its lock file open. Linux shows them in /proc/self/fd.
+std::size_t DescriptorsOpenOn(const fs::path& file) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry->path(), unreadable) == file) ++count;
+  }
+  return count;
+}
+
+// True once another holder than the test (a save) has `lock` open beside the
+// test's own descriptor, within 10 s: it waits for the lock the test holds.
+bool SaveWaitsFor(const fs::path& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (DescriptorsOpenOn(lock) < 2) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(RepositorySaveTest, LinkChangedWhileTheSaveWaitedForTheLockIsSavedAtItsNewTarget) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  const fs::path link = SettingsDir() / "settings" / "A.json";
+  WriteBytes(versioned / "first.json", R"({"a": "1"})");
+  WriteBytes(versioned / "second.json", R"({"a": "2"})");
+  fs::create_directories(link.parent_path());
+  std::error_code error;
+  fs::create_symlink(fs::path("..") / "versioned" / "first.json", link, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  // The save resolves the link to the first file and waits for its lock.
+  const fs::path firstLock = fs::canonical(versioned) / ".first.json.lock";
+  zynhost::os::FileLock held;
+  ASSERT_FALSE(held.Acquire(firstLock));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  ASSERT_TRUE(SaveWaitsFor(firstLock)) << "the save never waited for the lock";
+  // Meanwhile the link comes to lead to the second file.
+  fs::remove(link);
+  fs::create_symlink(fs::path("..") / "versioned" / "second.json", link);
+  held.Release();
+
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(versioned / "second.json"), "{\n  \"a\": \"2\",\n  \"b\": \"3\"\n}\n");
+  EXPECT_EQ(ReadBytes(versioned / "first.json"), R"({"a": "1"})");
+  EXPECT_TRUE(fs::is_symlink(link));
+  // Neither lock is held any longer.
+  EXPECT_FALSE(held.Acquire(firstLock, std::chrono::milliseconds(0)));
+  zynhost::os::FileLock second;
+  EXPECT_FALSE(second.Acquire(versioned / ".second.json.lock", std::chrono::milliseconds(0)));
+}
+
+TEST_F(RepositorySaveTest, FolderLinkChangedWhileTheSaveWaitedTakesTheLockOfTheNewFolder) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  // The settings folder is a link, and the file is not there yet.
+  const fs::path first = SettingsDir() / "first";
+  const fs::path second = SettingsDir() / "second";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  const fs::path link = SettingsDir() / "settings";
+  std::error_code error;
+  fs::create_symlink("first", link, error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  zynhost::os::FileLock firstLock;
+  zynhost::os::FileLock secondLock;
+  ASSERT_FALSE(firstLock.Acquire(fs::canonical(first) / ".A.json.lock"));
+  ASSERT_FALSE(secondLock.Acquire(fs::canonical(second) / ".A.json.lock"));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  EXPECT_TRUE(SaveWaitsFor(fs::canonical(first) / ".A.json.lock"));
+  fs::remove(link);
+  fs::create_symlink("second", link);
+  firstLock.Release();
+  // The save now waits for the lock of the file in the folder the link leads to.
+  EXPECT_TRUE(SaveWaitsFor(fs::canonical(second) / ".A.json.lock"));
+  secondLock.Release();
+
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(second / "A.json"), "{\n  \"b\": \"3\"\n}\n");
+  EXPECT_FALSE(fs::exists(first / "A.json"));
+}
+
+TEST_F(RepositorySaveTest, LinkThatKeepsChangingIsFollowedFourTimesAtMost) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "the save's wait for the lock is seen through /proc/self/fd";
+#endif
+  const fs::path versioned = SettingsDir() / "versioned";
+  const fs::path link = SettingsDir() / "settings" / "A.json";
+  fs::create_directories(link.parent_path());
+  const auto target = [&](int i) { return "t" + std::to_string(i) + ".json"; };
+  for (int i = 1; i <= 5; ++i) WriteBytes(versioned / target(i), "{}");
+  const auto linkTo = [&](int i, std::error_code* error) {
+    fs::remove(link);
+    fs::create_symlink(fs::path("..") / "versioned" / target(i), link, *error);
+  };
+  std::error_code error;
+  linkTo(1, &error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  ZYNSysSettingRepository* repository = Settings("A");
+  ASSERT_NE(repository, nullptr);
+  Write(repository, "b", "3");
+
+  // The first four targets' locks are held; each time the save waits for
+  // one, the link comes to lead to the next target and the lock is let go.
+  std::vector<zynhost::os::FileLock> held(4);
+  const auto lockOf = [&](int i) { return fs::canonical(versioned) / ("." + target(i) + ".lock"); };
+  for (int i = 1; i <= 4; ++i) ASSERT_FALSE(held[i - 1].Acquire(lockOf(i)));
+  auto saved = std::async(std::launch::async, [&] { return repository->SaveRepository(); });
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(target(i));
+    EXPECT_TRUE(SaveWaitsFor(lockOf(i))) << "the save never waited for this lock";
+    linkTo(i + 1, &error);
+    held[i - 1].Release();
+  }
+
+  // The fourth lock taken, the save stays with its file.
+  EXPECT_EQ(saved.get(), S_OK);
+  EXPECT_EQ(ReadBytes(versioned / target(4)), "{\n  \"b\": \"3\"\n}\n");
+  for (const int untouched : {1, 2, 3, 5})
+    EXPECT_EQ(ReadBytes(versioned / target(untouched)), "{}");
+}
+
 TEST_F(RepositorySaveTest, SaveReplacesTheFileSoAnotherHardLinkKeepsTheOldContent) {
   const fs::path file = SettingsDir() / "settings" / "A.json";
   const fs::path other = SettingsDir() / "other.json";
@@ -475,6 +661,39 @@ TEST_F(RepositorySaveTest, FailedFolderFlushAfterTheRenameKeepsTheNewFileAndSays
   WriteBytes(file, R"({"a": "new", "theirs": "1"})");
   EXPECT_EQ(repository->SaveRepository(), S_OK);
   EXPECT_EQ(ReadBytes(file), "{\n  \"a\": \"new\",\n  \"theirs\": \"1\"\n}\n");
+}
+
+TEST_F(RepositorySaveTest, FailedSystemFlushFailsTheSaveWithTheSystemsReason) {
+  struct Row {
+    const char* operation;
+    const char* named;  // how the line names the step
+    bool replaced;      // the new file is in place
+  };
+  const fs::path file = SettingsDir() / "settings" / "A.json";
+  const std::string reason = std::make_error_code(std::errc::io_error).message();
+  std::vector<Row> rows = {{"os::OutputFile::Flush", "the flush step failed: ", false}};
+#if !defined(_WIN32)
+  // Windows writes a move through: it has no folder to flush.
+  rows.push_back({"os::FlushFolder", "the folder flush step failed: ", true});
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.operation);
+    ZYNSysSettingRepository* repository = Settings("A");
+    Write(repository, "a", "old");
+    ASSERT_EQ(repository->SaveRepository(), S_OK);
+    Write(repository, "a", "new");
+    control::InjectResult(row.operation, 1, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(repository->SaveRepository(), E_FAIL);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(control::FaultsFired(row.operation), 1U);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_THAT(report, testing::HasSubstr(row.named + reason));
+    EXPECT_EQ(ReadBytes(file),
+              row.replaced ? "{\n  \"a\": \"new\"\n}\n" : "{\n  \"a\": \"old\"\n}\n");
+    EXPECT_THAT(NamesInButLocks(file.parent_path()), testing::ElementsAre("A.json"));
+    control::ClearFaults();
+  }
 }
 
 TEST_F(RepositorySaveTest, SaveIntoNewFoldersFlushesEachIntoTheFolderHoldingIt) {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -22,6 +24,7 @@
 #endif
 
 #include "host/control/control.h"
+#include "host/os/os.h"
 #include "platform/automation_repository.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
@@ -70,14 +73,18 @@ TEST_F(RepositoryTest, RefusedNamesGiveNoRepositoryAndTouchNoFile) {
       {"newline", "a\n"},
       {"delete", "a\x7F"},
       {"C1 control", "a\xC2\x85"},
+      {"first C1 control", "a\xC2\x80"},
+      {"last C1 control", "a\xC2\x9F"},
       {"not UTF-8", "a\xFF"},
       // Names no file can have on 64-bit Windows, refused everywhere so that
       // a settings folder moves between systems unchanged.
       {"device", "CON"},
       {"device in lower case", "nul"},
+      {"device in lower case from its first letter", "aux"},
       {"device with an extension", "Aux.txt"},
       {"device before a space", "PRN .x"},
       {"serial port", "COM1"},
+      {"serial port 0", "COM0"},
       {"serial port with an extension", "com9.settings"},
       {"superscript serial port", "COM\xC2\xB9"},
       {"parallel port", "LPT5"},
@@ -117,8 +124,9 @@ TEST_F(RepositoryTest, AcceptedNamesAreSavedUnderTheirOwnName) {
        {std::string("A"), std::string("with space"), std::string("dotted.name"),
         std::string("\xC3\x9C"
                     "ber"),
-        std::string("CONSOLE"), std::string("COM10"), std::string("xNUL"), std::string("LPT"),
-        std::string("nul_"), longest}) {
+        std::string("CONSOLE"), std::string("COM10"), std::string("COM-"), std::string("LPT;"),
+        std::string("tilde~"), std::string("no-break\xC2\xA0space"), std::string("xNUL"),
+        std::string("LPT"), std::string("nul_"), longest}) {
     SCOPED_TRACE(name);
     ZYNSysSettingRepository* repository = Settings(name.c_str());
     ASSERT_NE(repository, nullptr);
@@ -210,6 +218,13 @@ TEST_F(RepositoryTest, DefaultSettingsFolderFollowsTheConfigurationHome) {
     SetEnv(homeVariable, row.home);
     RestartHost();
     EXPECT_EQ(control::SettingsFolder(), row.expected);
+#if !defined(_WIN32)
+    // A settings folder of the empty text is no folder: the default again.
+    SetEnv("ZYNHOST_SETTINGS_DIR", "");
+    RestartHost();
+    EXPECT_EQ(control::SettingsFolder(), row.expected);
+    SetEnv("ZYNHOST_SETTINGS_DIR", nullptr);
+#endif
   }
   SetEnv(homeVariable, savedHome.c_str());
   SetEnv(configVariable, savedConfig == nullptr ? nullptr : savedConfigText.c_str());
@@ -250,6 +265,34 @@ TEST_F(RepositoryTest, TextReadsGiveOneOrANegativeValueAndLeaveTheStringAlone) {
   EXPECT_EQ(value.GetLengthInChar(), 0);
 }
 
+// The journal shows each result: a failed read says why by its value.
+TEST_F(RepositoryTest, FailedReadsTellWhyByTheirNegativeValue) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  const unsigned int numbers[] = {1};
+  ASSERT_EQ(settings->WriteAttr("Numbers", numbers, 1), 1);
+  ZYNUnicodeString text("t");
+  ASSERT_EQ(settings->WriteAttr("Text", &text), 1);
+  ZYNUnicodeString value;
+  unsigned int read[1] = {};
+  struct Row {
+    const char* label;
+    std::function<int()> call;
+    int result;
+  };
+  const Row rows[] = {
+      {"missing text", [&] { return settings->ReadAttr("Missing", &value); }, -1},
+      {"missing numbers", [&] { return settings->ReadAttr("Missing", read, 1); }, -1},
+      {"numbers read as a text", [&] { return settings->ReadAttr("Numbers", &value); }, -2},
+      {"a text read as numbers", [&] { return settings->ReadAttr("Text", read, 1); }, -2},
+      {"no name", [&] { return settings->ReadAttr(nullptr, &value); }, -3},
+      {"empty name", [&] { return settings->ReadAttr("", read, 1); }, -3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(row.call(), row.result);
+  }
+}
+
 TEST_F(RepositoryTest, WritesRefuseBadArguments) {
   ZYNSysSettingRepository* settings = Settings("A");
   ZYNSysPreferenceRepository* preferences =
@@ -273,6 +316,7 @@ TEST_F(RepositoryTest, ArrayReadFillsAtMostTheCountAndKeepsTheRest) {
   const unsigned int stored[] = {0, 7, 4294967295U};
   ASSERT_EQ(settings->WriteAttr("Three", stored, 3), 1);
   ASSERT_EQ(settings->WriteAttr("None", stored, 0), 1);
+  ASSERT_EQ(settings->WriteAttr("Nowhere", nullptr, 0), 1);  // no numbers need no room
   ZYNUnicodeString text("t");
   ASSERT_EQ(settings->WriteAttr("Text", &text), 1);
 
@@ -286,8 +330,8 @@ TEST_F(RepositoryTest, ArrayReadFillsAtMostTheCountAndKeepsTheRest) {
   for (const Row& row :
        {Row{"Three", 3, 1, {0, 7, 4294967295U, k, k}}, Row{"Three", 2, 1, {0, 7, k, k, k}},
         Row{"Three", 5, 1, {0, 7, 4294967295U, k, k}}, Row{"None", 3, 1, {k, k, k, k, k}},
-        Row{"Missing", 3, -1, {k, k, k, k, k}}, Row{"Text", 3, -1, {k, k, k, k, k}},
-        Row{"Three", 0, -1, {k, k, k, k, k}}}) {
+        Row{"Nowhere", 3, 1, {k, k, k, k, k}}, Row{"Missing", 3, -1, {k, k, k, k, k}},
+        Row{"Text", 3, -1, {k, k, k, k, k}}, Row{"Three", 0, -1, {k, k, k, k, k}}}) {
     SCOPED_TRACE(std::string(row.attribute) + " count " + std::to_string(row.count));
     std::array<unsigned int, 5> values = {k, k, k, k, k};
     const int result = settings->ReadAttr(row.attribute, values.data(), row.count);
@@ -316,9 +360,9 @@ TEST_F(RepositoryTest, WritesLiveInMemoryUntilSavedAndSurviveAReset) {
 }
 
 TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
-  WriteBytes(
-      SettingsDir() / "settings" / "Hand.json",
-      "\xEF\xBB\xBF{ \"z\": \"last\", \"a\": [1, 2],\n\"esc\": \"\\u00e9\\n\", \"z\": \"again\" }");
+  WriteBytes(SettingsDir() / "settings" / "Hand.json",
+             "\xEF\xBB\xBF{ \"z\": \"last\", \"a\": [1, 2],\n\"esc\": \"\\u00e9\\n\", \"n\": [3], "
+             "\"z\": \"again\" }");
   ZYNSysSettingRepository* repository = Settings("Hand");
   ASSERT_NE(repository, nullptr);
   EXPECT_EQ(ReadText(repository, "z"), "again");  // a repeated member: the last one counts
@@ -326,12 +370,16 @@ TEST_F(RepositoryTest, FileWrittenByHandIsReadInItsOrder) {
   unsigned int numbers[2] = {};
   EXPECT_EQ(repository->ReadAttr("a", numbers, 2), 1);
   EXPECT_EQ(numbers[1], 2U);
+  unsigned int later[2] = {0, 9};  // each array holds its own numbers only
+  EXPECT_EQ(repository->ReadAttr("n", later, 2), 1);
+  EXPECT_THAT(later, testing::ElementsAre(3U, 9U));
   ZYNUnicodeString value("new");
   ASSERT_EQ(repository->WriteAttr("b", &value), 1);
   ASSERT_EQ(repository->SaveRepository(), S_OK);
-  EXPECT_EQ(ReadBytes(SettingsDir() / "settings" / "Hand.json"),
-            "{\n  \"z\": \"again\",\n  \"a\": [1,2],\n  \"esc\": \"\xC3\xA9\\n\",\n  \"b\": "
-            "\"new\"\n}\n");
+  EXPECT_EQ(
+      ReadBytes(SettingsDir() / "settings" / "Hand.json"),
+      "{\n  \"z\": \"again\",\n  \"a\": [1,2],\n  \"esc\": \"\xC3\xA9\\n\",\n  \"n\": [3],\n  "
+      "\"b\": \"new\"\n}\n");
 }
 
 // Files without a byte order mark are read by the fast path: in the file's
@@ -389,6 +437,24 @@ TEST_F(RepositoryTest, AttributesReadTheSameAfterLoadSaveAndRewrite) {
   }
 }
 
+TEST_F(RepositoryTest, NameRepeatedEarlyInTheFileLeavesTheLaterNamesInTheirPlaces) {
+  // Read by the fast path, and by the first library (a byte order mark).
+  for (const std::string& start : {std::string(), std::string("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(start.empty() ? "plain" : "byte order mark");
+    WriteBytes(SettingsDir() / "settings" / "Twice.json",
+               start + R"({"z": "1", "z": "2", "a": "x", "m": [1], "n": [2], "b": "y"})");
+    RestartHost();
+    ZYNSysSettingRepository* repository = Settings("Twice");
+    ASSERT_NE(repository, nullptr);
+    EXPECT_EQ(ReadText(repository, "b"), "y");
+    EXPECT_EQ(ReadText(repository, "a"), "x");
+    EXPECT_EQ(ReadText(repository, "z"), "2");
+    unsigned int numbers[2] = {0, 9};  // each array holds its own numbers only
+    EXPECT_EQ(repository->ReadAttr("n", numbers, 2), 1);
+    EXPECT_THAT(numbers, testing::ElementsAre(2U, 9U));
+  }
+}
+
 // Thousands of attributes, read out of order: the index finds each, whether
 // its name lies in the file's bytes or had to be unescaped, misses names it
 // lacks that share a length with those it holds, and keeps finding them once
@@ -438,6 +504,64 @@ TEST_F(RepositoryTest, LargeTableFindsEveryNameInAnyOrderAcrossSavesAndGrowth) {
   expectAll(kInAll);
 }
 
+TEST_F(RepositoryTest, LargeTableGivesItsMemoryBackWhenTheStoreIsReset) {
+  // Enough attributes for the table's entries and index to be mapped apart.
+  constexpr int kAttributes = 400000;
+  std::string bytes = "{";
+  for (int i = 0; i < kAttributes; ++i) bytes += "\"" + std::to_string(i) + "\":\"\",";
+  bytes += R"("last": "x"})";
+  WriteBytes(SettingsDir() / "settings" / "Huge.json", bytes);
+  const std::size_t before = zynhost::os::TableMemoryMappedApart();
+  ZYNSysSettingRepository* repository = Settings("Huge");
+  ASSERT_NE(repository, nullptr);
+  EXPECT_EQ(ReadText(repository, "last"), "x");
+  if (zynhost::os::TableMemoryMappedApart() == before) {
+    GTEST_SKIP() << "this system maps no table memory apart";
+  }
+  RestartHost();
+  EXPECT_EQ(zynhost::os::TableMemoryMappedApart(), before);
+}
+
+TEST_F(RepositoryTest, ControlSideReadsAFileAsALookupWould) {
+  using Attribute = std::pair<std::string, std::variant<std::string, std::vector<std::uint32_t>>>;
+  const fs::path file = SettingsDir() / "settings" / "Listed.json";
+  WriteBytes(file, R"({"z": "1", "n": [7, 4294967295], "e": [], "a": "x", "z": "2"})");
+  const control::StoredRepository stored = control::ReadRepositoryFile(file.string());
+  EXPECT_EQ(stored.refused, "");
+  EXPECT_THAT(stored.attributes,
+              testing::ElementsAre(
+                  Attribute{"z", "2"}, Attribute{"n", std::vector<std::uint32_t>{7, 4294967295U}},
+                  Attribute{"e", std::vector<std::uint32_t>{}}, Attribute{"a", "x"}));
+
+  WriteBytes(file, R"({"z": true})");
+  testing::internal::CaptureStderr();
+  const control::StoredRepository refused = control::ReadRepositoryFile(file.string());
+  const std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(refused.refused, testing::StartsWith("line 1, column 7: "));
+  EXPECT_THAT(refused.attributes, testing::IsEmpty());
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  EXPECT_THAT(report, testing::HasSubstr(refused.refused));
+  EXPECT_THAT(report, testing::HasSubstr(file.string()));
+
+  fs::remove(file);
+  testing::internal::CaptureStderr();
+  const control::StoredRepository gone = control::ReadRepositoryFile(file.string());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(gone.refused, "it cannot be read: the file has gone");
+  EXPECT_THAT(gone.attributes, testing::IsEmpty());
+
+  // The size limit is the environment's, read anew after a reset even when
+  // no lookup came first.
+  WriteBytes(file, R"({"a": "0123456789"})");
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", "10");
+  RestartHost();
+  testing::internal::CaptureStderr();
+  const control::StoredRepository large = control::ReadRepositoryFile(file.string());
+  testing::internal::GetCapturedStderr();
+  SetEnv("ZYNHOST_MAX_REPOSITORY_BYTES", nullptr);
+  EXPECT_EQ(large.refused, "it is larger than the limit of 10 bytes");
+}
+
 // --- Refused files --------------------------------------------------------------
 
 struct RefusedRow {
@@ -463,8 +587,12 @@ TEST_P(RefusedFileTest, LookupGivesNullReportsOneLineAndLeavesTheFile) {
   EXPECT_EQ(repository, nullptr);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   EXPECT_THAT(report, testing::HasSubstr(file.string()));
-  EXPECT_THAT(report, testing::HasSubstr("line " + std::to_string(row.line) + ", column " +
-                                         std::to_string(row.column) + ":"));
+  // The place, then what is wrong there after one blank.
+  const std::string place =
+      "line " + std::to_string(row.line) + ", column " + std::to_string(row.column) + ": ";
+  const std::size_t placed = report.find(place);
+  ASSERT_NE(placed, std::string::npos) << report;
+  EXPECT_NE(report[placed + place.size()], ' ') << report;
   EXPECT_THAT(report, testing::HasSubstr(row.what));
   // The file's bytes are quoted escaped: the line is printable text (the
   // paths here are ASCII).
@@ -509,19 +637,43 @@ INSTANTIATE_TEST_SUITE_P(
         // Every control character, however far into a long text.
         RefusedRow{"ControlInLongText", "{\"a\": \"" + std::string(40, 'x') + "\x1C\"}", 1, 48,
                    "control character U+001C"},
+        // A NUL byte, which ends no text here.
+        RefusedRow{"NulInText", std::string("{\"a\": \"x\0\"}", 11), 1, 9,
+                   "control character U+0000"},
         RefusedRow{"TopLevelArray", "  [1, 2]", 1, 3, "not a JSON object"},
         RefusedRow{"TopLevelText", "\"text\"", 1, 1, "not a JSON object"},
         RefusedRow{"NumberValue", "{\n  \"a\": \"x\",\n  \"b\": 5\n}", 3, 8,
                    "attribute \"b\" holds a number"},
         RefusedRow{"NullValue", "{\"a\": null}", 1, 7, "attribute \"a\" holds null"},
         RefusedRow{"BooleanValue", "{\"a\": true}", 1, 7, "holds true"},
+        // Escaped texts before it: the fast first reading leaves the bytes as they were.
+        RefusedRow{"BooleanAfterEscapes", R"({"\u0061": "\u0078", "b": true})", 1, 27,
+                   "attribute \"b\" holds true"},
         RefusedRow{"ObjectValue", "{\"a\": {}}", 1, 7, "holds an object"},
         RefusedRow{"NegativeElement", "{\"c\": [1, -2]}", 1, 11, "holds -2 in its array"},
+        RefusedRow{"FarNegativeElement", "{\"c\": [1, -3000000000]}", 1, 11,
+                   "holds -3000000000 in its array"},
         RefusedRow{"TooLargeElement", "{\"c\": [4294967296]}", 1, 8, "holds 4294967296"},
         RefusedRow{"FractionElement", "{\"c\": [1.5]}", 1, 8, "holds 1.5"},
         RefusedRow{"TextElement", "{\"c\": [1, \"2\"]}", 1, 11, "holds a text in its array"},
-        RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"}),
+        RefusedRow{"NestedArray", "{\"c\": [[1]]}", 1, 8, "holds an array in its array"},
+        RefusedRow{"NestedEmptyArray", "{\"c\": [[]]}", 1, 8, "holds an array in its array"}),
     RowName());
+
+TEST_F(RepositoryTest, RefusalNamesTheAttributeInItsOwnCharacters) {
+  const fs::path file = SettingsDir() / "settings" / "Bad.json";
+  for (const auto& [bytes, what] :
+       {std::pair<std::string, std::string>{"{\"caf\xC3\xA9\": true}",
+                                            "attribute \"caf\xC3\xA9\" holds true"},
+        std::pair<std::string, std::string>{"{\"\xE2\x82\xAC\": [1, -2]}",
+                                            "attribute \"\xE2\x82\xAC\" holds -2 in its array"}}) {
+    SCOPED_TRACE(what);
+    WriteBytes(file, bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Settings("Bad"), nullptr);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(what));
+  }
+}
 
 TEST_F(RepositoryTest, RefusedPreferenceFileIsReportedToo) {
   const fs::path file = SettingsDir() / "preferences" / "Bad.json";
@@ -713,6 +865,63 @@ TEST_F(RepositoryTest, InjectedResultIsReturnedWithoutDoingTheWork) {
   EXPECT_EQ(Settings("A"), settings);
   control::InjectResult("ZYNSysPreferenceRepository::GetPreferenceRepository", 0, 1);
   EXPECT_EQ(ZYNSysPreferenceRepository::GetPreferenceRepository("A"), nullptr);
+}
+
+TEST_F(RepositoryTest, BadArgumentsAreRefusedBeforeAnInjectedResult) {
+  ZYNSysSettingRepository* settings = Settings("A");
+  ZYNSysPreferenceRepository* preferences =
+      ZYNSysPreferenceRepository::GetPreferenceRepository("A");
+  ZYNUnicodeString value("v");
+  unsigned int numbers[1] = {0};
+  struct Row {
+    const char* label;
+    const char* operation;
+    std::function<int()> call;
+    bool refused;  // else the call is sound and gets the injected result
+  };
+  constexpr const char* kReadAttr = "ZYNSysSettingRepository::ReadAttr";
+  constexpr const char* kWriteAttr = "ZYNSysSettingRepository::WriteAttr";
+  const Row rows[] = {
+      {"text read, no name", kReadAttr, [&] { return settings->ReadAttr(nullptr, &value); }, true},
+      {"text read, no string", kReadAttr,
+       [&] { return settings->ReadAttr("T", static_cast<ZYNUnicodeString*>(nullptr)); }, true},
+      {"array read, no name", kReadAttr, [&] { return settings->ReadAttr(nullptr, numbers, 1); },
+       true},
+      {"array read, no room", kReadAttr, [&] { return settings->ReadAttr("N", nullptr, 1); }, true},
+      {"array read of 0", kReadAttr, [&] { return settings->ReadAttr("N", numbers, 0); }, true},
+      {"array read of -1", kReadAttr, [&] { return settings->ReadAttr("N", numbers, -1); }, true},
+      {"array read of 1", kReadAttr, [&] { return settings->ReadAttr("N", numbers, 1); }, false},
+      {"text write, no name", kWriteAttr, [&] { return settings->WriteAttr(nullptr, &value); },
+       true},
+      {"text write, no string", kWriteAttr,
+       [&] { return settings->WriteAttr("T", static_cast<ZYNUnicodeString*>(nullptr)); }, true},
+      {"array write, no name", kWriteAttr, [&] { return settings->WriteAttr(nullptr, numbers, 1); },
+       true},
+      {"array write of -1", kWriteAttr, [&] { return settings->WriteAttr("N", numbers, -1); },
+       true},
+      {"array write of 1 from nowhere", kWriteAttr,
+       [&] { return settings->WriteAttr("N", nullptr, 1); }, true},
+      {"array write of 0 from nowhere", kWriteAttr,
+       [&] { return settings->WriteAttr("N", nullptr, 0); }, false},
+      {"preference read, no name", "ZYNSysPreferenceRepository::ReadPreference",
+       [&] { return preferences->ReadPreference(nullptr, &value); }, true},
+      {"preference write, no string", "ZYNSysPreferenceRepository::WritePreference",
+       [&] { return preferences->WritePreference("T", nullptr); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    control::InjectResult(row.operation, 42, 1);
+    if (row.refused) {
+      EXPECT_LT(row.call(), 0);
+      EXPECT_EQ(control::FaultsFired(row.operation), 0U);
+    } else {
+      EXPECT_EQ(row.call(), 42);
+      EXPECT_EQ(control::FaultsFired(row.operation), 1U);
+    }
+    control::ClearFaults();
+  }
+  EXPECT_EQ(value == "v", 1);
+  EXPECT_THAT(FilesUnder(SettingsDir()), testing::IsEmpty());
 }
 
 // --- Threads --------------------------------------------------------------------
