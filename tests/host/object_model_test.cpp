@@ -373,6 +373,33 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
   widget->Release();
 }
 
+// The control side refuses what would build a broken component, naming the
+// call: a null object or interface, and an extension that cannot be bound.
+TEST_F(ObjectModelDeathTest, BuildingABrokenComponentIsMisuse) {
+  auto* widget = new Widget;
+  Widget* bound = NewWidgetWithGadget(3);
+  void* gadget = nullptr;
+  ASSERT_EQ(bound->QueryInterface(IID_TestGadget, &gadget), S_OK);
+  auto* extension = static_cast<TestGadgetItf*>(gadget);
+  TestWidgetItf* itf = widget;
+  EXPECT_DEATH(control::ExposeInterface(nullptr, IID_TestGadget, itf),
+               "platform misuse: ExposeInterface: null object or interface");
+  EXPECT_DEATH(control::ExposeInterface(widget, IID_TestGadget, nullptr),
+               "platform misuse: ExposeInterface: null object or interface");
+  EXPECT_DEATH(control::BindExtension(nullptr, extension, IID_TestGadget, extension),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(control::BindExtension(widget, nullptr, IID_TestGadget, extension),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(control::BindExtension(widget, extension, IID_TestGadget, nullptr),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(
+      control::BindExtension(widget, extension, IID_TestGadget, extension),
+      "platform misuse: BindExtension: zyntest::Gadget cannot be bound to zyntest::Widget");
+  extension->Release();
+  bound->Release();
+  widget->Release();
+}
+
 // A destroyed object's memory waits before anything else may take it, so that
 // a late Release still finds the tombstone when new objects came in between.
 TEST_F(ObjectModelDeathTest, ALateReleaseFindsTheTombstoneAfterNewObjectsCame) {
