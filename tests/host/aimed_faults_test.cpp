@@ -139,5 +139,26 @@ TEST_F(AimedFaultTest, ARandomAimFailsTheSameCallsForTheSameSeed) {
   EXPECT_EQ(raised, 2);
 }
 
+// Which calls failed, as "1" for a failed one and "0" for one passed.
+std::string Marks(const std::vector<bool>& failed) {
+  std::string marks;
+  for (const bool one : failed) marks += one ? '1' : '0';
+  return marks;
+}
+
+// A seed's draws come from the host's own generator (splitmix64), so that a seed one run
+// reported fails the same calls in a later run, on any system, with any
+// standard library and in any later host: these are the calls that an aim of
+// one in two fails first, with no seed given (seed 0) and with seed 42.
+TEST_F(AimedFaultTest, ASeedFailsTheCallsItFailedBefore) {
+  scene::FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  control::Aim aim;
+  aim.probability = 0.5;
+  EXPECT_EQ(Marks(FailedCalls(path, aim, 32)), "01101110101000001010000100110001");
+  aim.seed = 42;
+  EXPECT_EQ(Marks(FailedCalls(path, aim, 32)), "01111010101100011110010011000000");
+}
+
 }  // namespace
 }  // namespace zyntest
