@@ -13,6 +13,7 @@
 
 #include "host/control/control.h"
 #include "platform/base_unknown.h"
+#include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"
 #include "platform/setting_repository.h"
@@ -133,6 +134,29 @@ TEST_F(ObjectModelTest, AnAnsweredQueryHandsItsObjectOverOnlyWithASuccess) {
   widget->Release();
 }
 
+// An answer given after a query's work keeps what the work found: with a
+// success the reference it took goes to the caller, with a failure the
+// pointer is only borrowed, and a query that found nothing gives nothing back.
+TEST_F(ObjectModelTest, AQueryAnsweredAfterItsWorkHandsItsFindOverOnlyWithASuccess) {
+  Widget* widget = NewWidgetWithGadget(4);
+  for (const HRESULT status : {S_OK, S_FALSE, E_FAIL}) {
+    SCOPED_TRACE(control::StatusName(status));
+    control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(status), 1);
+    void* gadget = nullptr;
+    EXPECT_EQ(widget->QueryInterface(IID_TestGadget, &gadget), status);
+    EXPECT_NE(gadget, nullptr);
+    EXPECT_EQ(control::ReferenceCount(widget), SUCCEEDED(status) ? 2 : 1);
+    if (SUCCEEDED(status)) static_cast<TestGadgetItf*>(gadget)->Release();
+  }
+  constexpr IID kLacked = {0x7e57'0003U, 0x1111U, 0x2222U, {1, 2, 3, 4, 5, 6, 7, 10}};
+  control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(E_FAIL), 1);
+  void* lacked = widget;
+  EXPECT_EQ(widget->QueryInterface(kLacked, &lacked), E_FAIL);
+  EXPECT_EQ(lacked, nullptr);
+  EXPECT_EQ(control::ReferenceCount(widget), 1);
+  widget->Release();
+}
+
 TEST_F(ObjectModelTest, BindingIsRefusedTwiceAndOnItself) {
   auto* first = new Widget;
   auto* second = new Widget;
@@ -228,6 +252,39 @@ TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
               testing::HasSubstr("1 reference(s), created during ZYNGetEnv(ZYNTEST_MARKER)"));
   widget->Release();
   EXPECT_EQ(control::LeakReport(), "");
+}
+
+struct Listener {
+  void OnEvent(const char* /*event*/, void* /*sender*/, ZYNNotification* /*notification*/,
+               void* /*data*/, int /*id*/) {}
+};
+
+// A dead object is named by what it was ("Class #serial") while the registry
+// keeps its epitaph, through the 8192 most recent deaths, its own included:
+// so is a publisher destroyed while registered. Past them, it is an object
+// that is no longer alive.
+TEST_F(ObjectModelTest, ADeadObjectIsNamedByItsEpitaphThroughTheNext8191Deaths) {
+  for (const int later : {8191, 8192}) {
+    SCOPED_TRACE(later);
+    const std::string name = "zyntest::Widget #" + std::to_string(control::NextObjectSerial());
+    auto* publisher = new Widget;
+    AddCallback(publisher, nullptr, "E", &Listener::OnEvent, nullptr);
+    publisher->Release();
+    {
+      const control::JournalPause pause;
+      // All made before any goes, so that none takes the publisher's memory.
+      std::vector<Widget*> others(static_cast<std::size_t>(later));
+      for (Widget*& other : others) other = new Widget;
+      for (Widget* other : others) other->Release();
+    }
+    const std::vector<control::CallbackRegistration> registrations =
+        control::CallbackRegistrations();
+    ASSERT_EQ(registrations.size(), 1U);
+    EXPECT_FALSE(registrations[0].publisherAlive);
+    EXPECT_EQ(registrations[0].publisher,
+              later < 8192 ? name : std::string("an object that is no longer alive"));
+    RestartHost();  // forgets the registration, whose publisher is gone
+  }
 }
 
 // A component with more extensions than its record keeps in place, each
@@ -445,6 +502,50 @@ TEST_F(ObjectModelDeathTest, MisuseFromWithinAComponentsEndNamesTheDyingObject) 
         widget->Release();
       },
       "AddRef on a destroyed zyntest::Widget #");
+}
+
+// An extension whose end takes a reference through, or gives one back
+// through, another extension of its component that the end has not reached.
+class SiblingTouchingGadget final : public TestGadgetItf {
+ public:
+  explicit SiblingTouchingGadget(bool release) : release_(release) {}
+  int Twice() const override { return 0; }
+  void Touch(ZYNBaseUnknown* sibling) { sibling_ = sibling; }
+
+ private:
+  ~SiblingTouchingGadget() override {
+    if (release_) {
+      sibling_->Release();
+    } else {
+      sibling_->AddRef();
+    }
+  }
+  bool release_;
+  ZYNBaseUnknown* sibling_ = nullptr;
+};
+
+// Ends a component whose first extension, as it goes, takes a reference
+// through its second (or gives one back through it).
+void EndAComponentWhoseEndReachesThroughAnExtension(bool release) {
+  constexpr IID kSecond = {0x7e57'0004U, 0x1111U, 0x2222U, {1, 2, 3, 4, 5, 6, 7, 11}};
+  auto* widget = new Widget;
+  auto* first = new SiblingTouchingGadget(release);
+  auto* second = new Gadget;
+  control::BindExtension(widget, first, IID_TestGadget, static_cast<TestGadgetItf*>(first));
+  control::BindExtension(widget, second, kSecond, static_cast<TestGadgetItf*>(second));
+  first->Touch(second);
+  first->Release();
+  second->Release();
+  widget->Release();
+}
+
+// A reference taken or given back through a member of a component whose end
+// has begun finds its count gone, and is refused naming the component.
+TEST_F(ObjectModelDeathTest, AReferenceThroughAComponentThatIsEndingIsMisuse) {
+  EXPECT_DEATH(EndAComponentWhoseEndReachesThroughAnExtension(false),
+               "AddRef on zyntest::Widget #.+ with no reference left");
+  EXPECT_DEATH(EndAComponentWhoseEndReachesThroughAnExtension(true),
+               "Release of zyntest::Widget #.+ with no reference left");
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {
