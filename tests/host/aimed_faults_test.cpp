@@ -89,6 +89,12 @@ TEST_F(AimedFaultTest, AMatchNeedsTheCallsJournalEntry) {
   EXPECT_EQ(Read(repository, "A"), 1);
   control::SetJournalOn(true);
   EXPECT_EQ(Read(repository, "A"), 0);
+  // A fault aimed at no arguments needs no entry: it fires with the journal off.
+  control::ClearFaults();
+  control::SetJournalOn(false);
+  control::InjectResult(kReadAttr, 0, 1, 0, When({}));
+  EXPECT_EQ(Read(repository, "A"), 0);
+  control::SetJournalOn(true);
 }
 
 // Which of `calls` calls of GetSize fail under `aim`.

@@ -588,6 +588,11 @@ TEST_F(FaultInjectionTest, CountToSkipFailsOnlyTheLaterCalls) {
   EXPECT_EQ(path->GetSize(), 9);
   EXPECT_EQ(path->GetSize(), 1);
 
+  // A negative count to skip skips none.
+  control::InjectResult("ZYNPathElement::GetSize", 9, 1, -1);
+  EXPECT_EQ(path->GetSize(), 9);
+  EXPECT_EQ(path->GetSize(), 1);
+
   control::InjectResult("ZYNPathElement::GetSize", 9, -1, 2);
   EXPECT_EQ(path->GetSize(), 1);
   EXPECT_EQ(path->GetSize(), 1);

@@ -186,6 +186,21 @@ TEST_F(ObjectModelTest, FailedAllocationRunsNoConstructor) {
   third->Release();
 }
 
+// A count of 0 or less takes back a failure asked for and not yet given, even
+// before any allocation was made since the reset.
+TEST_F(ObjectModelTest, FailingNoAllocationTakesBackTheOneAskedFor) {
+  for (const int nth : {0, -1}) {
+    SCOPED_TRACE(nth);
+    control::Reset();
+    control::FailAllocation(1);
+    control::FailAllocation(nth);
+    auto* widget = new Widget;
+    EXPECT_NE(widget, nullptr);
+    if (widget != nullptr) widget->Release();
+  }
+  RestartHost();
+}
+
 TEST_F(ObjectModelTest, MetaClassesFollowInheritance) {
   auto* special = new SpecialWidget;
   EXPECT_STREQ(special->IsA(), "TestSpecialWidget");
