@@ -84,6 +84,8 @@ TEST_F(AimedFaultTest, SkipAndTimesCountOnlyMatchingCalls) {
 
 TEST_F(AimedFaultTest, AMatchNeedsTheCallsJournalEntry) {
   ZYNSysSettingRepository* repository = TwoAttributes();
+  // The entry of an earlier call alike is not this call's.
+  EXPECT_EQ(Read(repository, "A"), 1);
   control::SetJournalOn(false);
   control::InjectResult(kReadAttr, 0, -1, 0, When({"Aimed", "A"}));
   EXPECT_EQ(Read(repository, "A"), 1);

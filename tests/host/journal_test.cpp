@@ -8,7 +8,9 @@
 
 #include "host/control/control.h"
 #include "platform/base_unknown.h"
+#include "platform/path_element.h"
 #include "platform/system_services.h"
+#include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
 #include "tests/support/test_widget.h"
 
@@ -67,6 +69,81 @@ TEST_F(JournalTest, AnObjectMadeAfterAResetNamesACallOfItsOwnRun) {
     control::ClearJournal();
     EXPECT_THAT(CreatingCalls(), testing::ElementsAre("ZYNGetEnv(ZYNTEST_AFTER_RESET)"));
     widget->Release();
+    RestartHost();
+  }
+}
+
+// A reset turns the journal off and empties it, as a process starts.
+TEST_F(JournalTest, AResetTurnsTheJournalOffAndEmptiesIt) {
+  ZYNGetEnv("ZYNTEST_BEFORE_RESET");
+  ASSERT_FALSE(control::Journal().empty());
+  control::Reset();
+  EXPECT_FALSE(control::JournalIsOn());
+  EXPECT_TRUE(control::Journal().empty());
+  ZYNGetEnv("ZYNTEST_WITH_THE_JOURNAL_OFF");
+  EXPECT_TRUE(control::Journal().empty());
+  RestartHost();
+}
+
+// A name goes with what it named: an object, or memory that is no object,
+// made later in the same place is named afresh.
+TEST_F(JournalTest, ANameGoesWithWhatItNamed) {
+  alignas(ZYNPathElement) unsigned char object[sizeof(ZYNPathElement)];
+  auto* path = ::new (static_cast<void*>(object)) ZYNPathElement;
+  control::NameInJournal(path, "Named path");
+  EXPECT_EQ(control::JournalName(path), "Named path");
+  path->~ZYNPathElement();
+  path = ::new (static_cast<void*>(object)) ZYNPathElement;
+  EXPECT_THAT(control::JournalName(path), testing::StartsWith("ZYNPathElement #"));
+  path->~ZYNPathElement();
+
+  constexpr const char* kList = "ZYNListValZYNBaseUnknown_var";
+  alignas(ZYNListValZYNBaseUnknown_var) unsigned char memory[sizeof(ZYNListValZYNBaseUnknown_var)];
+  auto* list = ::new (static_cast<void*>(memory)) ZYNListValZYNBaseUnknown_var;
+  control::NameMemoryInJournal(list, "Named list");
+  EXPECT_EQ(control::JournalMemoryName(list, kList), "Named list");
+  list->~ZYNListValZYNBaseUnknown_var();
+  list = ::new (static_cast<void*>(memory)) ZYNListValZYNBaseUnknown_var;
+  EXPECT_EQ(control::JournalMemoryName(list, kList), std::string(kList) + " #1");
+  list->~ZYNListValZYNBaseUnknown_var();
+}
+
+// What the control side does while a platform call runs (a component
+// factory clearing the journal, or resetting the host): the call's own entry
+// goes, and its result is attached to no other entry.
+HRESULT ClearingFactory(const IID& /*iid*/, void** object) {
+  control::ClearJournal();
+  ZYNGetEnv("ZYNTEST_MADE_AFTER_THE_CLEAR");
+  *object = nullptr;
+  return E_OUTOFMEMORY;
+}
+
+HRESULT ResettingFactory(const IID& /*iid*/, void** object) {
+  control::Reset();
+  control::SetJournalOn(true);
+  ZYNGetEnv("ZYNTEST_MADE_AFTER_THE_RESET");
+  *object = nullptr;
+  return E_OUTOFMEMORY;
+}
+
+TEST_F(JournalTest, ACallWhoseEntryWentWhileItRanAttachesItsResultNowhere) {
+  const struct {
+    const char* className;
+    control::ComponentFactory factory;
+    const char* inner;
+  } rows[] = {{"ZYNTestClearingFactory", &ClearingFactory, "ZYNTEST_MADE_AFTER_THE_CLEAR"},
+              {"ZYNTestResettingFactory", &ResettingFactory, "ZYNTEST_MADE_AFTER_THE_RESET"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.className);
+    control::RegisterComponentClass(row.className, row.factory);
+    void* made = nullptr;
+    EXPECT_EQ(ZYNInstantiateComponent(row.className, IID_ZYNBaseUnknown, &made), E_OUTOFMEMORY);
+    control::UnregisterComponentClass(row.className);
+    const std::vector<control::JournalEntry> journal = control::Journal();
+    ASSERT_EQ(journal.size(), 1U);
+    EXPECT_EQ(journal[0].call, "ZYNGetEnv");
+    EXPECT_THAT(journal[0].arguments, testing::ElementsAre(row.inner));
+    EXPECT_EQ(journal[0].result, "null");
     RestartHost();
   }
 }
