@@ -69,6 +69,17 @@ TEST_F(AimedFaultTest, OnlyCallsWhoseArgumentsMatchAreFailed) {
   EXPECT_EQ(control::FaultsFired(kReadAttr), 0U);
 }
 
+// A call that the journal only counts is matched alike: its arguments are
+// held while it runs.
+TEST_F(AimedFaultTest, ACallOnlyCountedIsMatchedByItsArguments) {
+  ZYNSysSettingRepository* repository = TwoAttributes();
+  control::SetJournalKept(false);
+  control::InjectResult(kReadAttr, 0, -1, 0, When({"Aimed", "B"}));
+  EXPECT_EQ(Read(repository, "A"), 1);
+  EXPECT_EQ(Read(repository, "B"), 0);
+  EXPECT_EQ(control::FaultsFired(kReadAttr), 1U);
+}
+
 TEST_F(AimedFaultTest, SkipAndTimesCountOnlyMatchingCalls) {
   ZYNSysSettingRepository* repository = TwoAttributes();
   // The second read of B fails, and only it: the reads of A in between count

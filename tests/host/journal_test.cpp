@@ -8,7 +8,10 @@
 
 #include "host/control/control.h"
 #include "platform/base_unknown.h"
+#include "platform/callbacks.h"
+#include "platform/nav_trace.h"
 #include "platform/path_element.h"
+#include "platform/plm_settings_bis.h"
 #include "platform/system_services.h"
 #include "platform/zyn_collections.h"
 #include "tests/support/host_test.h"
@@ -28,6 +31,11 @@ std::vector<std::string> CreatingCalls() {
   }
   return calls;
 }
+
+struct Listener {
+  void OnEvent(const char* /*event*/, void* /*sender*/, ZYNNotification* /*notification*/,
+               void* /*data*/, int /*id*/) {}
+};
 
 // A reset starts the journal's naming over: names given, serials counted and
 // memory named before it name nothing after it, so that two runs in one
@@ -82,6 +90,27 @@ TEST_F(JournalTest, AResetTurnsTheJournalOffAndEmptiesIt) {
   EXPECT_TRUE(control::Journal().empty());
   ZYNGetEnv("ZYNTEST_WITH_THE_JOURNAL_OFF");
   EXPECT_TRUE(control::Journal().empty());
+  RestartHost();
+}
+
+// A reset starts over what the host keeps outside live objects: captured
+// trace lines (and capture itself), callback registrations, the attribute
+// hash.
+TEST_F(JournalTest, AResetForgetsTheTraceTheRegistrationsAndTheHash) {
+  ZYNQXRNavUtilitiesTrace::WifTrace("before the reset");
+  auto* publisher = new Widget;
+  AddCallback(publisher, nullptr, "E", &Listener::OnEvent, nullptr);
+  ASSERT_EQ(ZYNPLMSettingsBis::WriteAttrInHash("K", "V"), S_OK);
+  ASSERT_FALSE(control::TraceLines().empty());
+  ASSERT_EQ(control::CallbackCount(), 1U);
+  ASSERT_FALSE(control::AttributeHash().empty());
+  control::Reset();
+  EXPECT_TRUE(control::TraceLines().empty());
+  ZYNQXRNavUtilitiesTrace::WifTrace("after the reset");
+  EXPECT_TRUE(control::TraceLines().empty()) << "capture is off after a reset";
+  EXPECT_EQ(control::CallbackCount(), 0U);
+  EXPECT_TRUE(control::AttributeHash().empty());
+  publisher->Release();
   RestartHost();
 }
 
