@@ -349,6 +349,38 @@ TEST_F(ObjectModelTest, ObjectsMadeOutsideTheirOwnAllocationAreListedAlike) {
   EXPECT_TRUE(control::LiveObjects().empty());
 }
 
+// A widget and a plain extension that live where they are declared (on the
+// stack), as objects the class allocator did not place.
+class LocalWidget final : public Widget {
+ public:
+  ~LocalWidget() override = default;
+};
+
+class LocalGadget final : public TestGadgetItf {
+ public:
+  ~LocalGadget() override = default;
+  int Twice() const override { return 0; }
+};
+
+// An object made outside the class allocator takes the record a dead one
+// left, and starts from nothing: no interface the dead one answered for, no
+// creating call of the dead one's.
+TEST_F(ObjectModelTest, AnObjectMadeOutsideTheAllocatorStartsFromNothingWhereAnotherDied) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ZYNGetEnv("ZYNTEST_BEFORE_THE_DEAD_ONE");
+    { const LocalWidget dead; }
+    const control::JournalPause pause;
+    LocalGadget later;
+    void* itf = nullptr;
+    EXPECT_EQ(later.QueryInterface(IID_TestWidget, &itf), E_NOINTERFACE);
+    EXPECT_EQ(itf, nullptr);
+    const std::vector<control::LiveObject> live = control::LiveObjects();
+    ASSERT_EQ(live.size(), 1U);
+    EXPECT_EQ(live[0].createdBy, "");
+  }
+}
+
 // Bytes the process's heap has handed out and not yet had back, where the C
 // library tells (glibc), else -1.
 long long HeapInUse() {
