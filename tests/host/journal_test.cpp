@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/structure/structure_scene.h"
 #include "platform/base_unknown.h"
 #include "platform/callbacks.h"
 #include "platform/nav_trace.h"
 #include "platform/path_element.h"
+#include "platform/plm_component.h"
 #include "platform/plm_settings_bis.h"
 #include "platform/system_services.h"
 #include "platform/zyn_collections.h"
@@ -21,6 +23,7 @@ namespace zyntest {
 namespace {
 
 namespace control = zynhost::control;
+namespace scene = zynhost::scene;
 using JournalTest = HostTest;
 
 // The creating calls of the objects alive now, oldest first.
@@ -174,6 +177,34 @@ TEST_F(JournalTest, ACallWhoseEntryWentWhileItRanAttachesItsResultNowhere) {
     EXPECT_THAT(journal[0].arguments, testing::ElementsAre(row.inner));
     EXPECT_EQ(journal[0].result, "null");
     RestartHost();
+  }
+}
+
+// A list a call gives back is journalled by its first ten entries' names,
+// then by how many more there are.
+TEST_F(JournalTest, AListIsJournalledByItsFirstTenEntriesAndACountOfTheRest) {
+  for (const int size : {10, 11}) {
+    SCOPED_TRACE(size);
+    scene::StructureScene structure;
+    std::string description = "Root:";
+    for (int i = 1; i <= size; ++i) description += " P" + std::to_string(i);
+    structure.Build(description);
+    std::vector<ZYNBaseUnknown*> parts;
+    std::string named;
+    for (int i = 1; i <= size; ++i) {
+      parts.push_back(structure.Component("P" + std::to_string(i)));
+      if (i <= 10) named += (i == 1 ? "" : ", ") + std::string("P") + std::to_string(i);
+    }
+    const ZYNIPLMComponentsSet_var set(structure.ComponentsSet(parts));
+    control::ClearJournal();
+    ZYNListPtrZYNIPLMComponent components;
+    ASSERT_EQ(set->GetComponents(components), S_OK);
+    for (int i = 1; i <= components.Size(); ++i) {
+      static_cast<ZYNBaseUnknown*>(components[i])->Release();
+    }
+    const std::vector<control::JournalEntry> journal = control::Journal();
+    ASSERT_EQ(journal.size(), 1U);
+    EXPECT_EQ(journal[0].result, "S_OK, [" + named + (size > 10 ? ", +1 more]" : "]"));
   }
 }
 
