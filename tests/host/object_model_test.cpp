@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -300,6 +301,42 @@ TEST_F(ObjectModelTest, ADeadObjectIsNamedByItsEpitaphThroughTheNext8191Deaths) 
               later < 8192 ? name : std::string("an object that is no longer alive"));
     RestartHost();  // forgets the registration, whose publisher is gone
   }
+}
+
+// Room for one PlacedWidget: every one is made at the same address.
+alignas(std::max_align_t) unsigned char gPlace[256];
+
+// A widget whose memory is always gPlace: objects that die one after the
+// other at one address.
+class PlacedWidget final : public Widget {
+ public:
+  static void* operator new(std::size_t size) noexcept {
+    return size <= sizeof gPlace ? static_cast<void*>(gPlace) : nullptr;
+  }
+  static void operator delete(void* /*memory*/) noexcept {}
+
+ private:
+  ~PlacedWidget() override = default;
+};
+
+// Where two dead objects lay at one address, the later one names it, even
+// when the earlier one's epitaph is the oldest the registry still keeps.
+TEST_F(ObjectModelTest, AnAddressIsNamedByTheLastObjectThatDiedThere) {
+  (new PlacedWidget)->Release();
+  {
+    const control::JournalPause pause;
+    std::vector<Widget*> others(8190);
+    for (Widget*& other : others) other = new Widget;
+    for (Widget* other : others) other->Release();
+  }
+  const std::string later = " #" + std::to_string(control::NextObjectSerial());
+  auto* placed = new PlacedWidget;
+  AddCallback(placed, nullptr, "E", &Listener::OnEvent, nullptr);
+  placed->Release();
+  const std::vector<control::CallbackRegistration> registrations = control::CallbackRegistrations();
+  ASSERT_EQ(registrations.size(), 1U);
+  EXPECT_THAT(registrations[0].publisher, testing::EndsWith("PlacedWidget" + later));
+  RestartHost();  // forgets the registration, whose publisher is gone
 }
 
 // A component with more extensions than its record keeps in place, each
