@@ -124,16 +124,6 @@ JournalCall::JournalCall(JournalCall&& other) noexcept
   other.sequence_ = kNone;
 }
 
-JournalCall& JournalCall::operator=(JournalCall&& other) noexcept {
-  if (this == &other) return *this;
-  if (sequence_ != kNone) Close();
-  generation_ = other.generation_;
-  sequence_ = other.sequence_;
-  unwinding_ = other.unwinding_;
-  other.sequence_ = kNone;
-  return *this;
-}
-
 std::string JournalCall::StatusText(HRESULT status) { return control::StatusName(status); }
 
 std::string JournalCall::StatusText(HRESULT status, const ZYNBaseUnknown* handedBack) {

@@ -60,7 +60,7 @@ class JournalCall {
  public:
   JournalCall() = default;
   JournalCall(JournalCall&& other) noexcept;
-  JournalCall& operator=(JournalCall&& other) noexcept;
+  JournalCall& operator=(JournalCall&& other) = delete;
   JournalCall(const JournalCall&) = delete;
   JournalCall& operator=(const JournalCall&) = delete;
   ~JournalCall() {

@@ -69,6 +69,17 @@ TEST_F(AimedFaultTest, OnlyCallsWhoseArgumentsMatchAreFailed) {
   EXPECT_EQ(control::FaultsFired(kReadAttr), 0U);
 }
 
+// A call that the journal only counts is matched alike: its arguments are
+// held while it runs.
+TEST_F(AimedFaultTest, ACallOnlyCountedIsMatchedByItsArguments) {
+  ZYNSysSettingRepository* repository = TwoAttributes();
+  control::SetJournalKept(false);
+  control::InjectResult(kReadAttr, 0, -1, 0, When({"Aimed", "B"}));
+  EXPECT_EQ(Read(repository, "A"), 1);
+  EXPECT_EQ(Read(repository, "B"), 0);
+  EXPECT_EQ(control::FaultsFired(kReadAttr), 1U);
+}
+
 TEST_F(AimedFaultTest, SkipAndTimesCountOnlyMatchingCalls) {
   ZYNSysSettingRepository* repository = TwoAttributes();
   // The second read of B fails, and only it: the reads of A in between count
@@ -84,11 +95,19 @@ TEST_F(AimedFaultTest, SkipAndTimesCountOnlyMatchingCalls) {
 
 TEST_F(AimedFaultTest, AMatchNeedsTheCallsJournalEntry) {
   ZYNSysSettingRepository* repository = TwoAttributes();
+  // The entry of an earlier call alike is not this call's.
+  EXPECT_EQ(Read(repository, "A"), 1);
   control::SetJournalOn(false);
   control::InjectResult(kReadAttr, 0, -1, 0, When({"Aimed", "A"}));
   EXPECT_EQ(Read(repository, "A"), 1);
   control::SetJournalOn(true);
   EXPECT_EQ(Read(repository, "A"), 0);
+  // A fault aimed at no arguments needs no entry: it fires with the journal off.
+  control::ClearFaults();
+  control::SetJournalOn(false);
+  control::InjectResult(kReadAttr, 0, 1, 0, When({}));
+  EXPECT_EQ(Read(repository, "A"), 0);
+  control::SetJournalOn(true);
 }
 
 // Which of `calls` calls of GetSize fail under `aim`.
@@ -137,6 +156,27 @@ TEST_F(AimedFaultTest, ARandomAimFailsTheSameCallsForTheSameSeed) {
     }
   }
   EXPECT_EQ(raised, 2);
+}
+
+// Which calls failed, as "1" for a failed one and "0" for one passed.
+std::string Marks(const std::vector<bool>& failed) {
+  std::string marks;
+  for (const bool one : failed) marks += one ? '1' : '0';
+  return marks;
+}
+
+// A seed's draws come from the host's own generator (splitmix64), so that a seed one run
+// reported fails the same calls in a later run, on any system, with any
+// standard library and in any later host: these are the calls that an aim of
+// one in two fails first, with no seed given (seed 0) and with seed 42.
+TEST_F(AimedFaultTest, ASeedFailsTheCallsItFailedBefore) {
+  scene::FrameScene frame;
+  ZYNPathElement* path = frame.Path({frame.Object("A")});
+  control::Aim aim;
+  aim.probability = 0.5;
+  EXPECT_EQ(Marks(FailedCalls(path, aim, 32)), "01101110101000001010000100110001");
+  aim.seed = 42;
+  EXPECT_EQ(Marks(FailedCalls(path, aim, 32)), "01111010101100011110010011000000");
 }
 
 }  // namespace

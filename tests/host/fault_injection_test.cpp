@@ -93,6 +93,26 @@ std::string LastResultOf(const std::string& operation) {
   return last == journal.rend() ? "(no call)" : last->result;
 }
 
+// The adapter type of the PLM type "Product".
+ZYNIAdpType_var ProductType() {
+  ZYNIAdpType* type = nullptr;
+  EXPECT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Product"), type), S_OK);
+  ZYNIAdpType_var handle(type);
+  if (type != nullptr) type->Release();
+  return handle;
+}
+
+// The navigate factory that `type` offers, or null.
+ZYNIImmNavigateFactory_var NavigateFactoryOf(ZYNIAdpType* type) {
+  void* itf = nullptr;
+  EXPECT_EQ(ZYNImmModelServices::GetApplicativeItf(type, "NavigateFactory",
+                                                   IID_ZYNIImmNavigateFactory, &itf, nullptr),
+            S_OK);
+  ZYNIImmNavigateFactory_var factory(static_cast<ZYNBaseUnknown*>(itf));
+  if (itf != nullptr) static_cast<ZYNBaseUnknown*>(itf)->Release();
+  return factory;
+}
+
 void NoListener(const char* /*event*/, void* /*sender*/, ZYNNotification* /*n*/, void* /*data*/,
                 int /*id*/) {}
 class Listener {
@@ -133,16 +153,9 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
   ZYNIImmOccurrenceNavigate_var occurrence(
       structure.OccurrenceNavigate(vehicle.Occurrence("Car/Axle.1")));
   ZYNIImmUITreeNode_var uiNode(vehicle.Occurrence("Car/Axle.1"));
-  ZYNIAdpType* type = nullptr;
-  ASSERT_EQ(ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Product"), type), S_OK);
-  ZYNIAdpType_var typeHandle(type);
-  type->Release();
-  void* itf = nullptr;
-  ASSERT_EQ(ZYNImmModelServices::GetApplicativeItf(typeHandle.Get(), "NavigateFactory",
-                                                   IID_ZYNIImmNavigateFactory, &itf, nullptr),
-            S_OK);
-  ZYNIImmNavigateFactory_var factory(static_cast<ZYNBaseUnknown*>(itf));
-  static_cast<ZYNBaseUnknown*>(itf)->Release();
+  ZYNIAdpType_var typeHandle = ProductType();
+  ZYNIImmNavigateFactory_var factory = NavigateFactoryOf(typeHandle.Get());
+  ASSERT_NE(factory, nullptr);
   ZYNIPLMComponentsSet_var set(structure.ComponentsSet({vehicle["Car"]}));
   auto* helpers = new ZYNPLMSessionHelpers;
   ZYNBaseUnknown_var helpersHandle(helpers);
@@ -513,6 +526,9 @@ TEST_F(FaultInjectionTest, EveryOperationRaisesAndAnswersUnderItsJournalName) {
 
   constexpr int kInjected = 7;
   const std::vector<std::string>& listed = control::FaultOperations();
+  // Sorted, each name once: a tool looks a name up by halves.
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.operation);
     EXPECT_TRUE(std::binary_search(listed.begin(), listed.end(), std::string(row.operation)));
@@ -569,6 +585,11 @@ TEST_F(FaultInjectionTest, CountToSkipFailsOnlyTheLaterCalls) {
 
   control::InjectResult("ZYNPathElement::GetSize", 9, 1, 1);
   EXPECT_EQ(path->GetSize(), 1);
+  EXPECT_EQ(path->GetSize(), 9);
+  EXPECT_EQ(path->GetSize(), 1);
+
+  // A negative count to skip skips none.
+  control::InjectResult("ZYNPathElement::GetSize", 9, 1, -1);
   EXPECT_EQ(path->GetSize(), 9);
   EXPECT_EQ(path->GetSize(), 1);
 
@@ -650,6 +671,100 @@ TEST_F(FaultInjectionTest, AnswersCarryOutputs) {
   EXPECT_EQ(control::ReferenceCount(neither), 2);
   navigate->Release();
   neither->Release();
+}
+
+// Every operation that hands an answer's object back through an out-parameter
+// hands it with a reference for the caller, and leaves the object it was
+// given no weaker: the caller's Release balances it.
+TEST_F(FaultInjectionTest, AnAnsweredObjectIsHandedOverWithAReferenceForTheCaller) {
+  scene::StructureScene structure;
+  Vehicle vehicle(structure);
+  ZYNIQXRNavTOS_var tree(vehicle.tree);
+  ZYNIAdpType_var typeHandle = ProductType();
+  ZYNIImmNavigateFactory_var factory = NavigateFactoryOf(typeHandle.Get());
+  ASSERT_NE(factory, nullptr);
+  ZYNIImmOccurrenceNavigate_var occurrence(
+      structure.OccurrenceNavigate(vehicle.Occurrence("Car/Axle.1")));
+  ZYNIImmOccurrenceNavigate_var other(
+      structure.OccurrenceNavigate(vehicle.Occurrence("Car/Body.1")));
+  ZYNBaseUnknown_var widget(new Widget);
+  widget->Release();
+
+  struct HandOverRow {
+    const char* operation;
+    ZYNBaseUnknown* given;  // the answer's object, of the type the operation hands back
+    std::function<HRESULT(ZYNBaseUnknown*& out)> call;
+  };
+  const std::vector<HandOverRow> rows = {
+      {"ZYNInstantiateComponent", widget.Get(),
+       [](ZYNBaseUnknown*& out) {
+         void* made = nullptr;
+         const HRESULT status =
+             ZYNInstantiateComponent("ZYNXHiliteProvider", IID_ZYNIXHiliteProvider, &made);
+         out = static_cast<ZYNBaseUnknown*>(made);
+         return status;
+       }},
+      {"ZYNBaseUnknown::QueryInterface", widget.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         void* found = nullptr;
+         const HRESULT status = vehicle["Car"]->QueryInterface(IID_ZYNIPLMComponent, &found);
+         out = static_cast<ZYNBaseUnknown*>(found);
+         return status;
+       }},
+      {"ZYNImmModelServices::GetApplicativeItf", widget.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         void* found = nullptr;
+         const HRESULT status = ZYNImmModelServices::GetApplicativeItf(
+             typeHandle.Get(), "NavigateFactory", IID_ZYNIImmNavigateFactory, &found, nullptr);
+         out = static_cast<ZYNBaseUnknown*>(found);
+         return status;
+       }},
+      {"ZYNIQXRNavTOS::GetNavigateObject", widget.Get(),
+       [&](ZYNBaseUnknown*& out) { return tree->GetNavigateObject(vehicle["Hub.1"], out); }},
+      {"ZYNIImmOccurrenceNavigate::GetParentOccurrence", other.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         ZYNIImmOccurrenceNavigate* parent = nullptr;
+         const HRESULT status = occurrence->GetParentOccurrence(parent);
+         out = parent;
+         return status;
+       }},
+      {"ZYNIImmContainedObject::GetContainer", widget.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         return ZYNIImmContainedObject_var(vehicle["Car"])->GetContainer(out);
+       }},
+      {"ZYNIImmNavigateFactory::CreateNavigateObject", widget.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         return factory->CreateNavigateObject(tree.Get(), vehicle["Car"], out);
+       }},
+      {"ZYNIPLMComponent::GetComponentAdpType", typeHandle.Get(),
+       [&](ZYNBaseUnknown*& out) {
+         ZYNIAdpType* adpType = nullptr;
+         const HRESULT status = ZYNIPLMComponent_var(vehicle["Car"])->GetComponentAdpType(&adpType);
+         out = adpType;
+         return status;
+       }},
+      {"ZYNPLMType::GetAdpTypeFromPLMTypeId", typeHandle.Get(),
+       [](ZYNBaseUnknown*& out) {
+         ZYNIAdpType* adpType = nullptr;
+         const HRESULT status =
+             ZYNPLMType::GetAdpTypeFromPLMTypeId(ZYNPLMTypeId("Product"), adpType);
+         out = adpType;
+         return status;
+       }},
+  };
+  for (const HandOverRow& row : rows) {
+    SCOPED_TRACE(row.operation);
+    const int references = control::ReferenceCount(row.given);
+    control::InjectAnswer(row.operation, control::WithObject(S_OK, row.given), 1);
+    ZYNBaseUnknown* out = nullptr;
+    EXPECT_EQ(row.call(out), S_OK);
+    EXPECT_EQ(control::FaultsFired(row.operation), 1U);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->IsEqual(row.given));
+    EXPECT_EQ(control::ReferenceCount(row.given), references + 1);
+    out->Release();
+    EXPECT_EQ(control::ReferenceCount(row.given), references);
+  }
 }
 
 TEST_F(FaultInjectionTest, RecordCanCaptureAndReplayAtOnce) {

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/control/control.h"
 #include "platform/nav_trace.h"
+#include "platform/system_services.h"
 #include "tests/support/files.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/host_test.h"
@@ -31,6 +33,32 @@ TEST(FreshHostDeathTest, AProcessThatNeverResetAllocatesAndJournalsNothing) {
     CHECK_OR_EXIT(zynhost::control::Journal().empty());
     widget->Release();
     CHECK_OR_EXIT(zynhost::control::LiveObjects().empty());
+    std::exit(0);
+  });
+}
+
+// A process that turns the journal on without a reset journals from its
+// first call, each entry kept with its result and no bound until one is set,
+// which then counts from that first call.
+TEST(FreshHostDeathTest, AProcessThatNeverResetJournalsAndBoundsFromItsFirstCall) {
+  IN_FRESH_PROCESS({
+    zynhost::control::SetJournalOn(true);
+    ZYNGetEnv("ZYNTEST_FIRST_CALL");
+    ZYNGetEnv("ZYNTEST_SECOND_CALL");
+    const std::vector<zynhost::control::JournalEntry> journal = zynhost::control::Journal();
+    CHECK_OR_EXIT(journal.size() == 2);
+    CHECK_OR_EXIT(journal[0].arguments == std::vector<std::string>{"ZYNTEST_FIRST_CALL"});
+    CHECK_OR_EXIT(journal[1].result == "null");
+    zynhost::control::SetJournalLimit(3);
+    ZYNGetEnv("ZYNTEST_THIRD_CALL");
+    CHECK_OR_EXIT(!zynhost::control::JournalIsFull());
+    bool stopped = false;
+    try {
+      ZYNGetEnv("ZYNTEST_FOURTH_CALL");
+    } catch (const zynhost::control::JournalFull&) {
+      stopped = true;
+    }
+    CHECK_OR_EXIT(stopped);
     std::exit(0);
   });
 }

@@ -7,12 +7,14 @@
 #include <malloc.h>
 #endif
 
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/control/control.h"
 #include "platform/base_unknown.h"
+#include "platform/callbacks.h"
 #include "platform/frame.h"
 #include "platform/path_element.h"
 #include "platform/setting_repository.h"
@@ -133,6 +135,29 @@ TEST_F(ObjectModelTest, AnAnsweredQueryHandsItsObjectOverOnlyWithASuccess) {
   widget->Release();
 }
 
+// An answer given after a query's work keeps what the work found: with a
+// success the reference it took goes to the caller, with a failure the
+// pointer is only borrowed, and a query that found nothing gives nothing back.
+TEST_F(ObjectModelTest, AQueryAnsweredAfterItsWorkHandsItsFindOverOnlyWithASuccess) {
+  Widget* widget = NewWidgetWithGadget(4);
+  for (const HRESULT status : {S_OK, S_FALSE, E_FAIL}) {
+    SCOPED_TRACE(control::StatusName(status));
+    control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(status), 1);
+    void* gadget = nullptr;
+    EXPECT_EQ(widget->QueryInterface(IID_TestGadget, &gadget), status);
+    EXPECT_NE(gadget, nullptr);
+    EXPECT_EQ(control::ReferenceCount(widget), SUCCEEDED(status) ? 2 : 1);
+    if (SUCCEEDED(status)) static_cast<TestGadgetItf*>(gadget)->Release();
+  }
+  constexpr IID kLacked = {0x7e57'0003U, 0x1111U, 0x2222U, {1, 2, 3, 4, 5, 6, 7, 10}};
+  control::InjectAnswer("ZYNBaseUnknown::QueryInterface", control::AfterWork(E_FAIL), 1);
+  void* lacked = widget;
+  EXPECT_EQ(widget->QueryInterface(kLacked, &lacked), E_FAIL);
+  EXPECT_EQ(lacked, nullptr);
+  EXPECT_EQ(control::ReferenceCount(widget), 1);
+  widget->Release();
+}
+
 TEST_F(ObjectModelTest, BindingIsRefusedTwiceAndOnItself) {
   auto* first = new Widget;
   auto* second = new Widget;
@@ -160,6 +185,21 @@ TEST_F(ObjectModelTest, FailedAllocationRunsNoConstructor) {
   EXPECT_EQ(Counters::constructed, constructedBefore + 2);
   first->Release();
   third->Release();
+}
+
+// A count of 0 or less takes back a failure asked for and not yet given, even
+// before any allocation was made since the reset.
+TEST_F(ObjectModelTest, FailingNoAllocationTakesBackTheOneAskedFor) {
+  for (const int nth : {0, -1}) {
+    SCOPED_TRACE(nth);
+    control::Reset();
+    control::FailAllocation(1);
+    control::FailAllocation(nth);
+    auto* widget = new Widget;
+    EXPECT_NE(widget, nullptr);
+    if (widget != nullptr) widget->Release();
+  }
+  RestartHost();
 }
 
 TEST_F(ObjectModelTest, MetaClassesFollowInheritance) {
@@ -230,6 +270,75 @@ TEST_F(ObjectModelTest, LeakReportNamesEverySurvivorWithItsCreatingCall) {
   EXPECT_EQ(control::LeakReport(), "");
 }
 
+struct Listener {
+  void OnEvent(const char* /*event*/, void* /*sender*/, ZYNNotification* /*notification*/,
+               void* /*data*/, int /*id*/) {}
+};
+
+// A dead object is named by what it was ("Class #serial") while the registry
+// keeps its epitaph, through the 8192 most recent deaths, its own included:
+// so is a publisher destroyed while registered. Past them, it is an object
+// that is no longer alive.
+TEST_F(ObjectModelTest, ADeadObjectIsNamedByItsEpitaphThroughTheNext8191Deaths) {
+  for (const int later : {8191, 8192}) {
+    SCOPED_TRACE(later);
+    const std::string name = "zyntest::Widget #" + std::to_string(control::NextObjectSerial());
+    auto* publisher = new Widget;
+    AddCallback(publisher, nullptr, "E", &Listener::OnEvent, nullptr);
+    publisher->Release();
+    {
+      const control::JournalPause pause;
+      // All made before any goes, so that none takes the publisher's memory.
+      std::vector<Widget*> others(static_cast<std::size_t>(later));
+      for (Widget*& other : others) other = new Widget;
+      for (Widget* other : others) other->Release();
+    }
+    const std::vector<control::CallbackRegistration> registrations =
+        control::CallbackRegistrations();
+    ASSERT_EQ(registrations.size(), 1U);
+    EXPECT_FALSE(registrations[0].publisherAlive);
+    EXPECT_EQ(registrations[0].publisher,
+              later < 8192 ? name : std::string("an object that is no longer alive"));
+    RestartHost();  // forgets the registration, whose publisher is gone
+  }
+}
+
+// Room for one PlacedWidget: every one is made at the same address.
+alignas(std::max_align_t) unsigned char gPlace[256];
+
+// A widget whose memory is always gPlace: objects that die one after the
+// other at one address.
+class PlacedWidget final : public Widget {
+ public:
+  static void* operator new(std::size_t size) noexcept {
+    return size <= sizeof gPlace ? static_cast<void*>(gPlace) : nullptr;
+  }
+  static void operator delete(void* /*memory*/) noexcept {}
+
+ private:
+  ~PlacedWidget() override = default;
+};
+
+// Where two dead objects lay at one address, the later one names it, even
+// when the earlier one's epitaph is the oldest the registry still keeps.
+TEST_F(ObjectModelTest, AnAddressIsNamedByTheLastObjectThatDiedThere) {
+  (new PlacedWidget)->Release();
+  {
+    const control::JournalPause pause;
+    std::vector<Widget*> others(8190);
+    for (Widget*& other : others) other = new Widget;
+    for (Widget* other : others) other->Release();
+  }
+  const std::string later = " #" + std::to_string(control::NextObjectSerial());
+  auto* placed = new PlacedWidget;
+  AddCallback(placed, nullptr, "E", &Listener::OnEvent, nullptr);
+  placed->Release();
+  const std::vector<control::CallbackRegistration> registrations = control::CallbackRegistrations();
+  ASSERT_EQ(registrations.size(), 1U);
+  EXPECT_THAT(registrations[0].publisher, testing::EndsWith("PlacedWidget" + later));
+  RestartHost();  // forgets the registration, whose publisher is gone
+}
+
 // A component with more extensions than its record keeps in place, each
 // answering an interface of its own: every one is found, and all go together.
 TEST_F(ObjectModelTest, ManyExtensionsAnswerAndGoWithTheirComponent) {
@@ -275,6 +384,38 @@ TEST_F(ObjectModelTest, ObjectsMadeOutsideTheirOwnAllocationAreListedAlike) {
   path->Release();
   EXPECT_EQ(widget->Release(), 0U);
   EXPECT_TRUE(control::LiveObjects().empty());
+}
+
+// A widget and a plain extension that live where they are declared (on the
+// stack), as objects the class allocator did not place.
+class LocalWidget final : public Widget {
+ public:
+  ~LocalWidget() override = default;
+};
+
+class LocalGadget final : public TestGadgetItf {
+ public:
+  ~LocalGadget() override = default;
+  int Twice() const override { return 0; }
+};
+
+// An object made outside the class allocator takes the record a dead one
+// left, and starts from nothing: no interface the dead one answered for, no
+// creating call of the dead one's.
+TEST_F(ObjectModelTest, AnObjectMadeOutsideTheAllocatorStartsFromNothingWhereAnotherDied) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ZYNGetEnv("ZYNTEST_BEFORE_THE_DEAD_ONE");
+    { const LocalWidget dead; }
+    const control::JournalPause pause;
+    LocalGadget later;
+    void* itf = nullptr;
+    EXPECT_EQ(later.QueryInterface(IID_TestWidget, &itf), E_NOINTERFACE);
+    EXPECT_EQ(itf, nullptr);
+    const std::vector<control::LiveObject> live = control::LiveObjects();
+    ASSERT_EQ(live.size(), 1U);
+    EXPECT_EQ(live[0].createdBy, "");
+  }
 }
 
 // Bytes the process's heap has handed out and not yet had back, where the C
@@ -373,6 +514,33 @@ TEST_F(ObjectModelDeathTest, ArgumentsOutsideWhatTheHostModelsAreMisuse) {
   widget->Release();
 }
 
+// The control side refuses what would build a broken component, naming the
+// call: a null object or interface, and an extension that cannot be bound.
+TEST_F(ObjectModelDeathTest, BuildingABrokenComponentIsMisuse) {
+  auto* widget = new Widget;
+  Widget* bound = NewWidgetWithGadget(3);
+  void* gadget = nullptr;
+  ASSERT_EQ(bound->QueryInterface(IID_TestGadget, &gadget), S_OK);
+  auto* extension = static_cast<TestGadgetItf*>(gadget);
+  TestWidgetItf* itf = widget;
+  EXPECT_DEATH(control::ExposeInterface(nullptr, IID_TestGadget, itf),
+               "platform misuse: ExposeInterface: null object or interface");
+  EXPECT_DEATH(control::ExposeInterface(widget, IID_TestGadget, nullptr),
+               "platform misuse: ExposeInterface: null object or interface");
+  EXPECT_DEATH(control::BindExtension(nullptr, extension, IID_TestGadget, extension),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(control::BindExtension(widget, nullptr, IID_TestGadget, extension),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(control::BindExtension(widget, extension, IID_TestGadget, nullptr),
+               "platform misuse: BindExtension: null implementation, extension or interface");
+  EXPECT_DEATH(
+      control::BindExtension(widget, extension, IID_TestGadget, extension),
+      "platform misuse: BindExtension: zyntest::Gadget cannot be bound to zyntest::Widget");
+  extension->Release();
+  bound->Release();
+  widget->Release();
+}
+
 // A destroyed object's memory waits before anything else may take it, so that
 // a late Release still finds the tombstone when new objects came in between.
 TEST_F(ObjectModelDeathTest, ALateReleaseFindsTheTombstoneAfterNewObjectsCame) {
@@ -418,6 +586,50 @@ TEST_F(ObjectModelDeathTest, MisuseFromWithinAComponentsEndNamesTheDyingObject) 
         widget->Release();
       },
       "AddRef on a destroyed zyntest::Widget #");
+}
+
+// An extension whose end takes a reference through, or gives one back
+// through, another extension of its component that the end has not reached.
+class SiblingTouchingGadget final : public TestGadgetItf {
+ public:
+  explicit SiblingTouchingGadget(bool release) : release_(release) {}
+  int Twice() const override { return 0; }
+  void Touch(ZYNBaseUnknown* sibling) { sibling_ = sibling; }
+
+ private:
+  ~SiblingTouchingGadget() override {
+    if (release_) {
+      sibling_->Release();
+    } else {
+      sibling_->AddRef();
+    }
+  }
+  bool release_;
+  ZYNBaseUnknown* sibling_ = nullptr;
+};
+
+// Ends a component whose first extension, as it goes, takes a reference
+// through its second (or gives one back through it).
+void EndAComponentWhoseEndReachesThroughAnExtension(bool release) {
+  constexpr IID kSecond = {0x7e57'0004U, 0x1111U, 0x2222U, {1, 2, 3, 4, 5, 6, 7, 11}};
+  auto* widget = new Widget;
+  auto* first = new SiblingTouchingGadget(release);
+  auto* second = new Gadget;
+  control::BindExtension(widget, first, IID_TestGadget, static_cast<TestGadgetItf*>(first));
+  control::BindExtension(widget, second, kSecond, static_cast<TestGadgetItf*>(second));
+  first->Touch(second);
+  first->Release();
+  second->Release();
+  widget->Release();
+}
+
+// A reference taken or given back through a member of a component whose end
+// has begun finds its count gone, and is refused naming the component.
+TEST_F(ObjectModelDeathTest, AReferenceThroughAComponentThatIsEndingIsMisuse) {
+  EXPECT_DEATH(EndAComponentWhoseEndReachesThroughAnExtension(false),
+               "AddRef on zyntest::Widget #.+ with no reference left");
+  EXPECT_DEATH(EndAComponentWhoseEndReachesThroughAnExtension(true),
+               "Release of zyntest::Widget #.+ with no reference left");
 }
 
 TEST_F(ObjectModelDeathTest, AddRefOnADestroyedObjectAborts) {

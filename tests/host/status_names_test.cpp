@@ -59,11 +59,16 @@ TEST_F(StatusNamesTest, HexadecimalIsReadInEitherCaseAndAnyLength) {
   EXPECT_EQ(read, E_INVALIDARG);
   EXPECT_TRUE(control::StatusFromName("0x1", &read));
   EXPECT_EQ(read, S_FALSE);
+  // Each end of each range of digits.
+  EXPECT_TRUE(control::StatusFromName("0x09afAF", &read));
+  EXPECT_EQ(read, static_cast<HRESULT>(0x09AFAFU));
 }
 
 TEST_F(StatusNamesTest, AnythingElseNamesNoStatusAndLeavesTheOutputAlone) {
   for (const char* name : {"", "s_ok", " S_OK", "S_OK ", "E_FAIL\n", "0x", "0x123456789",
-                           "0xG0000000", "0x0x5", "0x-1", "0x+1", "0x 1", "80004005", "-1"}) {
+                           "0xG0000000", "0x0x5", "0x-1", "0x+1", "0x 1", "80004005", "-1",
+                           // The characters just outside each range of digits.
+                           "0x/", "0x:", "0x@", "0xG", "0x`", "0xg"}) {
     HRESULT read = S_FALSE;
     EXPECT_FALSE(control::StatusFromName(name, &read)) << '"' << name << '"';
     EXPECT_EQ(read, S_FALSE) << '"' << name << '"';
