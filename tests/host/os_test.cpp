@@ -228,21 +228,35 @@ constexpr const char* kChild = "OsTest.DISABLED_ChildReportsWhatItReceived";
 constexpr int kChildStatus = 7;
 
 // A large table's memory is usable to its last byte and given back whole; on
-// POSIX systems it is mapped apart on a large-page boundary and counted.
+// POSIX systems a table of 8 MiB or more is mapped apart, in whole large pages
+// (2 MiB) from a large-page boundary, and counted.
 TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Row {
+    std::size_t bytes;
+    std::size_t mappedApart;  // on POSIX systems
+  };
+  const Row rows[] = {
+      {64, 0},
+      {8 * kMiB - 1, 0},          // the largest from the heap
+      {8 * kMiB, 8 * kMiB},       // the smallest mapped apart: four whole pages
+      {8 * kMiB + 1, 10 * kMiB},  // one byte into a fifth page
+      {9 * kMiB + 3, 10 * kMiB},
+      {10 * kMiB - 1, 10 * kMiB},
+  };
   const std::size_t before = os::TableMemoryMappedApart();
-  for (const std::size_t bytes : {std::size_t{64}, (std::size_t{9} << 20) + 3}) {
-    SCOPED_TRACE(bytes);
-    auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(bytes));
-    std::fill(memory, memory + bytes, 0xA5);
-    EXPECT_EQ(std::count(memory, memory + bytes, 0xA5), static_cast<std::ptrdiff_t>(bytes));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(row.bytes));
+    std::fill(memory, memory + row.bytes, 0xA5);
+    EXPECT_EQ(std::count(memory, memory + row.bytes, 0xA5), static_cast<std::ptrdiff_t>(row.bytes));
 #if !defined(_WIN32)
-    if (bytes > 1024) {
+    EXPECT_EQ(os::TableMemoryMappedApart(), before + row.mappedApart);
+    if (row.mappedApart > 0) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % (std::uintptr_t{1} << 21), 0U);
-      EXPECT_EQ(os::TableMemoryMappedApart(), before + (std::size_t{10} << 20));
     }
 #endif
-    os::FreeTableMemory(memory, bytes);
+    os::FreeTableMemory(memory, row.bytes);
     EXPECT_EQ(os::TableMemoryMappedApart(), before);
   }
 }
