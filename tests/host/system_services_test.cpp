@@ -212,6 +212,23 @@ TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
   control::Reset();  // closes the file
 }
 
+// A trace file that cannot be opened (its folder is missing) is said once, on
+// standard error, as the host takes the setting; then nothing is traced.
+TEST_F(SystemServicesTest, TraceToAFileThatCannotBeOpenedSaysSoOnce) {
+  const std::filesystem::path file = SettingsDir() / "missing" / "trace.txt";
+  SetEnv("ZYNHOST_TRACE", file.string().c_str());
+  testing::internal::CaptureStderr();
+  control::Reset();  // capture off: only the file
+  ZYNQXRNavUtilitiesTrace::WifTrace("first");
+  ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zynhost: trace " + file.string() + ": cannot be opened\n");
+  EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+  EXPECT_TRUE(control::TraceLines().empty());
+  SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();
+}
+
 TEST_F(SystemServicesTest, TraceToStandardErrorWritesThere) {
   SetEnv("ZYNHOST_TRACE", "stderr");
   control::Reset();  // capture off: only standard error
