@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +160,24 @@ TEST_F(OsTest, NewFilesFoldersAndBoundedReadsAndLocks) {
   // File names: 255 bytes on POSIX systems, 255 UTF-16 units on Windows.
   EXPECT_TRUE(os::FileNameFits(std::string(255, 'n')));
   EXPECT_FALSE(os::FileNameFits(std::string(256, 'n')));
+}
+
+// Removing answers for that removal alone: a file goes, a missing one is no
+// error, and what an earlier failed call left in errno fails neither; what
+// cannot be removed as a file (a folder) is an error.
+TEST_F(OsTest, RemovingAFileAnswersForThatRemovalAlone) {
+  const fs::path file = SettingsDir() / "gone.txt";
+  os::OutputFile output;
+  ASSERT_FALSE(output.Create(file));
+  ASSERT_FALSE(output.Close());
+  for (const char* state : {"there", "missing"}) {
+    SCOPED_TRACE(state);
+    errno = EIO;  // as an earlier failed call may leave it
+    EXPECT_FALSE(os::RemoveFile(file));
+    EXPECT_FALSE(fs::exists(file));
+  }
+  EXPECT_TRUE(os::RemoveFile(SettingsDir()));
+  EXPECT_TRUE(fs::is_directory(SettingsDir()));
 }
 
 // A lock taken again, on another file, lets the first one go.
