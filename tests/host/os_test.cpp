@@ -17,8 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #ifndef _WIN32
 // POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
@@ -180,6 +183,35 @@ TEST_F(OsTest, RemovingAFileAnswersForThatRemovalAlone) {
   EXPECT_TRUE(fs::is_directory(SettingsDir()));
 }
 
+#if defined(__linux__)
+// The number of descriptors this process has open.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (auto entry = fs::directory_iterator("/proc/self/fd"); entry != fs::directory_iterator();
+       ++entry) {
+    ++count;
+  }
+  return count;
+}
+
+// A file left open is closed as it goes, and as another is moved over it: no
+// descriptor outlives its file.
+TEST_F(OsTest, AnOutputFileLeftOpenIsClosedAsItGoes) {
+  const std::size_t before = OpenDescriptors();
+  {
+    os::OutputFile first;
+    ASSERT_FALSE(first.Create(SettingsDir() / "first.txt"));
+    ASSERT_FALSE(first.Write("1"));
+    os::OutputFile second;
+    ASSERT_FALSE(second.Create(SettingsDir() / "second.txt"));
+    EXPECT_EQ(OpenDescriptors(), before + 2);
+    second = std::move(first);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
+
 // A lock taken again, on another file, lets the first one go.
 TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   os::FileLock lock;
@@ -279,6 +311,73 @@ TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
     EXPECT_EQ(os::TableMemoryMappedApart(), before);
   }
 }
+
+#if defined(__linux__)
+// Whether the system lists the mapping that holds the address `at` as advised
+// onto large pages (flag "hg" in its VmFlags in /proc/self/smaps).
+bool AdvisedOntoLargePages(std::uintptr_t at) {
+  std::ifstream smaps("/proc/self/smaps");
+  bool holds = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long long from = 0;
+    unsigned long long to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2) {
+      holds = from <= at && at < to;
+      continue;
+    }
+    if (!holds || line.rfind("VmFlags:", 0) != 0) continue;
+    std::istringstream flags(line.substr(8));
+    for (std::string flag; flags >> flag;) {
+      if (flag == "hg") return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+
+// The address of `memory`.
+std::uintptr_t AddressOf(const void* memory) { return reinterpret_cast<std::uintptr_t>(memory); }
+
+// A table mapped apart is advised onto large pages from its first byte to its
+// last, and so is what a large read is read into, where the system takes such
+// advice (it has transparent huge pages).
+TEST_F(OsTest, LargeTablesAndReadsAreAdvisedOntoLargePages) {
+  if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this system has no transparent huge pages";
+  }
+  constexpr std::size_t kBytes = std::size_t{8} << 20;
+  auto* const table = static_cast<unsigned char*>(os::AllocateTableMemory(kBytes));
+  for (const std::size_t offset : {std::size_t{0}, kBytes / 2, kBytes - 1}) {
+    EXPECT_TRUE(AdvisedOntoLargePages(AddressOf(table + offset))) << offset;
+  }
+  os::FreeTableMemory(table, kBytes);
+
+  const fs::path file = SettingsDir() / "large.json";
+  os::OutputFile output;
+  ASSERT_FALSE(output.Create(file));
+  ASSERT_FALSE(output.Write(std::string(kBytes, 'x')));
+  ASSERT_FALSE(output.Close());
+  std::string bytes;
+  ASSERT_FALSE(os::ReadRegularFile(file, kBytes, &bytes));
+  ASSERT_EQ(bytes.size(), kBytes);
+  // The whole large pages of the read's memory, and only those: the advice
+  // reaches no memory beyond it.
+  const std::uintptr_t start = AddressOf(bytes.data());
+  const std::uintptr_t end = AddressOf(bytes.data() + bytes.capacity());
+  const std::uintptr_t firstBoundary = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t lastBoundary = end & ~(kLargePage - 1);
+  EXPECT_TRUE(AdvisedOntoLargePages(firstBoundary));
+  EXPECT_TRUE(AdvisedOntoLargePages(lastBoundary - 1));
+  if (firstBoundary != start) {
+    EXPECT_FALSE(AdvisedOntoLargePages(start));
+  }
+  if (lastBoundary != end) {
+    EXPECT_FALSE(AdvisedOntoLargePages(end - 1));
+  }
+}
+#endif
 
 TEST_F(OsTest, AChildGetsItsArgumentsEnvironmentAndStreamsAsGiven) {
   const fs::path report = SettingsDir() / os::PathFromUtf8(kText + ".report");

@@ -5,8 +5,14 @@
 #include <stdexcept>
 
 #if defined(_WIN32)
+// Before <windows.h>: no rarely used headers, no min and max macros. Some
+// standard libraries define NOMINMAX already.
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/mman.h>
