@@ -232,6 +232,66 @@ TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
 }
 
 #ifndef _WIN32
+// Standard input closed while it lives, so that the next file opened gets
+// descriptor 0, as in a process started with its input closed; then given
+// back.
+class StandardInputClosed {
+ public:
+  StandardInputClosed() : saved_(::dup(0)) { ::close(0); }
+  StandardInputClosed(const StandardInputClosed&) = delete;
+  StandardInputClosed& operator=(const StandardInputClosed&) = delete;
+  ~StandardInputClosed() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 0);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// A process whose standard input is closed opens, reads, writes, flushes and
+// locks files all the same: descriptor 0 is a file like any other.
+TEST_F(OsTest, FilesOpenAsDescriptorZeroWhenStandardInputIsClosed) {
+  const fs::path file = SettingsDir() / "zero.txt";
+  {
+    const StandardInputClosed closed;
+    os::OutputFile output;
+    ASSERT_FALSE(output.Create(file));
+    ASSERT_FALSE(output.Write("zero"));
+    ASSERT_FALSE(output.Close());
+  }
+  std::string bytes;
+  {
+    const StandardInputClosed closed;
+    EXPECT_FALSE(os::ReadFile(file, &bytes));
+    EXPECT_EQ(bytes, "zero");
+  }
+  {
+    const StandardInputClosed closed;
+    bytes.clear();
+    EXPECT_FALSE(os::ReadRegularFile(file, 4, &bytes));
+    EXPECT_EQ(bytes, "zero");
+  }
+  {
+    const StandardInputClosed closed;
+    os::OutputFile output;
+    EXPECT_FALSE(output.CreateNew(SettingsDir() / "new.txt"));
+  }
+  {
+    const StandardInputClosed closed;
+    EXPECT_FALSE(os::FlushFolder(SettingsDir()));
+  }
+  {
+    const StandardInputClosed closed;
+    os::FileLock lock;
+    EXPECT_FALSE(lock.Acquire(SettingsDir() / ".lock", std::chrono::milliseconds(0)));
+    EXPECT_TRUE(lock.IsHeld());
+  }
+}
+#endif
+
+#ifndef _WIN32
 // Asking whether a process runs sends it nothing: it runs on afterwards.
 TEST_F(OsTest, AskingWhetherAProcessRunsLeavesItRunning) {
   const pid_t child = fork();
