@@ -514,6 +514,32 @@ TEST_F(OsTest, AChildStartsWithTheStopSignalsAtTheirDefaultAction) {
 }
 #endif
 
+#if defined(__linux__)
+// A child starts with no signal blocked at all, whatever the starting thread
+// blocks (here a signal other than the stop signals).
+TEST_F(OsTest, AChildStartsWithNoSignalBlocked) {
+  const fs::path said = SettingsDir() / "child.mask";
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, SIGUSR1);
+  sigset_t mask;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, &mask), 0);
+  int status = -1;
+  const std::error_code error =
+      // The shell becomes grep, which reads its own mask: the shell's would
+      // show every signal blocked while it starts a command of its own.
+      os::RunProcess("/bin/sh",
+                     {"-c", "exec grep '^SigBlk:' /proc/self/status > '" + said.string() + "'"}, {},
+                     {}, nullptr, &status);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(status, 0);
+  std::string text;
+  ASSERT_FALSE(os::ReadFile(said, &text));
+  EXPECT_EQ(text, "SigBlk:\t0000000000000000\n");
+}
+#endif
+
 TEST_F(OsTest, AMissingProgramIsAnErrorAndLeavesTheStatus) {
   int status = -1;
   EXPECT_TRUE(os::RunProcess(SettingsDir() / "no-such-program", {}, {}, &status));
