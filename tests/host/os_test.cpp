@@ -26,6 +26,7 @@
 #ifndef _WIN32
 // POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -230,6 +231,30 @@ TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   EXPECT_EQ(status.st_mode & 07777, 0600U & ~mask);
 #endif
 }
+
+#ifndef _WIN32
+// Without HOME (unset or empty) and XDG_CONFIG_HOME, the default settings
+// folder is under the home that the password database gives the user.
+TEST_F(OsTest, WithoutHomeTheDefaultSettingsFolderIsUnderTheUsersHome) {
+  const passwd* const user = ::getpwuid(::getuid());
+  if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] == '\0') {
+    GTEST_SKIP() << "the password database gives this user no home";
+  }
+  const fs::path expected = fs::path(user->pw_dir) / ".config" / "zynhost";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home == nullptr ? "" : home;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config == nullptr ? "" : config;
+  SetEnv("XDG_CONFIG_HOME", nullptr);
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(value == nullptr ? "HOME unset" : "HOME empty");
+    SetEnv("HOME", value);
+    EXPECT_EQ(os::DefaultSettingsFolder(), expected);
+  }
+  SetEnv("HOME", home == nullptr ? nullptr : savedHome.c_str());
+  SetEnv("XDG_CONFIG_HOME", config == nullptr ? nullptr : savedConfig.c_str());
+}
+#endif
 
 #ifndef _WIN32
 // Standard input closed while it lives, so that the next file opened gets
