@@ -444,22 +444,25 @@ TEST_F(OsTest, LargeTablesAndReadsAreAdvisedOntoLargePages) {
   ASSERT_FALSE(output.Create(file));
   ASSERT_FALSE(output.Write(std::string(kBytes, 'x')));
   ASSERT_FALSE(output.Close());
-  std::string bytes;
-  ASSERT_FALSE(os::ReadRegularFile(file, kBytes, &bytes));
-  ASSERT_EQ(bytes.size(), kBytes);
-  // The whole large pages of the read's memory, and only those: the advice
-  // reaches no memory beyond it.
-  const std::uintptr_t start = AddressOf(bytes.data());
-  const std::uintptr_t end = AddressOf(bytes.data() + bytes.capacity());
-  const std::uintptr_t firstBoundary = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t lastBoundary = end & ~(kLargePage - 1);
-  EXPECT_TRUE(AdvisedOntoLargePages(firstBoundary));
-  EXPECT_TRUE(AdvisedOntoLargePages(lastBoundary - 1));
-  if (firstBoundary != start) {
-    EXPECT_FALSE(AdvisedOntoLargePages(start));
-  }
-  if (lastBoundary != end) {
-    EXPECT_FALSE(AdvisedOntoLargePages(end - 1));
+  // The whole large pages of a read's memory, and only those: the advice
+  // reaches no memory beyond it. Both reads, the bounded one and the other.
+  for (const bool bounded : {true, false}) {
+    SCOPED_TRACE(bounded ? "ReadRegularFile" : "ReadFile");
+    std::string bytes;
+    ASSERT_FALSE(bounded ? os::ReadRegularFile(file, kBytes, &bytes) : os::ReadFile(file, &bytes));
+    ASSERT_EQ(bytes.size(), kBytes);
+    const std::uintptr_t start = AddressOf(bytes.data());
+    const std::uintptr_t end = AddressOf(bytes.data() + bytes.capacity());
+    const std::uintptr_t firstBoundary = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t lastBoundary = end & ~(kLargePage - 1);
+    EXPECT_TRUE(AdvisedOntoLargePages(firstBoundary));
+    EXPECT_TRUE(AdvisedOntoLargePages(lastBoundary - 1));
+    if (firstBoundary != start) {
+      EXPECT_FALSE(AdvisedOntoLargePages(start));
+    }
+    if (lastBoundary != end) {
+      EXPECT_FALSE(AdvisedOntoLargePages(end - 1));
+    }
   }
 }
 #endif
