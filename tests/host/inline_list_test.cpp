@@ -109,8 +109,8 @@ TEST_F(InlineListTest, ValuesAreCopiedInAndEveryEntryIsDestroyedOnce) {
     }
     EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 2, 3}));  // past the room in place
     EXPECT_EQ(alive, 1 + 3);
-    list.push_back(kept);
-    list.insert(1, kept);  // grows again, from the heap to the heap
+    list.insert(list.size(), kept);  // at the end
+    list.insert(1, kept);            // grows again, from the heap to the heap
     EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 7, 2, 3, 7}));
     EXPECT_EQ(kept.value, 7);
     EXPECT_EQ(alive, 1 + 5);

@@ -439,18 +439,21 @@ TEST_F(OsTest, LargeTablesAndReadsAreAdvisedOntoLargePages) {
   }
   os::FreeTableMemory(table, kBytes);
 
+  // A file of an odd size: its read's memory ends past its last large-page
+  // boundary by an odd number of bytes.
   const fs::path file = SettingsDir() / "large.json";
   os::OutputFile output;
   ASSERT_FALSE(output.Create(file));
-  ASSERT_FALSE(output.Write(std::string(kBytes, 'x')));
+  ASSERT_FALSE(output.Write(std::string(kBytes + 1, 'x')));
   ASSERT_FALSE(output.Close());
   // The whole large pages of a read's memory, and only those: the advice
-  // reaches no memory beyond it. Both reads, the bounded one and the other.
+  // reaches no memory beyond them. Both reads, the bounded one and the other.
   for (const bool bounded : {true, false}) {
     SCOPED_TRACE(bounded ? "ReadRegularFile" : "ReadFile");
     std::string bytes;
-    ASSERT_FALSE(bounded ? os::ReadRegularFile(file, kBytes, &bytes) : os::ReadFile(file, &bytes));
-    ASSERT_EQ(bytes.size(), kBytes);
+    ASSERT_FALSE(bounded ? os::ReadRegularFile(file, kBytes + 1, &bytes)
+                         : os::ReadFile(file, &bytes));
+    ASSERT_EQ(bytes.size(), kBytes + 1);
     const std::uintptr_t start = AddressOf(bytes.data());
     const std::uintptr_t end = AddressOf(bytes.data() + bytes.capacity());
     const std::uintptr_t firstBoundary = (start + kLargePage - 1) & ~(kLargePage - 1);
@@ -458,9 +461,11 @@ TEST_F(OsTest, LargeTablesAndReadsAreAdvisedOntoLargePages) {
     EXPECT_TRUE(AdvisedOntoLargePages(firstBoundary));
     EXPECT_TRUE(AdvisedOntoLargePages(lastBoundary - 1));
     if (firstBoundary != start) {
+      EXPECT_FALSE(AdvisedOntoLargePages(firstBoundary - 1));
       EXPECT_FALSE(AdvisedOntoLargePages(start));
     }
     if (lastBoundary != end) {
+      EXPECT_FALSE(AdvisedOntoLargePages(lastBoundary));
       EXPECT_FALSE(AdvisedOntoLargePages(end - 1));
     }
   }
