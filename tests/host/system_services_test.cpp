@@ -189,6 +189,48 @@ TEST_F(SystemServicesTest, CapturedLevelsReplayInALaterRun) {
   EXPECT_EQ(level, 3);
 }
 
+// A replay file that cannot be read, or that holds no record of levels, is
+// said in one line on standard error and replays nothing; a level that is no
+// whole number is left out, the others replayed.
+TEST_F(SystemServicesTest, AReplayOfAFileThatCannotBeUsedSaysWhy) {
+  struct Row {
+    const char* name;
+    const char* bytes;  // null: no file
+    const char* said;   // after "zynhost: record FILE: "; empty: nothing said
+  };
+  const Row rows[] = {
+      {"missing", nullptr, "cannot be read"},
+      {"not JSON", R"({"levels": {)", "not a record of levels"},
+      {"not an object", "[1]", "not a record of levels"},
+      {"no levels", R"({"other": {}})", "not a record of levels"},
+      {"levels not an object", R"({"levels": [1]})", "not a record of levels"},
+      {"a level that is no whole number", R"({"levels": {"A": "3", "B": 2}})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path file = SettingsDir() / "replay.record";
+    std::filesystem::remove(file);
+    if (row.bytes != nullptr) WriteBytes(file, row.bytes);
+    SetEnv("ZYNHOST_RECORD", ("replay:" + file.string()).c_str());
+    testing::internal::CaptureStderr();
+    RestartHost();
+    ZYNRecord* replay = ZYNRecord::GetMain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, row.said[0] == '\0'
+                        ? std::string()
+                        : "zynhost: record " + file.string() + ": " + row.said + "\n");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->IsReplay(), 1);
+    char a[] = "A";
+    char b[] = "B";
+    int level = -7;
+    EXPECT_EQ(replay->GetSoftwareRecordLevel(a, &level), -1);
+    EXPECT_EQ(level, -7);
+    EXPECT_EQ(replay->GetSoftwareRecordLevel(b, &level), row.said[0] == '\0' ? 0 : -1);
+    EXPECT_EQ(level, row.said[0] == '\0' ? 2 : -7);
+  }
+}
+
 TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
   ZYNQXRNavUtilitiesTrace::WifTraceIN("F");
   ZYNQXRNavUtilitiesTrace::WifTrace("  text");
