@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -229,6 +230,39 @@ TEST_F(SystemServicesTest, AReplayOfAFileThatCannotBeUsedSaysWhy) {
     EXPECT_EQ(replay->GetSoftwareRecordLevel(b, &level), row.said[0] == '\0' ? 0 : -1);
     EXPECT_EQ(level, row.said[0] == '\0' ? 2 : -7);
   }
+}
+
+// A capture whose file cannot be written says so in one line on standard
+// error, leaves the file it had and no temporary file; the next level stored
+// writes every level.
+TEST_F(SystemServicesTest, ACaptureThatCannotBeWrittenSaysSoAndKeepsItsFile) {
+  const std::filesystem::path file = SettingsDir() / "run.record";
+  SetEnv("ZYNHOST_RECORD", ("capture:" + file.string()).c_str());
+  RestartHost();
+  ZYNRecord* capture = ZYNRecord::GetMain();
+  ASSERT_NE(capture, nullptr);
+  char a[] = "A";
+  char b[] = "B";
+  char c[] = "C";
+  capture->SetSoftwareRecordLevel(a, 3);
+  const std::string kept = ReadBytes(file);
+  ASSERT_THAT(kept, testing::HasSubstr("\"A\": 3"));
+
+  control::InjectResult("os::OutputFile::Flush", E_FAIL, 1);
+  testing::internal::CaptureStderr();
+  capture->SetSoftwareRecordLevel(b, 4);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(control::FaultsFired("os::OutputFile::Flush"), 1U);
+  EXPECT_THAT(said,
+              testing::StartsWith("zynhost: record " + file.string() + ": cannot be written: "));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(ReadBytes(file), kept);
+  EXPECT_THAT(FilesUnder(SettingsDir()), ElementsAre("run.record"));
+
+  capture->SetSoftwareRecordLevel(c, 5);
+  const std::string written = ReadBytes(file);
+  EXPECT_THAT(written, testing::HasSubstr("\"B\": 4"));
+  EXPECT_THAT(written, testing::HasSubstr("\"C\": 5"));
 }
 
 TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
