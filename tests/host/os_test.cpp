@@ -21,10 +21,12 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #ifndef _WIN32
 // POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
+#include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
@@ -313,6 +315,38 @@ TEST_F(OsTest, FilesOpenAsDescriptorZeroWhenStandardInputIsClosed) {
     EXPECT_FALSE(lock.Acquire(SettingsDir() / ".lock", std::chrono::milliseconds(0)));
     EXPECT_TRUE(lock.IsHeld());
   }
+}
+#endif
+
+#ifndef _WIN32
+// An open that a signal interrupts is made again: here the open of a named
+// pipe for writing, which waits for a reader, interrupted by a signal whose
+// handler does not restart calls, then served by a reader.
+TEST_F(OsTest, AnOpenInterruptedByASignalIsMadeAgain) {
+  const fs::path pipe = SettingsDir() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct sigaction interrupting = {};
+  interrupting.sa_handler = [](int) {};
+  interrupting.sa_flags = 0;  // no SA_RESTART: a waiting call ends with EINTR
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+  const pthread_t opener = pthread_self();
+  int reader = -1;
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // while the open waits
+    pthread_kill(opener, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  });
+  os::OutputFile output;
+  const std::error_code error = output.Create(pipe);
+  other.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_TRUE(output.IsOpen());
+  EXPECT_FALSE(output.Close());
+  ASSERT_GE(reader, 0);
+  ::close(reader);
 }
 #endif
 
