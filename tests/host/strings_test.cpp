@@ -85,6 +85,24 @@ TEST_F(StringsTest, NarrowAppendAndAssignCopeWithTheirOwnText) {
   EXPECT_STREQ(text, "abc");
 }
 
+// A string assigned its own whole text keeps it, whether the text fills the
+// room in place, or a block of the heap to its last byte, or leaves some over.
+TEST_F(StringsTest, AStringAssignedItsOwnWholeTextKeepsIt) {
+  for (const std::size_t length :
+       {std::size_t{3}, std::size_t{23}, std::size_t{24}, std::size_t{40}}) {
+    SCOPED_TRACE(length);
+    std::string expected;
+    for (std::size_t i = 0; i < length; ++i) expected.push_back(static_cast<char>('a' + i % 26));
+    ZYNString narrow(expected.c_str());
+    narrow = static_cast<const char*>(narrow);
+    EXPECT_EQ(std::string(static_cast<const char*>(narrow)), expected);
+    ZYNUnicodeString unicode(expected.c_str());
+    unicode = unicode.ConvertToChar();
+    EXPECT_EQ(std::string(unicode.ConvertToChar()), expected);
+    EXPECT_EQ(unicode.GetLengthInChar(), static_cast<int>(length));
+  }
+}
+
 TEST_F(StringsTest, NarrowCopiesAreIndependentValues) {
   ZYNString original("one");
   // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
