@@ -40,6 +40,7 @@
 #include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -187,16 +188,6 @@ TEST_F(OsTest, RemovingAFileAnswersForThatRemovalAlone) {
 }
 
 #if defined(__linux__)
-// The number of descriptors this process has open.
-std::size_t OpenDescriptors() {
-  std::size_t count = 0;
-  for (auto entry = fs::directory_iterator("/proc/self/fd"); entry != fs::directory_iterator();
-       ++entry) {
-    ++count;
-  }
-  return count;
-}
-
 // A file left open is closed as it goes, and as another is moved over it: no
 // descriptor outlives its file.
 TEST_F(OsTest, AnOutputFileLeftOpenIsClosedAsItGoes) {

@@ -277,6 +277,9 @@ TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
 }
 
 TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
+#if defined(__linux__)
+  const std::size_t descriptors = OpenDescriptors();
+#endif
   const std::filesystem::path file = SettingsDir() / "trace.txt";
   SetEnv("ZYNHOST_TRACE", file.string().c_str());
   control::Reset();  // capture off: only the file
@@ -286,6 +289,9 @@ TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
   EXPECT_TRUE(control::TraceLines().empty());
   SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();  // closes the file
+#if defined(__linux__)
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
 }
 
 // A trace file that cannot be opened (its folder is missing) is said once, on
