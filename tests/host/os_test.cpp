@@ -206,6 +206,19 @@ TEST_F(OsTest, AnOutputFileLeftOpenIsClosedAsItGoes) {
 }
 #endif
 
+#if defined(__linux__)
+// A read that fails after its open (a folder opens, but gives no bytes) or
+// refuses what it opened leaves no descriptor open.
+TEST_F(OsTest, AReadThatFailsLeavesNoDescriptorOpen) {
+  const std::size_t before = OpenDescriptors();
+  std::string bytes = "untouched";
+  EXPECT_TRUE(os::ReadFile(SettingsDir(), &bytes));
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(SettingsDir(), 10, &bytes), std::errc::not_supported));
+  EXPECT_EQ(bytes, "untouched");
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
+
 // A lock taken again, on another file, lets the first one go.
 TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   os::FileLock lock;
@@ -244,6 +257,8 @@ TEST_F(OsTest, WithoutHomeTheDefaultSettingsFolderIsUnderTheUsersHome) {
     SetEnv("HOME", value);
     EXPECT_EQ(os::DefaultSettingsFolder(), expected);
   }
+  SetEnv("HOME", "/");  // a home of one character is a home all the same
+  EXPECT_EQ(os::DefaultSettingsFolder(), fs::path("/") / ".config" / "zynhost");
   SetEnv("HOME", home == nullptr ? nullptr : savedHome.c_str());
   SetEnv("XDG_CONFIG_HOME", config == nullptr ? nullptr : savedConfig.c_str());
 }
@@ -338,6 +353,30 @@ TEST_F(OsTest, AnOpenInterruptedByASignalIsMadeAgain) {
   EXPECT_FALSE(output.Close());
   ASSERT_GE(reader, 0);
   ::close(reader);
+}
+#endif
+
+#ifndef _WIN32
+// A wait for a child that a signal interrupts waits on: the child's own
+// status comes back, not the interruption.
+TEST_F(OsTest, AWaitInterruptedByASignalWaitsOn) {
+  struct sigaction interrupting = {};
+  interrupting.sa_handler = [](int) {};
+  interrupting.sa_flags = 0;  // no SA_RESTART: a waiting call ends with EINTR
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+  const pthread_t waiter = pthread_self();
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // while the wait goes on
+    pthread_kill(waiter, SIGUSR1);
+  });
+  int status = -1;
+  const std::error_code error =
+      os::RunProcess("/bin/sh", {"-c", "sleep 0.4; exit 3"}, {}, {}, nullptr, &status);
+  other.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(status, 3);
 }
 #endif
 
