@@ -360,6 +360,8 @@ TEST_F(SystemServicesTest, AttributeHashKeepsTheLastValuePerName) {
   const std::map<std::string, std::string> hash = control::AttributeHash();
   ASSERT_EQ(hash.size(), 1U);
   EXPECT_EQ(hash.at("A|B"), "|y");
+  control::Reset();  // a fresh host has an empty hash
+  EXPECT_TRUE(control::AttributeHash().empty());
 }
 
 HRESULT MakeWidget(const IID& iid, void** object) {
