@@ -320,6 +320,13 @@ TEST_F(SystemServicesTest, TraceToStandardErrorWritesThere) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "IN  F\nn = 3\n");
   EXPECT_FALSE(std::filesystem::exists("stderr"));
   SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();  // lets standard error be, as it is no file of the trace's
+  SetEnv("ZYNHOST_TRACE", "stderr");
+  control::Reset();
+  testing::internal::CaptureStderr();
+  ZYNQXRNavUtilitiesTrace::WifTrace("again");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "again\n");
+  SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();
 }
 
