@@ -67,6 +67,8 @@ TEST_F(CallbackTest, DispatchCallsTheMethodWithThePublisherAsSender) {
   EXPECT_EQ(control::Publish(publisher, "OPENED"), 0);
   EXPECT_EQ(control::Publish(subscriber, "CLOSED"), 0);
   EXPECT_EQ(control::Publish(publisher, "CLOSED"), 2);
+  EXPECT_EQ(control::Publish(nullptr, "CLOSED"), 0);  // no publisher, no notification: no call
+  EXPECT_EQ(control::Publish(publisher, nullptr), 0);
   ASSERT_EQ(Calls().size(), 2U);
   EXPECT_EQ(Calls()[0].sender, static_cast<void*>(static_cast<ZYNBaseUnknown*>(publisher)));
   EXPECT_EQ(Calls()[0].data, &data);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,74 @@ TEST_F(InlineListTest, HoldersKeepOneReferenceEachThroughGrowthMovesAndCuts) {
       widget->Release();
     }
   }
+}
+
+// A value that counts, in `*alive`, how many of its copies exist, moved-from
+// ones included: a list that forgets to destroy an entry leaves the count up.
+struct Counted {
+  Counted(int number, int* counter) noexcept : value(number), alive(counter) { ++*alive; }
+  Counted(const Counted& other) noexcept : value(other.value), alive(other.alive) { ++*alive; }
+  Counted(Counted&& other) noexcept : value(other.value), alive(other.alive) { ++*alive; }
+  Counted& operator=(const Counted&) noexcept = default;
+  Counted& operator=(Counted&&) noexcept = default;
+  ~Counted() { --*alive; }
+
+  int value;
+  int* alive;
+};
+
+using Values = zynhost::InlineList<Counted, 2>;
+
+std::vector<int> ValuesOf(const Values& list) {
+  std::vector<int> values;
+  for (const Counted& entry : list) values.push_back(entry.value);
+  return values;
+}
+
+// A plain value is copied in and the original left as it was; every entry
+// the list makes, the old places of entries it moves included, is destroyed
+// once, however the list grows, is cut or is emptied.
+TEST_F(InlineListTest, ValuesAreCopiedInAndEveryEntryIsDestroyedOnce) {
+  int alive = 0;
+  {
+    const Counted kept(7, &alive);
+    Values list;
+    for (int value = 1; value <= 3; ++value) {
+      const Counted entry(value, &alive);
+      list.push_back(entry);  // a copy: `entry` stays as it is
+      EXPECT_EQ(entry.value, value);
+    }
+    EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 2, 3}));  // past the room in place
+    EXPECT_EQ(alive, 1 + 3);
+    list.insert(list.size(), kept);  // at the end
+    list.insert(1, kept);            // grows again, from the heap to the heap
+    EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 7, 2, 3, 7}));
+    EXPECT_EQ(kept.value, 7);
+    EXPECT_EQ(alive, 1 + 5);
+
+    Values tail = list.TakeFrom(3);
+    EXPECT_EQ(ValuesOf(tail), (std::vector<int>{3, 7}));
+    EXPECT_EQ(alive, 1 + 5);
+    list.pop_back();
+    tail.clear();
+    EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 7}));
+    EXPECT_EQ(alive, 1 + 2);
+    list.reserve(9);
+    EXPECT_EQ(ValuesOf(list), (std::vector<int>{1, 7}));
+    EXPECT_EQ(alive, 1 + 2);
+    Values moved = std::move(list);
+    EXPECT_EQ(alive, 1 + 2);
+    tail = std::move(moved);
+    EXPECT_EQ(ValuesOf(tail), (std::vector<int>{1, 7}));
+    EXPECT_EQ(alive, 1 + 2);
+
+    Values inPlace;  // moved entry by entry
+    inPlace.push_back(kept);
+    Values movedInPlace = std::move(inPlace);
+    EXPECT_EQ(ValuesOf(movedInPlace), std::vector<int>{7});
+    EXPECT_EQ(alive, 1 + 2 + 1);
+  }
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

@@ -11,17 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #ifndef _WIN32
 // POSIX declares sigaction and pthread_sigmask here, not in <csignal>.
+#include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers)
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +40,7 @@
 #include "host/control/control.h"
 #include "platform/setting_repository.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/files.h"
 #include "tests/support/host_test.h"
 
 namespace zyntest {
@@ -161,6 +169,56 @@ TEST_F(OsTest, NewFilesFoldersAndBoundedReadsAndLocks) {
   EXPECT_FALSE(os::FileNameFits(std::string(256, 'n')));
 }
 
+// Removing answers for that removal alone: a file goes, a missing one is no
+// error, and what an earlier failed call left in errno fails neither; what
+// cannot be removed as a file (a folder) is an error.
+TEST_F(OsTest, RemovingAFileAnswersForThatRemovalAlone) {
+  const fs::path file = SettingsDir() / "gone.txt";
+  os::OutputFile output;
+  ASSERT_FALSE(output.Create(file));
+  ASSERT_FALSE(output.Close());
+  for (const char* state : {"there", "missing"}) {
+    SCOPED_TRACE(state);
+    errno = EIO;  // as an earlier failed call may leave it
+    EXPECT_FALSE(os::RemoveFile(file));
+    EXPECT_FALSE(fs::exists(file));
+  }
+  EXPECT_TRUE(os::RemoveFile(SettingsDir()));
+  EXPECT_TRUE(fs::is_directory(SettingsDir()));
+}
+
+#if defined(__linux__)
+// A file left open is closed as it goes, and as another is moved over it: no
+// descriptor outlives its file.
+TEST_F(OsTest, AnOutputFileLeftOpenIsClosedAsItGoes) {
+  const std::size_t before = OpenDescriptors();
+  {
+    os::OutputFile first;
+    ASSERT_FALSE(first.Create(SettingsDir() / "first.txt"));
+    ASSERT_FALSE(first.Write("1"));
+    os::OutputFile second;
+    ASSERT_FALSE(second.Create(SettingsDir() / "second.txt"));
+    EXPECT_EQ(OpenDescriptors(), before + 2);
+    second = std::move(first);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
+
+#if defined(__linux__)
+// A read that fails after its open (a folder opens, but gives no bytes) or
+// refuses what it opened leaves no descriptor open.
+TEST_F(OsTest, AReadThatFailsLeavesNoDescriptorOpen) {
+  const std::size_t before = OpenDescriptors();
+  std::string bytes = "untouched";
+  EXPECT_TRUE(os::ReadFile(SettingsDir(), &bytes));
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(SettingsDir(), 10, &bytes), std::errc::not_supported));
+  EXPECT_EQ(bytes, "untouched");
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
+
 // A lock taken again, on another file, lets the first one go.
 TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   os::FileLock lock;
@@ -179,6 +237,148 @@ TEST_F(OsTest, ALockTakenAgainLetsItsFirstFileGo) {
   EXPECT_EQ(status.st_mode & 07777, 0600U & ~mask);
 #endif
 }
+
+#ifndef _WIN32
+// Without HOME (unset or empty) and XDG_CONFIG_HOME, the default settings
+// folder is under the home that the password database gives the user.
+TEST_F(OsTest, WithoutHomeTheDefaultSettingsFolderIsUnderTheUsersHome) {
+  const passwd* const user = ::getpwuid(::getuid());
+  if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] == '\0') {
+    GTEST_SKIP() << "the password database gives this user no home";
+  }
+  const fs::path expected = fs::path(user->pw_dir) / ".config" / "zynhost";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home == nullptr ? "" : home;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedConfig = config == nullptr ? "" : config;
+  SetEnv("XDG_CONFIG_HOME", nullptr);
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(value == nullptr ? "HOME unset" : "HOME empty");
+    SetEnv("HOME", value);
+    EXPECT_EQ(os::DefaultSettingsFolder(), expected);
+  }
+  SetEnv("HOME", "/");  // a home of one character is a home all the same
+  EXPECT_EQ(os::DefaultSettingsFolder(), fs::path("/") / ".config" / "zynhost");
+  SetEnv("HOME", home == nullptr ? nullptr : savedHome.c_str());
+  SetEnv("XDG_CONFIG_HOME", config == nullptr ? nullptr : savedConfig.c_str());
+}
+#endif
+
+#ifndef _WIN32
+// Standard input closed while it lives, so that the next file opened gets
+// descriptor 0, as in a process started with its input closed; then given
+// back.
+class StandardInputClosed {
+ public:
+  StandardInputClosed() : saved_(::dup(0)) { ::close(0); }
+  StandardInputClosed(const StandardInputClosed&) = delete;
+  StandardInputClosed& operator=(const StandardInputClosed&) = delete;
+  ~StandardInputClosed() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 0);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// A process whose standard input is closed opens, reads, writes, flushes and
+// locks files all the same: descriptor 0 is a file like any other.
+TEST_F(OsTest, FilesOpenAsDescriptorZeroWhenStandardInputIsClosed) {
+  const fs::path file = SettingsDir() / "zero.txt";
+  {
+    const StandardInputClosed closed;
+    os::OutputFile output;
+    ASSERT_FALSE(output.Create(file));
+    ASSERT_FALSE(output.Write("zero"));
+    ASSERT_FALSE(output.Close());
+  }
+  std::string bytes;
+  {
+    const StandardInputClosed closed;
+    EXPECT_FALSE(os::ReadFile(file, &bytes));
+    EXPECT_EQ(bytes, "zero");
+  }
+  {
+    const StandardInputClosed closed;
+    bytes.clear();
+    EXPECT_FALSE(os::ReadRegularFile(file, 4, &bytes));
+    EXPECT_EQ(bytes, "zero");
+  }
+  {
+    const StandardInputClosed closed;
+    os::OutputFile output;
+    EXPECT_FALSE(output.CreateNew(SettingsDir() / "new.txt"));
+  }
+  {
+    const StandardInputClosed closed;
+    EXPECT_FALSE(os::FlushFolder(SettingsDir()));
+  }
+  {
+    const StandardInputClosed closed;
+    os::FileLock lock;
+    EXPECT_FALSE(lock.Acquire(SettingsDir() / ".lock", std::chrono::milliseconds(0)));
+    EXPECT_TRUE(lock.IsHeld());
+  }
+}
+#endif
+
+#ifndef _WIN32
+// An open that a signal interrupts is made again: here the open of a named
+// pipe for writing, which waits for a reader, interrupted by a signal whose
+// handler does not restart calls, then served by a reader.
+TEST_F(OsTest, AnOpenInterruptedByASignalIsMadeAgain) {
+  const fs::path pipe = SettingsDir() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct sigaction interrupting = {};
+  interrupting.sa_handler = [](int) {};
+  interrupting.sa_flags = 0;  // no SA_RESTART: a waiting call ends with EINTR
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+  const pthread_t opener = pthread_self();
+  int reader = -1;
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // while the open waits
+    pthread_kill(opener, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  });
+  os::OutputFile output;
+  const std::error_code error = output.Create(pipe);
+  other.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_TRUE(output.IsOpen());
+  EXPECT_FALSE(output.Close());
+  ASSERT_GE(reader, 0);
+  ::close(reader);
+}
+#endif
+
+#ifndef _WIN32
+// A wait for a child that a signal interrupts waits on: the child's own
+// status comes back, not the interruption.
+TEST_F(OsTest, AWaitInterruptedByASignalWaitsOn) {
+  struct sigaction interrupting = {};
+  interrupting.sa_handler = [](int) {};
+  interrupting.sa_flags = 0;  // no SA_RESTART: a waiting call ends with EINTR
+  struct sigaction previous = {};
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupting, &previous), 0);
+  const pthread_t waiter = pthread_self();
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // while the wait goes on
+    pthread_kill(waiter, SIGUSR1);
+  });
+  int status = -1;
+  const std::error_code error =
+      os::RunProcess("/bin/sh", {"-c", "sleep 0.4; exit 3"}, {}, {}, nullptr, &status);
+  other.join();
+  sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_FALSE(error) << error.message();
+  EXPECT_EQ(status, 3);
+}
+#endif
 
 #ifndef _WIN32
 // Asking whether a process runs sends it nothing: it runs on afterwards.
@@ -228,24 +428,113 @@ constexpr const char* kChild = "OsTest.DISABLED_ChildReportsWhatItReceived";
 constexpr int kChildStatus = 7;
 
 // A large table's memory is usable to its last byte and given back whole; on
-// POSIX systems it is mapped apart on a large-page boundary and counted.
+// POSIX systems a table of 8 MiB or more is mapped apart, in whole large pages
+// (2 MiB) from a large-page boundary, and counted.
 TEST_F(OsTest, TableMemoryIsUsableAlignedAndCounted) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Row {
+    std::size_t bytes;
+    std::size_t mappedApart;  // on POSIX systems
+  };
+  const Row rows[] = {
+      {64, 0},
+      {8 * kMiB - 1, 0},          // the largest from the heap
+      {8 * kMiB, 8 * kMiB},       // the smallest mapped apart: four whole pages
+      {8 * kMiB + 1, 10 * kMiB},  // one byte into a fifth page
+      {9 * kMiB + 3, 10 * kMiB},
+      {10 * kMiB - 1, 10 * kMiB},
+  };
   const std::size_t before = os::TableMemoryMappedApart();
-  for (const std::size_t bytes : {std::size_t{64}, (std::size_t{9} << 20) + 3}) {
-    SCOPED_TRACE(bytes);
-    auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(bytes));
-    std::fill(memory, memory + bytes, 0xA5);
-    EXPECT_EQ(std::count(memory, memory + bytes, 0xA5), static_cast<std::ptrdiff_t>(bytes));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto* const memory = static_cast<unsigned char*>(os::AllocateTableMemory(row.bytes));
+    std::fill(memory, memory + row.bytes, 0xA5);
+    EXPECT_EQ(std::count(memory, memory + row.bytes, 0xA5), static_cast<std::ptrdiff_t>(row.bytes));
 #if !defined(_WIN32)
-    if (bytes > 1024) {
+    EXPECT_EQ(os::TableMemoryMappedApart(), before + row.mappedApart);
+    if (row.mappedApart > 0) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % (std::uintptr_t{1} << 21), 0U);
-      EXPECT_EQ(os::TableMemoryMappedApart(), before + (std::size_t{10} << 20));
     }
 #endif
-    os::FreeTableMemory(memory, bytes);
+    os::FreeTableMemory(memory, row.bytes);
     EXPECT_EQ(os::TableMemoryMappedApart(), before);
   }
 }
+
+#if defined(__linux__)
+// Whether the system lists the mapping that holds the address `at` as advised
+// onto large pages (flag "hg" in its VmFlags in /proc/self/smaps).
+bool AdvisedOntoLargePages(std::uintptr_t at) {
+  std::ifstream smaps("/proc/self/smaps");
+  bool holds = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long long from = 0;
+    unsigned long long to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2) {
+      holds = from <= at && at < to;
+      continue;
+    }
+    if (!holds || line.rfind("VmFlags:", 0) != 0) continue;
+    std::istringstream flags(line.substr(8));
+    for (std::string flag; flags >> flag;) {
+      if (flag == "hg") return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
+
+// The address of `memory`.
+std::uintptr_t AddressOf(const void* memory) { return reinterpret_cast<std::uintptr_t>(memory); }
+
+// A table mapped apart is advised onto large pages from its first byte to its
+// last, and so is what a large read is read into, where the system takes such
+// advice (it has transparent huge pages).
+TEST_F(OsTest, LargeTablesAndReadsAreAdvisedOntoLargePages) {
+  if (!fs::exists("/sys/kernel/mm/transparent_hugepage/enabled")) {
+    GTEST_SKIP() << "this system has no transparent huge pages";
+  }
+  constexpr std::size_t kBytes = std::size_t{8} << 20;
+  auto* const table = static_cast<unsigned char*>(os::AllocateTableMemory(kBytes));
+  for (const std::size_t offset : {std::size_t{0}, kBytes / 2, kBytes - 1}) {
+    EXPECT_TRUE(AdvisedOntoLargePages(AddressOf(table + offset))) << offset;
+  }
+  os::FreeTableMemory(table, kBytes);
+
+  // A file of an odd size: its read's memory ends past its last large-page
+  // boundary by an odd number of bytes.
+  const fs::path file = SettingsDir() / "large.json";
+  os::OutputFile output;
+  ASSERT_FALSE(output.Create(file));
+  ASSERT_FALSE(output.Write(std::string(kBytes + 1, 'x')));
+  ASSERT_FALSE(output.Close());
+  // The whole large pages of a read's memory, and only those: the advice
+  // reaches no memory beyond them. Both reads, the bounded one and the other.
+  for (const bool bounded : {true, false}) {
+    SCOPED_TRACE(bounded ? "ReadRegularFile" : "ReadFile");
+    std::string bytes;
+    ASSERT_FALSE(bounded ? os::ReadRegularFile(file, kBytes + 1, &bytes)
+                         : os::ReadFile(file, &bytes));
+    ASSERT_EQ(bytes.size(), kBytes + 1);
+    const std::uintptr_t start = AddressOf(bytes.data());
+    const std::uintptr_t end = AddressOf(bytes.data() + bytes.capacity());
+    const std::uintptr_t firstBoundary = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t lastBoundary = end & ~(kLargePage - 1);
+    EXPECT_TRUE(AdvisedOntoLargePages(firstBoundary));
+    EXPECT_TRUE(AdvisedOntoLargePages(lastBoundary - 1));
+    if (firstBoundary != start) {
+      EXPECT_FALSE(AdvisedOntoLargePages(firstBoundary - 1));
+      EXPECT_FALSE(AdvisedOntoLargePages(start));
+    }
+    if (lastBoundary != end) {
+      EXPECT_FALSE(AdvisedOntoLargePages(lastBoundary));
+      EXPECT_FALSE(AdvisedOntoLargePages(end - 1));
+    }
+  }
+}
+#endif
 
 TEST_F(OsTest, AChildGetsItsArgumentsEnvironmentAndStreamsAsGiven) {
   const fs::path report = SettingsDir() / os::PathFromUtf8(kText + ".report");
@@ -319,6 +608,32 @@ TEST_F(OsTest, AChildStartsWithTheStopSignalsAtTheirDefaultAction) {
     ASSERT_FALSE(os::ReadFile(said, &text));
     EXPECT_EQ(std::to_string(reported) + "\n", text);
   }
+}
+#endif
+
+#if defined(__linux__)
+// A child starts with no signal blocked at all, whatever the starting thread
+// blocks (here a signal other than the stop signals).
+TEST_F(OsTest, AChildStartsWithNoSignalBlocked) {
+  const fs::path said = SettingsDir() / "child.mask";
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, SIGUSR1);
+  sigset_t mask;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &one, &mask), 0);
+  int status = -1;
+  const std::error_code error =
+      // The shell becomes grep, which reads its own mask: the shell's would
+      // show every signal blocked while it starts a command of its own.
+      os::RunProcess("/bin/sh",
+                     {"-c", "exec grep '^SigBlk:' /proc/self/status > '" + said.string() + "'"}, {},
+                     {}, nullptr, &status);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_EQ(status, 0);
+  std::string text;
+  ASSERT_FALSE(os::ReadFile(said, &text));
+  EXPECT_EQ(text, "SigBlk:\t0000000000000000\n");
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/control/control.h"
 #include "host/os/os.h"
@@ -89,6 +90,41 @@ TEST_F(RepositoryEnvironmentTest, UnusableLimitGivesOneWarningAndTheDefault) {
     SetEnv(variable.name, nullptr);
     EXPECT_EQ(LinesOfALookup(), "");
   }
+}
+
+// The warning quotes the value as printable text: printable UTF-8 as it is,
+// a backslash doubled, and each byte of a control character (C0, DEL, C1) or
+// of no character escaped, so that the line shows every byte apart.
+TEST_F(RepositoryEnvironmentTest, AWarningQuotesTheValueAsPrintableText) {
+  struct Row {
+    const char* name;
+    std::string value;
+    std::string quoted;
+  };
+  std::vector<Row> rows = {
+      {"C0 control", "5\x01", "5\\x01"},
+      {"delete", "\x7F", "\\x7F"},
+      {"backslash", "a\\b", "a\\\\b"},
+      {"last C1 control, at the end", "5\xC2\x9F", "5\\xC2\\x9F"},
+      {"C1 control before a letter beyond ASCII", "\xC2\x85\xC3\xA9", "\\xC2\\x85\xC3\xA9"},
+      {"no-break space before a digit",
+       "\xC2\xA0"
+       "5",
+       "\xC2\xA0"
+       "5"},
+      {"no-break space at the end", "5\xC2\xA0", "5\xC2\xA0"},
+  };
+#if !defined(_WIN32)
+  // Windows keeps its variables in UTF-16, which holds no stray byte.
+  rows.push_back({"no character", "5\xFF", "5\\xFF"});
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", row.value.c_str());
+    EXPECT_THAT(LinesOfALookup(),
+                testing::HasSubstr("ZYNHOST_LOCK_TIMEOUT_MS is '" + row.quoted + "', not"));
+  }
+  SetEnv("ZYNHOST_LOCK_TIMEOUT_MS", nullptr);
 }
 
 TEST_F(RepositoryEnvironmentTest, UnusableLimitIsWarnedAboutOncePerReset) {

@@ -2,17 +2,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/control/control.h"
 #include "host/text/utf.h"
 #include "platform/variant.h"
 #include "platform/zyn_string.h"
 #include "platform/zyn_unicode_string.h"
+#include "tests/support/guard_page.h"
 #include "tests/support/host_test.h"
 #include "tests/support/row_name.h"
 
@@ -82,8 +85,27 @@ TEST_F(StringsTest, NarrowAppendAndAssignCopeWithTheirOwnText) {
   EXPECT_STREQ(text, "abc");
 }
 
+// A string assigned its own whole text keeps it, whether the text fills the
+// room in place, or a block of the heap to its last byte, or leaves some over.
+TEST_F(StringsTest, AStringAssignedItsOwnWholeTextKeepsIt) {
+  for (const std::size_t length :
+       {std::size_t{3}, std::size_t{23}, std::size_t{24}, std::size_t{40}}) {
+    SCOPED_TRACE(length);
+    std::string expected;
+    for (std::size_t i = 0; i < length; ++i) expected.push_back(static_cast<char>('a' + i % 26));
+    ZYNString narrow(expected.c_str());
+    narrow = static_cast<const char*>(narrow);
+    EXPECT_EQ(std::string(static_cast<const char*>(narrow)), expected);
+    ZYNUnicodeString unicode(expected.c_str());
+    unicode = unicode.ConvertToChar();
+    EXPECT_EQ(std::string(unicode.ConvertToChar()), expected);
+    EXPECT_EQ(unicode.GetLengthInChar(), static_cast<int>(length));
+  }
+}
+
 TEST_F(StringsTest, NarrowCopiesAreIndependentValues) {
   ZYNString original("one");
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
   const ZYNString copy(original);
   ZYNString assigned;
   assigned = original;
@@ -152,6 +174,9 @@ const ValidText kValidTexts[] = {
     {"astral", "a\xf0\x9f\x98\x80z", 3, U"a\U0001F600z"},
     {"edges", "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", 7,
      U"\u007f\u0080\u07ff\u0800\uffff\U00010000\U0010FFFF"},
+    // Eight units whose bits together are exactly the first one past ASCII.
+    {"eight_u0080", "\xc2\x80\xc2\x80\xc2\x80\xc2\x80\xc2\x80\xc2\x80\xc2\x80\xc2\x80", 8,
+     U"\u0080\u0080\u0080\u0080\u0080\u0080\u0080\u0080"},
     // Longer than a short string's inline room, wide characters at varied
     // offsets of the eight-byte words the counting reads.
     {"mixed_words",
@@ -187,6 +212,7 @@ TEST_P(ValidTextTest, RoundTripsThroughEveryConversion) {
   EXPECT_EQ(text == row.utf8, 1);
   EXPECT_EQ(text != row.utf8, 0);
 
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is what is tested
   const ZYNUnicodeString copy(text);
   ZYNUnicodeString assigned;
   assigned = text.ConvertToChar();
@@ -264,6 +290,56 @@ TEST_F(StringsTest, BrokenWideTextDecodesToReplacementCharacters) {
   }
   const std::u32string outside = {U'a', char32_t{0xD800}, char32_t{0x110000}, U'z'};
   EXPECT_EQ(utf::DecodeWide<char32_t>(outside), "a" + fffd + fffd + "z");
+}
+
+// Texts of 0 to 17 ASCII units, each alone and followed by each of `endings`:
+// the lengths either side of the eight-unit words the fast paths read.
+template <class Unit>
+std::vector<std::basic_string<Unit>> TextsEndingAnyWay(
+    const std::vector<std::basic_string<Unit>>& endings) {
+  std::vector<std::basic_string<Unit>> texts;
+  for (std::size_t length = 0; length <= 17; ++length) {
+    std::basic_string<Unit> ascii;
+    for (std::size_t i = 0; i < length; ++i) ascii.push_back(static_cast<Unit>('a' + i));
+    texts.push_back(ascii);
+    for (const std::basic_string<Unit>& ending : endings) texts.push_back(ascii + ending);
+  }
+  return texts;
+}
+
+// Each reader of a text reads its units and no further: on a text that ends
+// at an unreadable page, each gives what it gives on the same text in a
+// string of its own.
+TEST_F(StringsTest, TextReadersStopAtTheEndOfTheirText) {
+  const std::vector<std::string> utf8Endings = {"\xc3\xa9", "\xe8\xa8\xad", "\xf0\x9f\x98\x80",
+                                                "\xc2\x80"};
+  for (const std::string& text : TextsEndingAnyWay(utf8Endings)) {
+    SCOPED_TRACE(text.size());
+    const TextBeforeAGuardPage<char> guarded{std::string_view(text)};
+    const std::string_view view = guarded.View();
+    EXPECT_EQ(utf::CountCharacters(view), utf::CountCharacters(text));
+    EXPECT_EQ(utf::CountFourByteSequences(view), utf::CountFourByteSequences(text));
+    std::u16string utf16(utf::WideUnits<char16_t>(text), u'\0');
+    utf::EncodeWide<char16_t>(view, utf16.data());
+    EXPECT_EQ(utf::DecodeWide<char16_t>(utf16), text);
+    std::u32string utf32(utf::WideUnits<char32_t>(text), U'\0');
+    utf::EncodeWide<char32_t>(view, utf32.data());
+    EXPECT_EQ(utf::DecodeWide<char32_t>(utf32), text);
+  }
+
+  // A high surrogate at the end has no low one after it, whatever follows.
+  for (const std::u16string& text :
+       TextsEndingAnyWay<char16_t>({u"\u00e9", u"\xD83D", u"\xDE00", u"\xD83D\xDE00", u"\u0080"})) {
+    SCOPED_TRACE(text.size());
+    const TextBeforeAGuardPage<char16_t> guarded{std::u16string_view(text)};
+    EXPECT_EQ(utf::DecodeWide<char16_t>(guarded.View()), utf::DecodeWide<char16_t>(text));
+  }
+  for (const std::u32string& text : TextsEndingAnyWay<char32_t>(
+           {U"\u00e9", U"\U0001F600", std::u32string(1, char32_t{0xD800}), U"\u0080"})) {
+    SCOPED_TRACE(text.size());
+    const TextBeforeAGuardPage<char32_t> guarded{std::u32string_view(text)};
+    EXPECT_EQ(utf::DecodeWide<char32_t>(guarded.View()), utf::DecodeWide<char32_t>(text));
+  }
 }
 
 struct BrokenText {

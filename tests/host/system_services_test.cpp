@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -189,6 +190,81 @@ TEST_F(SystemServicesTest, CapturedLevelsReplayInALaterRun) {
   EXPECT_EQ(level, 3);
 }
 
+// A replay file that cannot be read, or that holds no record of levels, is
+// said in one line on standard error and replays nothing; a level that is no
+// whole number is left out, the others replayed.
+TEST_F(SystemServicesTest, AReplayOfAFileThatCannotBeUsedSaysWhy) {
+  struct Row {
+    const char* name;
+    const char* bytes;  // null: no file
+    const char* said;   // after "zynhost: record FILE: "; empty: nothing said
+  };
+  const Row rows[] = {
+      {"missing", nullptr, "cannot be read"},
+      {"not JSON", R"({"levels": {)", "not a record of levels"},
+      {"not an object", "[1]", "not a record of levels"},
+      {"no levels", R"({"other": {}})", "not a record of levels"},
+      {"levels not an object", R"({"levels": [1]})", "not a record of levels"},
+      {"a level that is no whole number", R"({"levels": {"A": "3", "B": 2}})", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path file = SettingsDir() / "replay.record";
+    std::filesystem::remove(file);
+    if (row.bytes != nullptr) WriteBytes(file, row.bytes);
+    SetEnv("ZYNHOST_RECORD", ("replay:" + file.string()).c_str());
+    testing::internal::CaptureStderr();
+    RestartHost();
+    ZYNRecord* replay = ZYNRecord::GetMain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, row.said[0] == '\0'
+                        ? std::string()
+                        : "zynhost: record " + file.string() + ": " + row.said + "\n");
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(replay->IsReplay(), 1);
+    char a[] = "A";
+    char b[] = "B";
+    int level = -7;
+    EXPECT_EQ(replay->GetSoftwareRecordLevel(a, &level), -1);
+    EXPECT_EQ(level, -7);
+    EXPECT_EQ(replay->GetSoftwareRecordLevel(b, &level), row.said[0] == '\0' ? 0 : -1);
+    EXPECT_EQ(level, row.said[0] == '\0' ? 2 : -7);
+  }
+}
+
+// A capture whose file cannot be written says so in one line on standard
+// error, leaves the file it had and no temporary file; the next level stored
+// writes every level.
+TEST_F(SystemServicesTest, ACaptureThatCannotBeWrittenSaysSoAndKeepsItsFile) {
+  const std::filesystem::path file = SettingsDir() / "run.record";
+  SetEnv("ZYNHOST_RECORD", ("capture:" + file.string()).c_str());
+  RestartHost();
+  ZYNRecord* capture = ZYNRecord::GetMain();
+  ASSERT_NE(capture, nullptr);
+  char a[] = "A";
+  char b[] = "B";
+  char c[] = "C";
+  capture->SetSoftwareRecordLevel(a, 3);
+  const std::string kept = ReadBytes(file);
+  ASSERT_THAT(kept, testing::HasSubstr("\"A\": 3"));
+
+  control::InjectResult("os::OutputFile::Flush", E_FAIL, 1);
+  testing::internal::CaptureStderr();
+  capture->SetSoftwareRecordLevel(b, 4);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(control::FaultsFired("os::OutputFile::Flush"), 1U);
+  EXPECT_THAT(said,
+              testing::StartsWith("zynhost: record " + file.string() + ": cannot be written: "));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(ReadBytes(file), kept);
+  EXPECT_THAT(FilesUnder(SettingsDir()), ElementsAre("run.record"));
+
+  capture->SetSoftwareRecordLevel(c, 5);
+  const std::string written = ReadBytes(file);
+  EXPECT_THAT(written, testing::HasSubstr("\"B\": 4"));
+  EXPECT_THAT(written, testing::HasSubstr("\"C\": 5"));
+}
+
 TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
   ZYNQXRNavUtilitiesTrace::WifTraceIN("F");
   ZYNQXRNavUtilitiesTrace::WifTrace("  text");
@@ -201,6 +277,9 @@ TEST_F(SystemServicesTest, TraceLinesAreKeptWhileCaptureIsOn) {
 }
 
 TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
+#if defined(__linux__)
+  const std::size_t descriptors = OpenDescriptors();
+#endif
   const std::filesystem::path file = SettingsDir() / "trace.txt";
   SetEnv("ZYNHOST_TRACE", file.string().c_str());
   control::Reset();  // capture off: only the file
@@ -210,6 +289,26 @@ TEST_F(SystemServicesTest, TraceAppendsToTheFileItNames) {
   EXPECT_TRUE(control::TraceLines().empty());
   SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();  // closes the file
+#if defined(__linux__)
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
+}
+
+// A trace file that cannot be opened (its folder is missing) is said once, on
+// standard error, as the host takes the setting; then nothing is traced.
+TEST_F(SystemServicesTest, TraceToAFileThatCannotBeOpenedSaysSoOnce) {
+  const std::filesystem::path file = SettingsDir() / "missing" / "trace.txt";
+  SetEnv("ZYNHOST_TRACE", file.string().c_str());
+  testing::internal::CaptureStderr();
+  control::Reset();  // capture off: only the file
+  ZYNQXRNavUtilitiesTrace::WifTrace("first");
+  ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zynhost: trace " + file.string() + ": cannot be opened\n");
+  EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+  EXPECT_TRUE(control::TraceLines().empty());
+  SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();
 }
 
 TEST_F(SystemServicesTest, TraceToStandardErrorWritesThere) {
@@ -220,6 +319,13 @@ TEST_F(SystemServicesTest, TraceToStandardErrorWritesThere) {
   ZYNQXRNavUtilitiesTrace::WifTraceVal("n = ", 3);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "IN  F\nn = 3\n");
   EXPECT_FALSE(std::filesystem::exists("stderr"));
+  SetEnv("ZYNHOST_TRACE", nullptr);
+  control::Reset();  // lets standard error be, as it is no file of the trace's
+  SetEnv("ZYNHOST_TRACE", "stderr");
+  control::Reset();
+  testing::internal::CaptureStderr();
+  ZYNQXRNavUtilitiesTrace::WifTrace("again");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "again\n");
   SetEnv("ZYNHOST_TRACE", nullptr);
   control::Reset();
 }
@@ -261,6 +367,8 @@ TEST_F(SystemServicesTest, AttributeHashKeepsTheLastValuePerName) {
   const std::map<std::string, std::string> hash = control::AttributeHash();
   ASSERT_EQ(hash.size(), 1U);
   EXPECT_EQ(hash.at("A|B"), "|y");
+  control::Reset();  // a fresh host has an empty hash
+  EXPECT_TRUE(control::AttributeHash().empty());
 }
 
 HRESULT MakeWidget(const IID& iid, void** object) {

@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A partial match that must fall back inside the delimiter: "aab" in "aaab".
         TokenRow{"PartialMatchFallsBack", "xaaabyaab", "aab", {{"xa", 1}, {"y", 1}, kEnd}},
         TokenRow{"RepeatingDelimiter", "1abaabab2", "abab", {{"1aba", 1}, {"2", 0}, kEnd}},
+        // After "aab" the search falls back to nothing matched, not to "a":
+        // the text holds no "aabc".
+        TokenRow{
+            "FallsBackNoFurtherThanTheDelimiterRepeats", "aababc", "aabc", {{"aababc", 0}, kEnd}},
         TokenRow{"EmptyDelimiterGivesNothing", "a|b", "", {kEnd}},
         TokenRow{"LongerThanTheText", "ab", "abc", {{"ab", 0}, kEnd}},
         TokenRow{"UnicodeDelimiter",

@@ -1,9 +1,10 @@
-// tests/support/files.h - reading and writing whole files in tests, byte for byte, and
-// listing what a folder holds.
+// tests/support/files.h - reading and writing whole files in tests, byte for byte, listing
+// what a folder holds, and counting the files this process holds open.
 #ifndef ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
 #define ZYNIMMQXRBASESERVICES_TESTS_SUPPORT_FILES_H
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,19 @@ inline std::vector<std::string> FilesUnder(const std::filesystem::path& folder) 
   std::sort(files.begin(), files.end());
   return files;
 }
+
+#if defined(__linux__)
+// The number of descriptors this process has open, so that a test can tell
+// that a file it let go was closed.
+inline std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for (auto entry = std::filesystem::directory_iterator("/proc/self/fd");
+       entry != std::filesystem::directory_iterator(); ++entry) {
+    ++count;
+  }
+  return count;
+}
+#endif
 
 }  // namespace zyntest
 
