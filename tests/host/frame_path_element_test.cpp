@@ -328,6 +328,7 @@ TEST_F(PathElementTest, LookupsCompareComponentsNotPointers) {
 
   EXPECT_EQ(path->FindElement(editorSide.Get()), 2);
   EXPECT_EQ(path->FindElement(a), 1);
+  EXPECT_EQ(path->FindElement(document), 3);  // the last element is found too
   EXPECT_EQ(path->FindElement(editor), 0);
   EXPECT_EQ(path->FindElement(nullptr), 0);
   EXPECT_EQ(path->FindObject(IID_ZYNIDocumentEdit), document);

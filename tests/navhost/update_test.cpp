@@ -362,6 +362,10 @@ TEST_F(NavhostUpdateTest, DiffComparesEachMemberOfAResultAndWhatWasLeftAlive) {
                        {"class": "C", "serial": 3, "references": 2},
                        {"class": "D", "serial": 4, "references": 1}], "bstrs": 2})",
        "4 objects (A #1, B #2, C #3, ...), 2 BSTRs"},
+      {R"({"objects": [{"class": "A", "serial": 1, "references": 1},
+                       {"class": "B", "serial": 2, "references": 1},
+                       {"class": "C", "serial": 3, "references": 2}], "bstrs": 0})",
+       "3 objects (A #1, B #2, C #3), 0 BSTRs"},
       {R"({"objects": [], "bstrs": 3})", "0 objects, 3 BSTRs"},
   };
   for (const auto& row : cases) {
