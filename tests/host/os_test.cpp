@@ -214,6 +214,9 @@ TEST_F(OsTest, AReadThatFailsLeavesNoDescriptorOpen) {
   std::string bytes = "untouched";
   EXPECT_TRUE(os::ReadFile(SettingsDir(), &bytes));
   EXPECT_TRUE(os::Is(os::ReadRegularFile(SettingsDir(), 10, &bytes), std::errc::not_supported));
+  const std::filesystem::path large = SettingsDir() / "eleven.txt";
+  WriteBytes(large, "eleven byte");
+  EXPECT_TRUE(os::Is(os::ReadRegularFile(large, 10, &bytes), std::errc::file_too_large));
   EXPECT_EQ(bytes, "untouched");
   EXPECT_EQ(OpenDescriptors(), before);
 }
