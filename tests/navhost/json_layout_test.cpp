@@ -43,6 +43,7 @@ TEST_F(JsonLayoutTest, EveryJsonDocumentIsIndentedTwoSpacesALevel) {
       {"settings", "--settings-dir", settings, "--json", "set", "R", "A", "B", "--", "y"},
       {"settings", "--settings-dir", settings, "--json", "get", "R", "A", "B"},
       {"settings", "--settings-dir", settings, "--json", "list"},
+      {"settings", "--settings-dir", (folder / "missing").string(), "--json", "list"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(::testing::PrintToString(command));
