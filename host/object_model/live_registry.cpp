@@ -188,6 +188,7 @@ std::string Epitaph(const ZYNBaseUnknown* object) {
          record = record->next) {
       if (record->object == object && record->dyingAs != nullptr) {
         grave = Grave{object, record->dyingAs, record->serial};
+        break;
       }
     }
     const std::size_t kept = std::min(registry.deaths, kGraves);
