@@ -507,6 +507,17 @@ TEST_F(NavhostUpdateTest, DiffNamesEachKindOfDifference) {
     EXPECT_THAT(outcome.out, HasSubstr(named(row.printed)));
     EXPECT_EQ(outcome.err, named(row.noted));
   }
+
+  // Neither report holds a journal: the note says so of both.
+  Report bare = original;
+  for (auto& step : bare["steps"]) step.erase("journal");
+  const std::string bareFile = (SettingsDir() / "bare-report.json").string();
+  WriteBytes(bareFile, bare.dump());
+  const Outcome outcome = Navhost({"diff", bareFile, bareFile});
+  EXPECT_EQ(outcome.exit, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "navhost diff: neither report holds a journal (run them with --journal): journals "
+            "not compared\n");
 }
 
 // A step's arguments are the same in whatever order their members come: the
