@@ -34,6 +34,7 @@ TEST_F(JsonLayoutTest, EveryJsonDocumentIsIndentedTwoSpacesALevel) {
   const std::vector<std::vector<std::string>> commands = {
       {"run", scenario, "--json"},
       {"run", bad, "--json"},
+      {"run", scenario, "--json", "--no-such-option"},
       {"run", suite.string(), "--json"},
       {"schema"},
       {"schema", "--report"},
